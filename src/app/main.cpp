@@ -1,0 +1,63 @@
+#include "app/headlessbatch.h"
+#include "app/sharedunits.h"
+#include "merge/flettunit.h"
+#include "merge/switches.h"
+#include "platform/platform.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <cstdio>
+
+namespace {
+
+const char kApplicationTitle[] = "Morvikan Samflyt";
+
+QStringList argumentList(int argc, char* argv[]) {
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args.append(QString::fromLocal8Bit(argv[i]));
+    args[0] = platform::ProgramFilePath();
+    return args;
+}
+
+void showMessageBox(const QString& text) {
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("FEIL"), text, QMessageBox::Ok);
+    box.exec();
+}
+
+int runWithWindows(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QLatin1String(kApplicationTitle));
+    platform::SetMessageSink(showMessageBox);
+    StartSharedUnits();
+    int status = 0;
+    {
+        TFletteForm form;
+        form.show();
+        status = app.exec();
+        if (status == 0 && form.batchFailed())
+            status = 1;
+    }
+    StopSharedUnits();
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    platform::SetCommandLine(argumentList(argc, argv));
+    const bool batch = ScanMergeSwitches(platform::CommandLine()).batmode;
+    if (!platform::HasDisplay()) {
+        if (batch) {
+            QCoreApplication app(argc, argv);
+            QCoreApplication::setApplicationName(QLatin1String(kApplicationTitle));
+            return RunHeadlessBatch();
+        }
+        std::fprintf(stderr, "samflyt: ingen skjerm funnet (DISPLAY er ikke satt). "
+                             "Bruk -b for å flette uten vindu: "
+                             "samflyt -m MAL -d DATA -r RESULTAT -b\n");
+        return 2;
+    }
+    return runWithWindows(argc, argv);
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+// Small helpers the family's units share.
+namespace felles {
+
+// The text without blanks (U+0020 only) at either end; tabs and line ends stay.
+QString TrimSpaces(const QString& text);
+
+// The first occurrence of token in text replaced by value; text unchanged when the token does not
+// occur. An empty token never occurs. Exact, case-sensitive, on 8-bit text.
+QByteArray ReplaceFirst(const QByteArray& text, QByteArrayView token, QByteArrayView value);
+
+// The same in place; returns where the value went, or -1.
+qsizetype ReplaceFirstInPlace(QByteArray& text, QByteArrayView token, QByteArrayView value);
+
+} // namespace felles

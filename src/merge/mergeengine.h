@@ -1,0 +1,76 @@
+#pragma once
+
+#include "merge/tokenindex.h"
+#include "textfiles/textfil.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+
+// What the merge needs of the main form: the three file names (the combo boxes' texts) and a way
+// to close the form when a run breaks off.
+class MergeHost {
+public:
+    virtual ~MergeHost() = default;
+    virtual QString flettemal() const = 0;
+    virtual QString fletteData() const = 0;
+    virtual QString resultatfil() const = 0;
+    virtual void closeMainForm(const QString& reason) = 0;
+};
+
+// The variable viewer's three updates.
+class VariableView {
+public:
+    virtual ~VariableView() = default;
+    virtual void clearVariables() = 0;
+    virtual void setObjectCaption(const QString& objectName) = 0;
+    virtual void setVariableRow(int row, const QString& name, const QString& value) = 0;
+};
+
+// The program's product name; set when the main form is created, emptied at the end.
+QString ProgramName();
+void SetProgramName(const QString& name);
+
+// The variable table and the merge run, without any widget.
+class MergeEngine {
+public:
+    static constexpr int kSlots = 256;
+    static constexpr int kTokenLength = 63;
+    static constexpr int kDataLineLength = 255;
+
+    explicit MergeEngine(MergeHost& host, VariableView* view = nullptr);
+    void setView(VariableView* view) { view_ = view; }
+
+    // The merge run. True when it ran to its end with nothing failed on the way.
+    bool LesFlettefiler();
+
+    // Reads the data file named by the host into the variable table.
+    void lesflettefil();
+
+    void bryt(const QString& message);
+
+    int AntallVariabler() const { return antallVariabler_; }
+    const QByteArray& Variabel(int n) const { return variabel_[size_t(n - 1)]; } // n = 1..256
+    const QByteArray& Verdi(int n) const { return verdi_[size_t(n - 1)]; }
+
+private:
+    bool flettfilen();
+    void reportReadFailure(int n);
+    void reportLoopFailure(const QString& message);
+
+    MergeHost& host_;
+    VariableView* view_;
+
+    textfil::TextFileHandle FraFil;
+    textfil::TextFileHandle TilFil;
+    QByteArrayView InnLinje;
+    QByteArray UtLinje;
+
+    // Slots above AntallVariabler keep what an earlier read left there; nothing uses them.
+    std::array<QByteArray, kSlots> variabel_;
+    std::array<QByteArray, kSlots> verdi_;
+    int antallVariabler_ = 0;
+    bool dataReadFailed_ = false;
+    TokenIndex index_;
+};

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The program's own switches: "-m" template, "-d" data file, "-r" result file, "-b" batch mode.
+// Every argument is compared exactly, from the program path on; the argument after a switch is
+// examined as well, a switch without a following argument gives an empty name, the last one wins.
+struct MergeSwitches {
+    QString flettemal;
+    QString fletteData;
+    QString resultatfil;
+    bool batmode = false;
+};
+
+MergeSwitches ScanMergeSwitches(const QStringList& arguments);

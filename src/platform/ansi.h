@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+// The ANSI code page is Windows-1252 on every platform we run on. The five bytes the code page
+// leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the C1 controls of the same number, so
+// every byte survives a round trip through UTF-16 unchanged.
+namespace platform {
+
+QString fromAnsi(QByteArrayView bytes);
+
+// A character that Windows-1252 lacks becomes "?" (one per character, surrogate pairs included).
+QByteArray toAnsi(QStringView text);
+
+} // namespace platform

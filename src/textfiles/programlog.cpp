@@ -1,0 +1,162 @@
+#include "textfil.h"
+#include "textfil_state.h"
+
+#include "platform/ansi.h"
+#include "platform/platform.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace textfil {
+namespace {
+
+using detail::LogEncoding;
+
+detail::State& st() { return detail::state(); }
+
+void countLevel(const QString& message) {
+    auto starts = [&](const char* word) { return message.startsWith(QLatin1String(word)); };
+    if (starts("ERROR:") || starts("FEIL:"))
+        ++st().errorCount;
+    else if (starts("WARNING:") || starts("ADVARSEL:"))
+        ++st().warningCount;
+    else if (starts("HINT:"))
+        ++st().hintCount;
+}
+
+QString decodeLog(const QByteArray& bytes, LogEncoding& encoding) {
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        encoding = LogEncoding::Utf8Bom;
+        return QString::fromUtf8(bytes.mid(3));
+    }
+    if (bytes.startsWith("\xFF\xFE")) {
+        encoding = LogEncoding::Utf16LeBom;
+        return QStringDecoder(QStringConverter::Utf16LE).decode(bytes.mid(2));
+    }
+    if (bytes.startsWith("\xFE\xFF")) {
+        encoding = LogEncoding::Utf16BeBom;
+        return QStringDecoder(QStringConverter::Utf16BE).decode(bytes.mid(2));
+    }
+    encoding = LogEncoding::Ansi;
+    return platform::fromAnsi(bytes);
+}
+
+QByteArray encodeLog(const QString& text, LogEncoding encoding) {
+    switch (encoding) {
+    case LogEncoding::Utf8Bom:
+        return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    case LogEncoding::Utf16LeBom:
+        return QByteArray("\xFF\xFE") + QStringEncoder(QStringConverter::Utf16LE).encode(text);
+    case LogEncoding::Utf16BeBom:
+        return QByteArray("\xFE\xFF") + QStringEncoder(QStringConverter::Utf16BE).encode(text);
+    case LogEncoding::Ansi:
+        break;
+    }
+    return platform::toAnsi(text);
+}
+
+// CR LF, LF and a lone CR all end a line; a final line end adds no empty line.
+QStringList splitLines(const QString& text) {
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c != u'\r' && c != u'\n')
+            continue;
+        lines.append(text.mid(start, i - start));
+        if (c == u'\r' && i + 1 < n && text.at(i + 1) == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        lines.append(text.mid(start));
+    return lines;
+}
+
+} // namespace
+
+int LogMessage(const QString& message) {
+    if (!st().logEnabled)
+        return -1;
+    const QString line = platform::NowText() + u' ' + message;
+    st().logLines.append(line);
+    const int result = st().logWriteThrough ? AppendLineToFile(st().logFileName, line) : 0;
+    countLevel(message);
+    return result;
+}
+
+void ClearLog() {
+    const QString line = platform::NowText() + QStringLiteral(" LOGGFIL TØMT (TextFile.ClearLog).");
+    st().logLines = QStringList{line};
+    st().logEncoding = LogEncoding::Ansi;
+    TextFileHandle handle;
+    if (CreateTextFile(handle, st().logFileName) == IoOk) {
+        WriteTextLine(handle, line);
+        CloseTextFile(handle);
+    }
+    st().errorCount = 0;
+}
+
+QString GetLogFileName() {
+    QString fileName = QFileInfo(platform::ProgramFilePath()).fileName();
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    if (dot >= 0)
+        fileName.truncate(dot);
+    fileName += QStringLiteral(".log");
+    st().logFileName =
+        platform::EnvironmentVariable("APPDATA") + platform::NativePath(QStringLiteral("\\Morvikan\\log\\")) + fileName;
+    return st().logFileName;
+}
+
+void LoadLog() {
+    QFile file(st().logFileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return; // an unreadable log leaves the lines in memory as they are
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return;
+    st().logLines = splitLines(decodeLog(bytes, st().logEncoding));
+}
+
+bool SaveLog() {
+    const QString& name = st().logFileName;
+    if (name.isEmpty() || platform::IsReadOnly(name))
+        return false;
+    QString text;
+    for (const QString& line : std::as_const(st().logLines))
+        text += line + QStringLiteral("\r\n");
+    QSaveFile file(name);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(encodeLog(text, st().logEncoding));
+    return file.commit();
+}
+
+const QStringList& LogLines() { return st().logLines; }
+QString LogFileName() { return st().logFileName; }
+bool LogEnabled() { return st().logEnabled; }
+void SetLogEnabled(bool on) { st().logEnabled = on; }
+bool VerboseLog() { return st().verboseLog; }
+void SetVerboseLog(bool on) { st().verboseLog = on; }
+bool LogWriteThrough() { return st().logWriteThrough; }
+void SetLogWriteThrough(bool on) { st().logWriteThrough = on; }
+int ErrorCount() { return st().errorCount; }
+int WarningCount() { return st().warningCount; }
+int HintCount() { return st().hintCount; }
+
+void StartUnit() {
+    st() = detail::State{};
+    GetLogFileName();
+}
+
+void StopUnit() {
+    SaveLog();
+    st().logLines.clear();
+    st().logFileName.clear();
+}
+
+} // namespace textfil

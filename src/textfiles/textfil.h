@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringList>
+
+// Text files that report failures at once in Norwegian words, and the program log.
+namespace textfil {
+
+// I/O results: 0 for success, otherwise the Windows error numbers the family's programs know.
+enum IoResult : int {
+    IoOk = 0,
+    IoFileNotFound = 2,
+    IoPathNotFound = 3,
+    IoTooManyOpenFiles = 4,
+    IoAccessDenied = 5,
+    IoSharingViolation = 32,
+    IoGeneralFailure = 31,
+    IoFileExists = 80,
+    IoFileNotOpen = 103,
+    IoFileNotOpenForInput = 104,
+    IoFileNotOpenForOutput = 105,
+    IoDiskFull = 112,
+    IoFileTooLarge = 223,
+};
+
+// One text file, owned by the caller and used only through the operations below. The content is
+// 8-bit text; lines are written with CR LF; reading stops at the physical end or at Ctrl-Z.
+class TextFileHandle {
+public:
+    TextFileHandle() = default;
+    ~TextFileHandle(); // releases the file without reporting; close it properly first
+    TextFileHandle(const TextFileHandle&) = delete;
+    TextFileHandle& operator=(const TextFileHandle&) = delete;
+
+    enum class Mode { Closed, Reading, Writing };
+    Mode mode() const { return mode_; }
+    const QString& name() const { return name_; }
+
+private:
+    friend struct HandleAccess;
+    QString name_;
+    Mode mode_ = Mode::Closed;
+    int fd_ = -1;
+    QByteArray buffer_;      // read-ahead or pending output; its size is the capacity
+    qsizetype start_ = 0;    // reading: first unread byte
+    qsizetype end_ = 0;      // end of the valid bytes
+    qsizetype scanned_ = 0;  // reading: bytes after start_ already known to hold no LF
+    bool endOfData_ = false; // reading: no more bytes will come (end of file or Ctrl-Z)
+    int readError_ = 0;      // reading: error met while filling, returned by the next read
+};
+
+// The name is bound to the handle in every case; the handle is closed after a failure.
+int OpenTextForRead(TextFileHandle& handle, const QString& name);
+int OpenTextForAppend(TextFileHandle& handle, const QString& name);
+int CreateTextFile(TextFileHandle& handle, const QString& name);
+
+// Writes the text and CR LF. No message box on failure.
+int WriteTextLine(TextFileHandle& handle, QByteArrayView ansiText);
+int WriteTextLine(TextFileHandle& handle, const QString& text);
+
+int CloseTextFile(TextFileHandle& handle);
+// Closes without a message box and without counting; returns the I/O result.
+int CloseFileDirect(TextFileHandle& handle);
+int AppendLineToFile(const QString& name, const QString& text);
+
+// True when no more lines can be read: at the physical end, at Ctrl-Z, or after a read error
+// (which the next ReadTextLine then returns).
+bool AtEnd(TextFileHandle& handle);
+
+// Reads the next line without its line end; a lone CR is dropped. At the end the line is empty and
+// the result 0. The view stays valid until the next operation on the handle.
+int ReadTextLine(TextFileHandle& handle, QByteArrayView& line);
+int ReadTextLine(TextFileHandle& handle, QByteArray& line);
+
+int LastIOResult();
+
+// --- The program log -------------------------------------------------------------------------
+
+int LogMessage(const QString& message);
+void ClearLog();
+QString GetLogFileName();
+void LoadLog();
+bool SaveLog(); // false when the file could not be replaced; the program goes on regardless
+
+const QStringList& LogLines();
+QString LogFileName();
+bool LogEnabled();
+void SetLogEnabled(bool on);
+bool VerboseLog();
+void SetVerboseLog(bool on);
+bool LogWriteThrough();
+void SetLogWriteThrough(bool on);
+int ErrorCount();
+int WarningCount();
+int HintCount();
+
+// Unit start and stop: empty log, file name fixed; at stop the log is saved whatever LogEnabled says.
+void StartUnit();
+void StopUnit();
+
+} // namespace textfil

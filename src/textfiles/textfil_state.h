@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// State shared by the two halves of the unit (text files and log); private to it.
+namespace textfil::detail {
+
+enum class LogEncoding { Ansi, Utf8Bom, Utf16LeBom, Utf16BeBom };
+
+struct State {
+    QStringList logLines;
+    QString logFileName;
+    LogEncoding logEncoding = LogEncoding::Ansi;
+    bool logEnabled = false;
+    bool verboseLog = false;
+    bool logWriteThrough = false;
+    int errorCount = 0;
+    int warningCount = 0;
+    int hintCount = 0;
+    int lastIOResult = 0;
+};
+
+State& state();
+
+} // namespace textfil::detail

@@ -1,0 +1,354 @@
+#include "textfil.h"
+#include "textfil_state.h"
+
+#include "platform/ansi.h"
+#include "platform/platform.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace textfil {
+
+namespace detail {
+State& state() {
+    static State s;
+    return s;
+}
+} // namespace detail
+
+namespace {
+
+constexpr qsizetype kBufferSize = 64 * 1024;
+constexpr qsizetype kMaxNameLength = 259; // the platform's path limit the family was built for
+constexpr char kCtrlZ = 0x1A;
+
+detail::State& st() { return detail::state(); }
+
+int ioResultFromErrno(int err, const QString& name) {
+    switch (err) {
+    case ENOENT:
+        return platform::FolderExists(QFileInfo(name).absolutePath()) ? IoFileNotFound
+                                                                       : IoPathNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+        return IoPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+        return IoAccessDenied;
+    case ETXTBSY:
+    case EBUSY:
+        return IoSharingViolation;
+    case ENOSPC:
+    case EDQUOT:
+        return IoDiskFull;
+    case EMFILE:
+    case ENFILE:
+        return IoTooManyOpenFiles;
+    case EEXIST:
+        return IoFileExists;
+    case EFBIG:
+        return IoFileTooLarge;
+    default:
+        return IoGeneralFailure;
+    }
+}
+
+// Records the result; a failure counts as an error.
+int settle(int result) {
+    st().lastIOResult = result;
+    if (result != IoOk)
+        ++st().errorCount;
+    return result;
+}
+
+bool writeAll(int fd, const char* data, qsizetype size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(size));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+} // namespace
+
+struct HandleAccess {
+    using Mode = TextFileHandle::Mode;
+
+    static void reset(TextFileHandle& h) {
+        h.mode_ = Mode::Closed;
+        h.fd_ = -1;
+        h.buffer_ = QByteArray();
+        h.start_ = h.end_ = h.scanned_ = 0;
+        h.endOfData_ = false;
+        h.readError_ = 0;
+    }
+
+    static void release(TextFileHandle& h) {
+        if (h.fd_ >= 0) {
+            if (h.mode_ == Mode::Writing && h.end_ > 0)
+                writeAll(h.fd_, h.buffer_.constData(), h.end_);
+            ::close(h.fd_);
+        }
+        reset(h);
+    }
+
+    // Opens without showing anything; returns the I/O result.
+    static int open(TextFileHandle& h, const QString& name, Mode mode, int flags) {
+        release(h);
+        h.name_ = name;
+        if (name.isEmpty() || name.size() > kMaxNameLength)
+            return IoPathNotFound;
+        // The read-only attribute holds for everybody, root included.
+        if (mode == Mode::Writing && platform::FileExists(name) && platform::IsReadOnly(name))
+            return IoAccessDenied;
+        const QByteArray path = QFile::encodeName(name);
+        int fd;
+        do {
+            // Non-blocking only for the open itself: a FIFO must not hang us.
+            fd = ::open(path.constData(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0)
+            return ioResultFromErrno(errno, name);
+        // Lines come only from plain files; a device such as /dev/full may take the output.
+        struct stat info;
+        const bool usable = ::fstat(fd, &info) == 0 &&
+                            (S_ISREG(info.st_mode) || (mode == Mode::Writing && S_ISCHR(info.st_mode)));
+        if (!usable) {
+            ::close(fd);
+            return IoAccessDenied;
+        }
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        h.fd_ = fd;
+        h.mode_ = mode;
+        h.buffer_.resize(kBufferSize);
+        return IoOk;
+    }
+
+    static int flush(TextFileHandle& h) {
+        const bool ok = writeAll(h.fd_, h.buffer_.constData(), h.end_);
+        const int err = errno;
+        h.end_ = 0; // what failed to reach the disk is gone; never write it twice
+        return ok ? IoOk : ioResultFromErrno(err, h.name_);
+    }
+
+    static int writeLine(TextFileHandle& h, QByteArrayView text) {
+        if (h.mode_ != Mode::Writing)
+            return IoFileNotOpenForOutput;
+        const qsizetype needed = text.size() + 2;
+        if (h.end_ + needed > h.buffer_.size()) {
+            if (int r = flush(h))
+                return r;
+        }
+        if (needed > h.buffer_.size()) {
+            if (!writeAll(h.fd_, text.data(), text.size()) || !writeAll(h.fd_, "\r\n", 2))
+                return ioResultFromErrno(errno, h.name_);
+            return IoOk;
+        }
+        char* dst = h.buffer_.data() + h.end_;
+        std::memcpy(dst, text.data(), size_t(text.size()));
+        dst[text.size()] = '\r';
+        dst[text.size() + 1] = '\n';
+        h.end_ += needed;
+        return IoOk;
+    }
+
+    static int close(TextFileHandle& h) {
+        if (h.mode_ == Mode::Closed) {
+            reset(h);
+            return IoFileNotOpen;
+        }
+        int result = h.mode_ == Mode::Writing ? flush(h) : IoOk;
+        if (::close(h.fd_) != 0 && result == IoOk && errno != EINTR)
+            result = ioResultFromErrno(errno, h.name_);
+        reset(h);
+        return result;
+    }
+
+    // Reads more bytes after end_; false when nothing more will come.
+    static bool fill(TextFileHandle& h) {
+        if (h.endOfData_)
+            return false;
+        if (h.start_ > 0) {
+            std::memmove(h.buffer_.data(), h.buffer_.constData() + h.start_,
+                         size_t(h.end_ - h.start_));
+            h.end_ -= h.start_;
+            h.start_ = 0;
+        }
+        if (h.end_ == h.buffer_.size())
+            h.buffer_.resize(h.buffer_.size() * 2);
+        ssize_t n;
+        do {
+            n = ::read(h.fd_, h.buffer_.data() + h.end_, size_t(h.buffer_.size() - h.end_));
+        } while (n < 0 && errno == EINTR);
+        if (n < 0) {
+            h.readError_ = ioResultFromErrno(errno, h.name_);
+            h.endOfData_ = true;
+            return false;
+        }
+        if (n == 0) {
+            h.endOfData_ = true;
+            return false;
+        }
+        const char* fresh = h.buffer_.constData() + h.end_;
+        if (const void* z = std::memchr(fresh, kCtrlZ, size_t(n))) {
+            n = static_cast<const char*>(z) - fresh;
+            h.endOfData_ = true;
+        }
+        h.end_ += n;
+        return n > 0;
+    }
+
+    static bool atEnd(TextFileHandle& h) {
+        if (h.mode_ != Mode::Reading)
+            return true;
+        while (h.start_ == h.end_) {
+            if (!fill(h))
+                return true;
+        }
+        return false;
+    }
+
+    static int readLine(TextFileHandle& h, QByteArrayView& line) {
+        line = {};
+        if (h.mode_ != Mode::Reading)
+            return IoFileNotOpenForInput;
+        for (;;) {
+            char* begin = h.buffer_.data() + h.start_;
+            const qsizetype avail = h.end_ - h.start_;
+            const void* lf = std::memchr(begin + h.scanned_, '\n', size_t(avail - h.scanned_));
+            if (lf) {
+                const qsizetype len = static_cast<const char*>(lf) - begin;
+                h.start_ += len + 1;
+                h.scanned_ = 0;
+                line = dropCarriageReturns(begin, len);
+                return IoOk;
+            }
+            h.scanned_ = avail;
+            if (!fill(h)) {
+                if (h.readError_ != 0) {
+                    const int err = h.readError_;
+                    h.readError_ = 0;
+                    return err;
+                }
+                begin = h.buffer_.data() + h.start_;
+                const qsizetype len = h.end_ - h.start_;
+                h.start_ = h.end_;
+                h.scanned_ = 0;
+                line = dropCarriageReturns(begin, len);
+                return IoOk;
+            }
+        }
+    }
+
+    // A CR before the LF belongs to the line end and a lone CR is dropped: no CR stays.
+    static QByteArrayView dropCarriageReturns(char* begin, qsizetype len) {
+        char* cr = static_cast<char*>(std::memchr(begin, '\r', size_t(len)));
+        if (!cr)
+            return QByteArrayView(begin, len);
+        char* out = cr;
+        for (const char* in = cr; in < begin + len; ++in) {
+            if (*in != '\r')
+                *out++ = *in;
+        }
+        return QByteArrayView(begin, out - begin);
+    }
+};
+
+TextFileHandle::~TextFileHandle() { HandleAccess::release(*this); }
+
+namespace {
+
+QString codeText(int code) { return QString::number(code); }
+
+int openAndReport(TextFileHandle& h, const QString& name, TextFileHandle::Mode mode, int flags,
+                  QString (*message)(const QString&, int)) {
+    const int result = settle(HandleAccess::open(h, name, mode, flags));
+    if (result != IoOk)
+        platform::ShowMessage(message(name, result));
+    return result;
+}
+
+} // namespace
+
+int OpenTextForRead(TextFileHandle& handle, const QString& name) {
+    return openAndReport(handle, name, TextFileHandle::Mode::Reading, O_RDONLY,
+                         [](const QString& n, int code) {
+                             return QStringLiteral("Feil under åpning av ") + n +
+                                    QStringLiteral("  (FEILNR.: ") + codeText(code) + u')';
+                         });
+}
+
+int OpenTextForAppend(TextFileHandle& handle, const QString& name) {
+    return openAndReport(handle, name, TextFileHandle::Mode::Writing, O_WRONLY | O_APPEND,
+                         [](const QString& n, int code) {
+                             return QStringLiteral("Feil under åpning av ") + n +
+                                    QStringLiteral("  (") + codeText(code) + u')';
+                         });
+}
+
+int CreateTextFile(TextFileHandle& handle, const QString& name) {
+    return openAndReport(handle, name, TextFileHandle::Mode::Writing,
+                         O_WRONLY | O_CREAT | O_TRUNC, [](const QString& n, int code) {
+                             return QStringLiteral("Feil under oppretting av ny fil: ") + n +
+                                    QStringLiteral("  (") + codeText(code) + u')';
+                         });
+}
+
+int WriteTextLine(TextFileHandle& handle, QByteArrayView ansiText) {
+    return settle(HandleAccess::writeLine(handle, ansiText));
+}
+
+int WriteTextLine(TextFileHandle& handle, const QString& text) {
+    return WriteTextLine(handle, QByteArrayView(platform::toAnsi(text)));
+}
+
+int CloseTextFile(TextFileHandle& handle) {
+    const int result = settle(HandleAccess::close(handle));
+    if (result != IoOk)
+        platform::ShowMessage(QStringLiteral("Feil under lukking av fil"));
+    return result;
+}
+
+int CloseFileDirect(TextFileHandle& handle) { return HandleAccess::close(handle); }
+
+int AppendLineToFile(const QString& name, const QString& text) {
+    TextFileHandle handle;
+    if (platform::FileExists(name))
+        OpenTextForAppend(handle, name);
+    else
+        CreateTextFile(handle, name);
+    WriteTextLine(handle, text);
+    return CloseTextFile(handle);
+}
+
+bool AtEnd(TextFileHandle& handle) { return HandleAccess::atEnd(handle); }
+
+int ReadTextLine(TextFileHandle& handle, QByteArrayView& line) {
+    return settle(HandleAccess::readLine(handle, line));
+}
+
+int ReadTextLine(TextFileHandle& handle, QByteArray& line) {
+    QByteArrayView view;
+    const int result = ReadTextLine(handle, view);
+    line = view.toByteArray();
+    return result;
+}
+
+int LastIOResult() { return st().lastIOResult; }
+
+} // namespace textfil

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+// The family's line-oriented reader for XML data files: one element per line, the data of interest
+// in the first object after the root element. One reading state for the whole process.
+namespace xmldata {
+
+inline constexpr char kComponentName[] = "Morvikan XMLAPI";
+inline constexpr char kComponentVersion[] = "1.30";
+
+bool XmlOpen(const QString& name);
+void XmlFindStart();
+QString XmlReadLine();
+bool XmlObjectEnd();
+void XmlClose();
+bool XmlOpenFailed();
+
+QString XmlObjectName();
+QString XmlLine();
+QString XmlEncoding();
+
+// The I/O result of a failed line read since the last open, 0 when every read went well. A failed
+// read ends the reading; the caller reports it.
+int XmlReadError();
+
+// The building blocks, public for the caller's tests.
+QString XmlFixLetters(QString line);
+QString XmlCleanLine(const QString& line); // also updates XmlEncoding
+QString XmlElementName(const QString& line);
+QString RemoveAttributes(const QString& line);
+void XmlReportError(int code, const QString& text);
+
+void StartUnit();
+void StopUnit();
+
+} // namespace xmldata

@@ -1,0 +1,84 @@
+#include "testenv.h"
+
+#include "app/sharedunits.h"
+#include "platform/platform.h"
+#include "textfiles/textfil.h"
+
+#include <QDir>
+#include <QFile>
+
+TestEnv::TestEnv() {
+    EXPECT_TRUE(dir_.isValid());
+    for (const char* sub : {"appdata", "home", "temp", "work"})
+        mkdir(QLatin1String(sub));
+    setEnv("APPDATA", QFile::encodeName(appData()));
+    setEnv("HOME", QFile::encodeName(path(QStringLiteral("home"))));
+    setEnv("TEMP", QFile::encodeName(path(QStringLiteral("temp"))));
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_DATA_HOME", "USERPROFILE"})
+        unsetEnv(name);
+    oldCwd_ = QDir::currentPath();
+    QDir::setCurrent(work());
+    platform::SetCommandLine({platform::ProgramFilePath()});
+    platform::SetMessageSink([this](const QString& text) { messages.append(text); });
+    platform::SetClock(TestTime);
+    StartSharedUnits();
+}
+
+TestEnv::~TestEnv() {
+    StopSharedUnits();
+    platform::SetMessageSink(nullptr);
+    platform::SetClock(nullptr);
+    platform::SetCommandLine({});
+    QDir::setCurrent(oldCwd_);
+    for (const auto& [name, saved] : savedEnv_) {
+        if (saved.first)
+            qputenv(name.c_str(), saved.second);
+        else
+            qunsetenv(name.c_str());
+    }
+}
+
+QString TestEnv::path(const QString& relative) const { return dir_.filePath(relative); }
+
+QString TestEnv::write(const QString& relative, const QByteArray& bytes) const {
+    const QString full = path(relative);
+    QDir().mkpath(QFileInfo(full).absolutePath());
+    QFile file(full);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << full.toStdString();
+    file.write(bytes);
+    return full;
+}
+
+QByteArray TestEnv::read(const QString& relative) const {
+    QFile file(path(relative));
+    if (!file.open(QIODevice::ReadOnly))
+        return "<missing>";
+    return file.readAll();
+}
+
+void TestEnv::mkdir(const QString& relative) const { QDir().mkpath(path(relative)); }
+
+void TestEnv::remember(const char* name) {
+    if (savedEnv_.count(name) == 0)
+        savedEnv_[name] = {qEnvironmentVariableIsSet(name), qgetenv(name)};
+}
+
+void TestEnv::setEnv(const char* name, const QByteArray& value) {
+    remember(name);
+    qputenv(name, value);
+}
+
+void TestEnv::unsetEnv(const char* name) {
+    remember(name);
+    qunsetenv(name);
+}
+
+QDateTime TestTime() { return QDateTime(QDate(2011, 10, 30), QTime(14, 5, 9)); }
+
+QStringList LogMessagesOnly() {
+    const QString stamp = platform::LocalDateTimeText(TestTime()) + u' ';
+    QStringList out;
+    for (const QString& line : textfil::LogLines())
+        out.append(line.startsWith(stamp) ? line.mid(stamp.size()) : line);
+    return out;
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+// A private world for one test: a temporary folder holding APPDATA, HOME, TEMP and the current
+// folder, the shared units started fresh, and message boxes recorded instead of shown.
+class TestEnv {
+public:
+    TestEnv();
+    ~TestEnv();
+    TestEnv(const TestEnv&) = delete;
+    TestEnv& operator=(const TestEnv&) = delete;
+
+    // Full path of a name below the temporary folder.
+    QString path(const QString& relative) const;
+    QString appData() const { return path(QStringLiteral("appdata")); }
+    QString work() const { return path(QStringLiteral("work")); }
+
+    QString write(const QString& relative, const QByteArray& bytes) const; // returns the path
+    QByteArray read(const QString& relative) const;
+    void mkdir(const QString& relative) const;
+
+    void setEnv(const char* name, const QByteArray& value);
+    void unsetEnv(const char* name);
+
+    QStringList messages; // texts of the message boxes shown, oldest first
+
+private:
+    void remember(const char* name);
+
+    QTemporaryDir dir_;
+    QString oldCwd_;
+    std::map<std::string, std::pair<bool, QByteArray>> savedEnv_;
+};
+
+// Test fixture giving each test its own TestEnv.
+class UnitTest : public ::testing::Test {
+protected:
+    TestEnv env;
+};
+
+// The fixed time every test runs at, and the log messages without it.
+QDateTime TestTime();
+QStringList LogMessagesOnly();
