@@ -1,1 +1,39 @@
+#include "platform/ansi.h"
+
 #include <gtest/gtest.h>
+
+using platform::fromAnsi;
+using platform::toAnsi;
+
+TEST(Ansi, EveryByteSurvivesARoundTrip) {
+    QByteArray all;
+    for (int b = 0; b < 256; ++b)
+        all.append(char(b));
+    const QString text = fromAnsi(all);
+    ASSERT_EQ(text.size(), 256);
+    EXPECT_EQ(toAnsi(text), all);
+}
+
+TEST(Ansi, MapsTheWindows1252Letters) {
+    struct Case {
+        unsigned char byte;
+        char16_t unicode;
+    };
+    const std::vector<Case> cases = {
+        {0x80, 0x20AC}, {0x81, 0x0081}, {0x8A, 0x0160}, {0x8D, 0x008D}, {0x8F, 0x008F},
+        {0x90, 0x0090}, {0x9D, 0x009D}, {0x9F, 0x0178}, {0xA0, 0x00A0}, {0xE6, 0x00E6},
+        {0xF8, 0x00F8}, {0xC5, 0x00C5}, {0x1A, 0x001A},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.byte));
+        EXPECT_EQ(fromAnsi(QByteArray(1, char(c.byte))), QString(QChar(c.unicode)));
+        EXPECT_EQ(toAnsi(QString(QChar(c.unicode))), QByteArray(1, char(c.byte)));
+    }
+}
+
+TEST(Ansi, CharactersOutsideTheCodePageBecomeQuestionMarks) {
+    // Never 0x1A, which would end the file for the next reader.
+    EXPECT_EQ(toAnsi(u"a\u0142b"), QByteArray("a?b"));
+    EXPECT_EQ(toAnsi(u"\u65E5\u672C"), QByteArray("??"));
+    EXPECT_EQ(toAnsi(QString::fromUtf8("x\xF0\x9F\x98\x80y")), QByteArray("x?y"));
+}

@@ -1,1 +1,267 @@
-#include <gtest/gtest.h>
+#include "support/testenv.h"
+
+#include "merge/mergeengine.h"
+#include "merge/switches.h"
+#include "textfiles/textfil.h"
+#include "xmlreader/xmldata.h"
+
+#include <QFile>
+
+#include <sys/stat.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct RecordingHost : MergeHost {
+    QString mal, data, resultat;
+    QStringList closedWith;
+    QString flettemal() const override { return mal; }
+    QString fletteData() const override { return data; }
+    QString resultatfil() const override { return resultat; }
+    void closeMainForm(const QString& reason) override { closedWith.append(reason); }
+};
+
+struct RecordingView : VariableView {
+    QStringList events;
+    void clearVariables() override { events.append(u"clear"_s); }
+    void setObjectCaption(const QString& name) override { events.append(u"caption "_s + name); }
+    void setVariableRow(int row, const QString& name, const QString& value) override {
+        events.append(QString::number(row) + u' ' + name + u'=' + value);
+    }
+};
+
+QByteArray dataFile(const QByteArray& object, const QList<QByteArray>& lines, bool closed = true) {
+    QByteArray out = "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<rot>\n<" + object + ">\n";
+    for (const QByteArray& l : lines)
+        out += l + "\n";
+    if (closed)
+        out += "</" + object + ">\n</rot>\n";
+    return out;
+}
+
+class Merge : public UnitTest {
+protected:
+    Merge() : engine(host, &view) {
+        host.mal = env.path(u"work/mal.flettemal"_s);
+        host.data = env.path(u"work/data.xml"_s);
+        host.resultat = env.path(u"work/ut.fletteresultat"_s);
+        textfil::SetLogEnabled(true);
+    }
+
+    // Runs a whole merge and returns the result file.
+    QByteArray merge(const QByteArray& data, const QByteArray& mal) {
+        env.write(u"work/data.xml"_s, data);
+        env.write(u"work/mal.flettemal"_s, mal);
+        ok = engine.LesFlettefiler();
+        return env.read(u"work/ut.fletteresultat"_s);
+    }
+
+    RecordingHost host;
+    RecordingView view;
+    MergeEngine engine;
+    bool ok = false;
+};
+
+} // namespace
+
+TEST_F(Merge, CopiesTheTemplateWithEveryTokenReplaced) {
+    struct Case {
+        const char* name;
+        QList<QByteArray> vars;
+        QByteArray mal;
+        QByteArray expected;
+    };
+    const QList<QByteArray> kunde = {"<navn>Ola</navn>", "<by>Bergen</by>"};
+    const std::vector<Case> cases = {
+        {"line without tokens", kunde, "Hei der\n", "Hei der\r\n"},
+        {"line that is only a token", kunde, "[k.navn]\n", "Ola\r\n"},
+        {"tokens on several lines", kunde, "[k.navn]\r\nbor i [k.by]\r\n", "Ola\r\nbor i Bergen\r\n"},
+        {"second occurrence stays", kunde, "[k.navn] [k.navn]\n", "Ola [k.navn]\r\n"},
+        {"letter case matters", kunde, "[K.navn] [k.Navn]\n", "[K.navn] [k.Navn]\r\n"},
+        {"no final line end", kunde, "a\n[k.by]", "a\r\nBergen\r\n"},
+        {"empty template", kunde, "", ""},
+        {"empty lines kept", kunde, "\n\n", "\r\n\r\n"},
+        {"lone CR dropped", kunde, "a\rb\n", "ab\r\n"},
+        {"Ctrl-Z ends the template", kunde, "a\n\x1A[k.navn]\n", "a\r\n"},
+        {"bytes pass unchanged", kunde, QByteArray("\x80\x81\x8D\x8F\x90\x9D\xF8\x00!\n", 10),
+         QByteArray("\x80\x81\x8D\x8F\x90\x9D\xF8\x00!\r\n", 11)},
+        {"no variables: plain copy", {}, "[k.navn]\nx", "[k.navn]\r\nx\r\n"},
+        {"same tag twice fills in turn", {"<a>1</a>", "<a>2</a>"}, "[k.a][k.a][k.a]\n",
+         "12[k.a]\r\n"},
+        {"value searched by later variables", {"<a>[k.b]</a>", "<b>B</b>"}, "[k.a]\n", "B\r\n"},
+        {"value not searched by earlier ones", {"<a>A</a>", "<b>[k.a]</b>"}, "[k.b]\n",
+         "[k.a]\r\n"},
+        {"attributes dropped", {"<pris valuta=\"NOK\">100</pris>"}, "[k.pris]\n", "100\r\n"},
+        {"no end tag: empty value", {"<navn>Ola"}, "<[k.navn]>\n", "<>\r\n"},
+        {"self-closing element", {"<tom/>"}, "[k.tom/]|\n", "|\r\n"},
+        {"entities stay", {"<f>A &amp; B</f>"}, "[k.f]\n", "A &amp; B\r\n"},
+        {"nested element lines", {"<adresse>", "<gate>Torget 1</gate>", "</adresse>"},
+         "[k.adresse][k.gate][k./adresse]\n", "Torget 1\r\n"},
+        {"empty line is an empty tag", {""}, "x[k.]y\n", "xy\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(merge(dataFile("k", c.vars), c.mal), c.expected);
+        EXPECT_TRUE(ok);
+    }
+}
+
+TEST_F(Merge, LongTokensAndDataLinesAreCut) {
+    const QByteArray tag(70, 't');
+    // The token keeps 63 characters and so matches the first 63 of the longer text.
+    EXPECT_EQ(merge(dataFile("k", {"<" + tag + ">V</" + tag + ">"}), "[k." + tag + "]\n"),
+              "V" + QByteArray(10, 't') + "]\r\n");
+    EXPECT_EQ(engine.Variabel(1), ("[k." + tag).left(63));
+
+    // A data line is cut at 255 characters before the value is taken.
+    const QByteArray fits = "<v>" + QByteArray(240, 'x') + "</v>";
+    const QByteArray cut = "<v>" + QByteArray(260, 'x') + "</v>";
+    EXPECT_EQ(merge(dataFile("k", {fits}), "[k.v]\n"), QByteArray(240, 'x') + "\r\n");
+    EXPECT_EQ(merge(dataFile("k", {cut}), "[k.v]\n"), "\r\n");
+}
+
+TEST_F(Merge, UtfEightDataGivesWindows1252Letters) {
+    const QByteArray data = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rot>\n<k>\n"
+                            "<navn>\xC3\xA6\xC3\xB8\xC3\xA5\xC3\x86\xC3\x98\xC3\x85</navn>\n"
+                            "<annet>\xC3\xA9\xE2\x82\xAC\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D</annet>\n"
+                            "</k>\n";
+    EXPECT_EQ(merge(data, "[k.navn]|[k.annet]\n"),
+              "\xE6\xF8\xE5\xC6\xD8\xC5|"
+              "\xC3\xA9\xE2\x82\xAC\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D\r\n");
+}
+
+TEST_F(Merge, ReadsAtMost256VariablesAndFeedsTheViewer) {
+    QList<QByteArray> lines;
+    for (int i = 1; i <= 300; ++i)
+        lines.append("<v" + QByteArray::number(i) + ">" + QByteArray::number(i) + "</v" +
+                     QByteArray::number(i) + ">");
+    EXPECT_EQ(merge(dataFile("k", lines), "[k.v1] [k.v256] [k.v257]\n"), "1 256 [k.v257]\r\n");
+    EXPECT_EQ(engine.AntallVariabler(), 256);
+    ASSERT_EQ(view.events.size(), 2 + 256);
+    EXPECT_EQ(view.events[0], u"clear"_s);
+    EXPECT_EQ(view.events[1], u"caption k"_s);
+    EXPECT_EQ(view.events[2], u"0 k.v1=1"_s);
+    EXPECT_EQ(view.events.last(), u"255 k.v256=256"_s);
+}
+
+TEST_F(Merge, AnObjectWithoutEndFillsTheTableWithEmptyVariables) {
+    merge(dataFile("k", {"<a>1</a>", "<b>2</b>"}, false), "x\n");
+    EXPECT_EQ(engine.AntallVariabler(), 256);
+    EXPECT_EQ(engine.Variabel(3), QByteArray("[k.]"));
+    EXPECT_EQ(engine.Verdi(256), QByteArray());
+
+    // No declaration at all: the object name stays as before, 256 empty-tag variables.
+    merge("<rot>\n<k>\n<a>1</a>\n", "x\n");
+    EXPECT_EQ(engine.AntallVariabler(), 256);
+    EXPECT_EQ(engine.Variabel(1), QByteArray("[k.]"));
+}
+
+TEST_F(Merge, ANewReadUsesOnlyItsOwnVariables) {
+    QList<QByteArray> many;
+    for (int i = 1; i <= 20; ++i)
+        many.append("<v" + QByteArray::number(i) + ">A</v" + QByteArray::number(i) + ">");
+    merge(dataFile("k", many), "");
+    EXPECT_EQ(merge(dataFile("k", {"<v1>B</v1>"}), "[k.v1][k.v2]\n"), "B[k.v2]\r\n");
+    EXPECT_EQ(engine.AntallVariabler(), 1);
+}
+
+TEST_F(Merge, MissingFilesBreakOffWithBothMessages) {
+    host.mal = env.path(u"work/ingen.flettemal"_s);
+    host.data = env.work(); // a folder is no file
+    env.write(u"work/ut.fletteresultat"_s, "urørt");
+    EXPECT_FALSE(engine.LesFlettefiler());
+    const QStringList expected = {u"FEIL: Finner ikke kildefil for samflyt!"_s,
+                                  u"FEIL: Finner ikke fil med fletteinformasjon!"_s};
+    EXPECT_EQ(LogMessagesOnly(), expected);
+    EXPECT_EQ(host.closedWith, expected);
+    EXPECT_EQ(textfil::ErrorCount(), 2);
+    EXPECT_EQ(env.read(u"work/ut.fletteresultat"_s), QByteArray("urørt"));
+    EXPECT_TRUE(view.events.isEmpty()); // the data file was never read
+}
+
+TEST_F(Merge, AnUnopenableDataFileEndsTheRunBeforeTheTemplate) {
+    env.write(u"work/mal.flettemal"_s, "x\n");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(host.data).constData(), 0644), 0);
+    EXPECT_FALSE(engine.LesFlettefiler());
+    EXPECT_EQ(LogMessagesOnly(), QStringList{u"Feil under åpning av "_s + host.data});
+    EXPECT_EQ(env.messages.size(), 1); // the open's own message box
+    EXPECT_EQ(view.events, QStringList{u"clear"_s});
+    EXPECT_FALSE(QFile::exists(host.resultat));
+    EXPECT_TRUE(host.closedWith.isEmpty()); // the form stays open
+}
+
+TEST_F(Merge, FileFailuresEndTheRunAndAreReported) {
+    env.write(u"work/data.xml"_s, dataFile("k", {"<a>1</a>"}));
+    env.write(u"work/mal.flettemal"_s, "[k.a]\n");
+
+    // The result folder does not exist.
+    host.resultat = env.path(u"work/mangler/ut.txt"_s);
+    EXPECT_FALSE(engine.LesFlettefiler());
+    ASSERT_EQ(env.messages.size(), 1);
+    EXPECT_EQ(env.messages[0], u"Feil under oppretting av ny fil: "_s + host.resultat + u"  (3)"_s);
+
+    // A full disk: the buffered line reaches the device only when the file is closed.
+    host.resultat = u"/dev/full"_s;
+    EXPECT_FALSE(engine.LesFlettefiler());
+    EXPECT_EQ(env.messages.last(), u"Feil under lukking av fil"_s);
+
+    // A template that fails while it is read.
+    host.mal = u"/proc/self/mem"_s;
+    host.resultat = env.path(u"work/ut.txt"_s);
+    EXPECT_FALSE(engine.LesFlettefiler());
+    EXPECT_TRUE(env.messages.last().startsWith(u"Feil under lesing av /proc/self/mem  (FEILNR.: "_s));
+    EXPECT_TRUE(LogMessagesOnly().last().startsWith(u"FEIL: Feil under lesing av"_s));
+    EXPECT_TRUE(QFile::exists(host.resultat));
+}
+
+TEST_F(Merge, AWriteFailureInTheLoopEndsTheRunOnce) {
+    // More than the write buffer, so the failure comes from a line write inside the loop.
+    QByteArray mal;
+    for (int i = 0; i < 5000; ++i)
+        mal += QByteArray(40, 'x') + "\n";
+    host.resultat = u"/dev/full"_s;
+    merge(dataFile("k", {"<a>1</a>"}), mal);
+    EXPECT_FALSE(ok);
+    ASSERT_EQ(env.messages.size(), 1);
+    EXPECT_EQ(env.messages[0], u"Feil under skriving til /dev/full  (112)"_s);
+}
+
+TEST_F(Merge, AReadErrorInTheDataFileIsLoggedInFourLines) {
+    host.data = u"/proc/self/mem"_s;
+    env.write(u"work/mal.flettemal"_s, "x\n");
+    EXPECT_FALSE(engine.LesFlettefiler());
+    const QStringList log = LogMessagesOnly();
+    ASSERT_EQ(log.size(), 4);
+    EXPECT_EQ(log[0], u"Feil på innlesing av variabler fra XML-fil: /proc/self/mem"_s);
+    EXPECT_EQ(log[1], u" xmlobject: "_s);
+    EXPECT_EQ(log[2], u" xmlline: "_s);
+    EXPECT_EQ(log[3], u" variabel nr.: 1 variabel:  verdi: "_s);
+    // The merge itself still runs with what was read.
+    EXPECT_EQ(env.read(u"work/ut.fletteresultat"_s), QByteArray("x\r\n"));
+}
+
+TEST(MergeSwitchScan, ReadsTheFourSwitches) {
+    struct Case {
+        QStringList args;
+        MergeSwitches expected;
+    };
+    const std::vector<Case> cases = {
+        {{u"samflyt"_s, u"-m"_s, u"a"_s, u"-d"_s, u"b"_s, u"-r"_s, u"c"_s, u"-b"_s},
+         {u"a"_s, u"b"_s, u"c"_s, true}},
+        {{u"samflyt"_s, u"-m"_s, u"a"_s}, {u"a"_s, {}, {}, false}},
+        {{u"samflyt"_s, u"-m"_s}, {{}, {}, {}, false}},
+        {{u"samflyt"_s, u"-m"_s, u"-b"_s}, {u"-b"_s, {}, {}, true}},
+        {{u"samflyt"_s, u"-m"_s, u"a"_s, u"-m"_s, u"b"_s}, {u"b"_s, {}, {}, false}},
+        {{u"samflyt"_s, u"-M"_s, u"a"_s, u"-b "_s, u"--caption"_s, u"x"_s}, {{}, {}, {}, false}},
+        {{u"-b"_s}, {{}, {}, {}, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(u' ').toStdString());
+        const MergeSwitches got = ScanMergeSwitches(c.args);
+        EXPECT_EQ(got.flettemal, c.expected.flettemal);
+        EXPECT_EQ(got.fletteData, c.expected.fletteData);
+        EXPECT_EQ(got.resultatfil, c.expected.resultatfil);
+        EXPECT_EQ(got.batmode, c.expected.batmode);
+    }
+}

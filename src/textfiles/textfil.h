@@ -65,8 +65,8 @@ int CloseTextFile(TextFileHandle& handle);
 int CloseFileDirect(TextFileHandle& handle);
 int AppendLineToFile(const QString& name, const QString& text);
 
-// True when no more lines can be read: at the physical end, at Ctrl-Z, or after a read error
-// (which the next ReadTextLine then returns).
+// True when no more lines can be read: at the physical end or at Ctrl-Z. A read error met on the
+// way keeps it false, so that the next ReadTextLine returns the error.
 bool AtEnd(TextFileHandle& handle);
 
 // Reads the next line without its line end; a lone CR is dropped. At the end the line is empty and

@@ -218,7 +218,7 @@ struct HandleAccess {
             return true;
         while (h.start_ == h.end_) {
             if (!fill(h))
-                return true;
+                return h.readError_ == 0; // a pending error is the next read's to report
         }
         return false;
     }
