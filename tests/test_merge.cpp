@@ -218,7 +218,7 @@ TEST_F(Merge, FileFailuresEndTheRunAndAreReported) {
 TEST_F(Merge, AWriteFailureInTheLoopEndsTheRunOnce) {
     // More than the write buffer, so the failure comes from a line write inside the loop.
     QByteArray mal;
-    for (int i = 0; i < 5000; ++i)
+    while (mal.size() < 2 * textfil::kTextBufferSize)
         mal += QByteArray(40, 'x') + "\n";
     host.resultat = u"/dev/full"_s;
     merge(dataFile("k", {"<a>1</a>"}), mal);

@@ -125,7 +125,7 @@ void TokenIndex::collect(const QByteArray& line, qsizetype from, qsizetype to, i
 bool TokenIndex::canChange(QByteArrayView line) const {
     if (plainSearch_)
         return count_ > 0;
-    return !groups_.empty() && line.contains('[');
+    return !groups_.empty() && std::memchr(line.data(), '[', size_t(line.size())) != nullptr;
 }
 
 void TokenIndex::apply(QByteArray& line) const {

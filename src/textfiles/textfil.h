@@ -25,6 +25,10 @@ enum IoResult : int {
     IoFileTooLarge = 223,
 };
 
+// Bytes read ahead or held back for writing per open file; big enough that a long merge spends
+// its time on the text, not on system calls.
+inline constexpr qsizetype kTextBufferSize = 1024 * 1024;
+
 // One text file, owned by the caller and used only through the operations below. The content is
 // 8-bit text; lines are written with CR LF; reading stops at the physical end or at Ctrl-Z.
 class TextFileHandle {

@@ -24,7 +24,6 @@ State& state() {
 
 namespace {
 
-constexpr qsizetype kBufferSize = 64 * 1024;
 constexpr qsizetype kMaxNameLength = 259; // the platform's path limit the family was built for
 constexpr char kCtrlZ = 0x1A;
 
@@ -135,7 +134,7 @@ struct HandleAccess {
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
         h.fd_ = fd;
         h.mode_ = mode;
-        h.buffer_.resize(kBufferSize);
+        h.buffer_.resize(kTextBufferSize);
         return IoOk;
     }
 
