@@ -1,1 +1,349 @@
-#include <gtest/gtest.h>
+#include "support/testenv.h"
+
+#include "platform/ansi.h"
+#include "platform/platform.h"
+#include "textfiles/textfil.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <sys/stat.h>
+
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+template <size_t N> QByteArray bytes(const char (&text)[N]) {
+    return QByteArray(text, N - 1);
+}
+
+// UTF-16 written byte by byte, so the expectation does not share the code's converter.
+QByteArray utf16(const QString& text, bool bigEndian) {
+    QByteArray out;
+    for (QChar c : text) {
+        const char hi = char(c.unicode() >> 8);
+        const char lo = char(c.unicode() & 0xFF);
+        out += bigEndian ? QByteArray{&hi, 1} + QByteArray{&lo, 1}
+                         : QByteArray{&lo, 1} + QByteArray{&hi, 1};
+    }
+    return out;
+}
+
+} // namespace
+
+class ProgramLog : public UnitTest {
+protected:
+    QString stamp() const { return platform::LocalDateTimeText(TestTime()); }
+    QByteArray ansiStamp() const { return platform::toAnsi(stamp()); }
+    QString logFolder() const { return env.appData() + u"/Morvikan/log"_s; }
+    void makeLogFolder() const { QDir().mkpath(logFolder()); }
+
+    void writeLogFile(const QByteArray& content) const {
+        makeLogFolder();
+        QFile file(textfil::LogFileName());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    QByteArray logFile() const {
+        QFile file(textfil::LogFileName());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+    struct Counts {
+        int errors, warnings, hints;
+        bool operator==(const Counts&) const = default;
+        friend void PrintTo(const Counts& c, std::ostream* os) {
+            *os << "{errors " << c.errors << ", warnings " << c.warnings << ", hints " << c.hints
+                << "}";
+        }
+    };
+    static Counts counts() {
+        return {textfil::ErrorCount(), textfil::WarningCount(), textfil::HintCount()};
+    }
+    static void restartUnit() {
+        textfil::StopUnit();
+        textfil::StartUnit();
+    }
+};
+
+TEST_F(ProgramLog, DisabledLogRecordsAndCountsNothing) {
+    makeLogFolder();
+    textfil::SetLogWriteThrough(true);
+    ASSERT_FALSE(textfil::LogEnabled()); // off after the unit starts
+    for (const QString& message : {u"FEIL: x"_s, u"ADVARSEL: x"_s, u"HINT: x"_s, u"START: x"_s}) {
+        SCOPED_TRACE(message.toStdString());
+        EXPECT_EQ(textfil::LogMessage(message), -1);
+    }
+    EXPECT_TRUE(textfil::LogLines().isEmpty());
+    EXPECT_EQ(counts(), (Counts{0, 0, 0}));
+    EXPECT_FALSE(QFile::exists(textfil::LogFileName()));
+}
+
+TEST_F(ProgramLog, LineIsStampBlankMessage) {
+    textfil::SetLogEnabled(true);
+    EXPECT_EQ(textfil::LogMessage(u"START: /usr/bin/samflyt"_s), 0);
+    EXPECT_EQ(textfil::LogMessage(u""_s), 0);
+    EXPECT_EQ(textfil::LogMessage(u"  to blanke"_s), 0);
+    EXPECT_EQ(textfil::LogLines(), (QStringList{stamp() + u" START: /usr/bin/samflyt"_s,
+                                                stamp() + u" "_s, stamp() + u"   to blanke"_s}));
+}
+
+TEST_F(ProgramLog, CountsByTheExactFirstWord) {
+    struct Case {
+        QString message;
+        Counts added;
+    };
+    const std::vector<Case> cases = {
+        {u"FEIL: disken er full"_s, {1, 0, 0}},
+        {u"ERROR: disk full"_s, {1, 0, 0}},
+        {u"FEIL:"_s, {1, 0, 0}},
+        {u"ADVARSEL: gammel mal"_s, {0, 1, 0}},
+        {u"WARNING: old template"_s, {0, 1, 0}},
+        {u"HINT: bruk -b"_s, {0, 0, 1}},
+        {u"feil: liten"_s, {0, 0, 0}},
+        {u"Error: mixed"_s, {0, 0, 0}},
+        {u"Advarsel: x"_s, {0, 0, 0}},
+        {u"warning: x"_s, {0, 0, 0}},
+        {u"Hint: x"_s, {0, 0, 0}},
+        {u" FEIL: blank først"_s, {0, 0, 0}},
+        {u"FEIL uten kolon"_s, {0, 0, 0}},
+        {u"FEILMELDING: annet ord"_s, {0, 0, 0}},
+        {u"WARNING x"_s, {0, 0, 0}},
+        {u"HINT x"_s, {0, 0, 0}},
+        {u"XML: FEIL: inni"_s, {0, 0, 0}},
+        {u"START: program"_s, {0, 0, 0}},
+        {u""_s, {0, 0, 0}},
+    };
+    textfil::SetLogEnabled(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        const Counts before = counts();
+        textfil::LogMessage(c.message);
+        EXPECT_EQ(counts(),
+                  (Counts{before.errors + c.added.errors, before.warnings + c.added.warnings,
+                          before.hints + c.added.hints}));
+    }
+    EXPECT_EQ(textfil::LogLines().size(), qsizetype(cases.size()));
+}
+
+TEST_F(ProgramLog, ClearLogLeavesOneLineAndResetsOnlyTheErrorCount) {
+    const QString cleared = u" LOGGFIL TØMT (TextFile.ClearLog)."_s;
+    for (bool enabled : {true, false}) { // clearing does not depend on the switch
+        SCOPED_TRACE(enabled ? "log on" : "log off");
+        restartUnit();
+        writeLogFile("gammel linje\r\nenda en\r\n");
+        textfil::LoadLog();
+        textfil::SetLogEnabled(true);
+        textfil::LogMessage(u"FEIL: a"_s);
+        textfil::LogMessage(u"ADVARSEL: b"_s);
+        textfil::LogMessage(u"HINT: c"_s);
+        textfil::TextFileHandle h;
+        textfil::OpenTextForRead(h, u"mangler.txt"_s); // a text-file error counts too
+        ASSERT_EQ(counts(), (Counts{2, 1, 1}));
+        textfil::SetLogEnabled(enabled);
+
+        textfil::ClearLog();
+        EXPECT_EQ(textfil::LogLines(), QStringList{stamp() + cleared});
+        EXPECT_EQ(logFile(), ansiStamp() + bytes(" LOGGFIL T\xD8MT (TextFile.ClearLog).\r\n"));
+        EXPECT_EQ(counts(), (Counts{0, 1, 1}));
+    }
+}
+
+TEST_F(ProgramLog, SaveAndLoadRoundTripSplitsAMessageWithALineBreak) {
+    makeLogFolder();
+    textfil::SetLogEnabled(true);
+    for (const QString& lineBreak : {u"\n"_s, u"\r\n"_s, u"\r"_s}) {
+        SCOPED_TRACE(QByteArray(lineBreak.toLatin1().toHex()).toStdString());
+        restartUnit();
+        textfil::SetLogEnabled(true);
+        textfil::LogMessage(u"første"_s + lineBreak + u"andre"_s);
+        ASSERT_EQ(textfil::LogLines().size(), 1);
+        ASSERT_TRUE(textfil::SaveLog());
+        textfil::LoadLog();
+        EXPECT_EQ(textfil::LogLines(), (QStringList{stamp() + u" første"_s, u"andre"_s}));
+    }
+}
+
+TEST_F(ProgramLog, LoadLogSplitsOnEveryLineEndAndReplacesTheLines) {
+    struct Case {
+        const char* label;
+        QByteArray content;
+        QStringList lines;
+    };
+    const std::vector<Case> cases = {
+        {"empty", "", {}},
+        {"CR LF", "a\r\nb\r\n", {u"a"_s, u"b"_s}},
+        {"LF", "a\nb\n", {u"a"_s, u"b"_s}},
+        {"CR", "a\rb\r", {u"a"_s, u"b"_s}},
+        {"mixed, no final end", "a\r\nb\nc\rd", {u"a"_s, u"b"_s, u"c"_s, u"d"_s}},
+        {"empty lines", "\r\n\n\r", {u""_s, u""_s, u""_s}},
+        {"CR then CR LF", "a\r\r\nb", {u"a"_s, u""_s, u"b"_s}},
+        {"LF then CR", "a\n\rb", {u"a"_s, u""_s, u"b"_s}},
+        {"ANSI bytes", "bl\xE5\x80\r\n", {u"blå€"_s}},
+    };
+    textfil::SetLogEnabled(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        textfil::LogMessage(u"før innlesing"_s);
+        writeLogFile(c.content);
+        textfil::LoadLog();
+        EXPECT_EQ(textfil::LogLines(), c.lines);
+    }
+}
+
+TEST_F(ProgramLog, SaveLogKeepsTheEncodingOfTheLoadedFile) {
+    const QString old = u"gammel ø € Ω"_s;
+    struct Case {
+        const char* label;
+        QByteArray bom;
+        QByteArray (*encode)(const QString&);
+    };
+    const std::vector<Case> cases = {
+        {"UTF-8", bytes("\xEF\xBB\xBF"), [](const QString& s) { return s.toUtf8(); }},
+        {"UTF-16 LE", bytes("\xFF\xFE"), [](const QString& s) { return utf16(s, false); }},
+        {"UTF-16 BE", bytes("\xFE\xFF"), [](const QString& s) { return utf16(s, true); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        restartUnit();
+        writeLogFile(c.bom + c.encode(old + u"\r\n"_s));
+        textfil::LoadLog();
+        EXPECT_EQ(textfil::LogLines(), QStringList{old});
+        textfil::SetLogEnabled(true);
+        textfil::LogMessage(u"ny ø Ω"_s);
+        ASSERT_TRUE(textfil::SaveLog());
+        EXPECT_EQ(logFile(), c.bom + c.encode(old + u"\r\n"_s + stamp() + u" ny ø Ω\r\n"_s));
+    }
+}
+
+TEST_F(ProgramLog, SaveLogWritesWindows1252WithoutAMark) {
+    writeLogFile("gammel \xF8\r\n");
+    textfil::LoadLog();
+    EXPECT_EQ(textfil::LogLines(), QStringList{u"gammel ø"_s});
+    textfil::SetLogEnabled(true);
+    textfil::LogMessage(u"ny Ø"_s);
+    ASSERT_TRUE(textfil::SaveLog());
+    EXPECT_EQ(logFile(), "gammel \xF8\r\n" + ansiStamp() + " ny \xD8\r\n");
+}
+
+TEST_F(ProgramLog, SaveLogReplacesTheWholeFile) {
+    writeLogFile(QByteArray(10000, 'x') + "\r\nlinje som ikke er lest\r\n");
+    textfil::SetLogEnabled(true);
+    textfil::LogMessage(u"eneste"_s);
+    ASSERT_TRUE(textfil::SaveLog());
+    EXPECT_EQ(logFile(), ansiStamp() + " eneste\r\n");
+}
+
+TEST_F(ProgramLog, SaveLogLeavesAFileWithoutOwnerWriteBit) {
+    writeLogFile("beskyttet\r\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(textfil::LogFileName()).constData(), 0444), 0);
+    textfil::SetLogEnabled(true);
+    textfil::LogMessage(u"ny"_s);
+    EXPECT_FALSE(textfil::SaveLog());
+    EXPECT_EQ(logFile(), "beskyttet\r\n");
+    EXPECT_TRUE(QFileInfo(textfil::LogFileName()).permissions().testFlag(QFile::ReadOwner));
+    EXPECT_FALSE(QFileInfo(textfil::LogFileName()).permissions().testFlag(QFile::WriteOwner));
+}
+
+TEST_F(ProgramLog, SaveLogIntoAMissingFolderFails) {
+    textfil::SetLogEnabled(true);
+    textfil::LogMessage(u"ny"_s);
+    EXPECT_FALSE(textfil::SaveLog());
+    EXPECT_FALSE(QFileInfo::exists(logFolder()));
+    EXPECT_EQ(textfil::LogLines().size(), 1);
+}
+
+TEST_F(ProgramLog, LogFileNameFollowsTheApplicationDataFolder) {
+    const QByteArray appData = QFile::encodeName(env.appData());
+    struct Case {
+        const char* label;
+        QByteArray appData, xdgDataHome, home; // empty: unset
+        QString expected;
+    };
+    const std::vector<Case> cases = {
+        {"APPDATA", appData, "/xdg", "/hjem", env.appData() + u"/Morvikan/log/test_core.log"_s},
+        {"XDG_DATA_HOME", "", "/xdg", "/hjem", u"/xdg/Morvikan/log/test_core.log"_s},
+        {"HOME", "", "", "/hjem", u"/hjem/.local/share/Morvikan/log/test_core.log"_s},
+        {"nothing set", "", "", "", u"/Morvikan/log/test_core.log"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (auto [name, value] :
+             {std::pair{"APPDATA", c.appData}, std::pair{"XDG_DATA_HOME", c.xdgDataHome},
+              std::pair{"HOME", c.home}}) {
+            if (value.isEmpty())
+                env.unsetEnv(name);
+            else
+                env.setEnv(name, value);
+        }
+        restartUnit();
+        EXPECT_EQ(textfil::LogFileName(), c.expected);
+        EXPECT_EQ(textfil::GetLogFileName(), c.expected);
+    }
+    // Leave a name inside the test folder for the save at the end of the test.
+    env.setEnv("APPDATA", appData);
+    restartUnit();
+}
+
+TEST_F(ProgramLog, WriteThroughAppendsEachLineAtOnce) {
+    makeLogFolder();
+    textfil::SetLogEnabled(true);
+    textfil::SetLogWriteThrough(true);
+    EXPECT_EQ(textfil::LogMessage(u"første"_s), 0);
+    const QByteArray first = ansiStamp() + " f\xF8rste\r\n";
+    EXPECT_EQ(logFile(), first);
+    EXPECT_EQ(textfil::LogMessage(u"andre"_s), 0);
+    EXPECT_EQ(logFile(), first + ansiStamp() + " andre\r\n");
+    EXPECT_EQ(textfil::LogLines().size(), 2);
+    EXPECT_TRUE(env.messages.isEmpty());
+}
+
+TEST_F(ProgramLog, WriteThroughReturnsTheFailedAppend) {
+    textfil::SetLogEnabled(true);
+    textfil::SetLogWriteThrough(true);
+    const int result = textfil::LogMessage(u"ingen mappe"_s);
+    EXPECT_NE(result, 0);
+    EXPECT_EQ(result, textfil::LastIOResult());
+    EXPECT_FALSE(env.messages.isEmpty());
+    EXPECT_EQ(textfil::LogLines().size(), 1);
+}
+
+TEST_F(ProgramLog, StoppingTheUnitSavesTheLogEvenWhenLoggingIsOff) {
+    makeLogFolder();
+    const QString name = textfil::LogFileName();
+    ASSERT_FALSE(textfil::LogEnabled());
+    textfil::StopUnit();
+    EXPECT_TRUE(QFile::exists(name));
+    EXPECT_EQ(QFileInfo(name).size(), 0);
+
+    // An existing file, here one with a mark, is written back unchanged.
+    textfil::StartUnit();
+    const QByteArray content = bytes("\xEF\xBB\xBFtidligere kj\xC3\xB8ring\r\nlinje to\r\n");
+    writeLogFile(content);
+    textfil::LoadLog();
+    textfil::StopUnit();
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), content);
+    textfil::StartUnit();
+}
+
+TEST_F(ProgramLog, RestartGivesAFreshState) {
+    makeLogFolder();
+    textfil::SetLogEnabled(true);
+    textfil::SetVerboseLog(true);
+    textfil::SetLogWriteThrough(true);
+    textfil::LogMessage(u"FEIL: a"_s);
+    textfil::LogMessage(u"WARNING: b"_s);
+    textfil::LogMessage(u"HINT: c"_s);
+    textfil::TextFileHandle h;
+    textfil::OpenTextForRead(h, u"mangler.txt"_s);
+    restartUnit();
+    EXPECT_TRUE(textfil::LogLines().isEmpty());
+    EXPECT_FALSE(textfil::LogEnabled());
+    EXPECT_FALSE(textfil::VerboseLog());
+    EXPECT_FALSE(textfil::LogWriteThrough());
+    EXPECT_EQ(counts(), (Counts{0, 0, 0}));
+    EXPECT_EQ(textfil::LastIOResult(), 0);
+}

@@ -1,1 +1,424 @@
-#include <gtest/gtest.h>
+#include "support/testenv.h"
+
+#include "textfiles/textfil.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <vector>
+
+using namespace Qt::StringLiterals;
+using textfil::TextFileHandle;
+
+namespace {
+
+// The three ways of opening, with the message each one shows on failure.
+struct OpenOp {
+    const char* label;
+    int (*open)(TextFileHandle&, const QString&);
+    QString (*message)(const QString& name, int code);
+};
+
+const std::vector<OpenOp>& openOps() {
+    static const std::vector<OpenOp> ops = {
+        {"OpenTextForRead", textfil::OpenTextForRead,
+         [](const QString& n, int c) {
+             return u"Feil under åpning av "_s + n + u"  (FEILNR.: "_s + QString::number(c) + u')';
+         }},
+        {"OpenTextForAppend", textfil::OpenTextForAppend,
+         [](const QString& n, int c) {
+             return u"Feil under åpning av "_s + n + u"  ("_s + QString::number(c) + u')';
+         }},
+        {"CreateTextFile", textfil::CreateTextFile,
+         [](const QString& n, int c) {
+             return u"Feil under oppretting av ny fil: "_s + n + u"  ("_s + QString::number(c) +
+                    u')';
+         }},
+    };
+    return ops;
+}
+
+// Buffer sizes the unit has used (64 KiB, then 1 MiB); the boundaries of each are checked, so the
+// tests do not depend on which one is current. Far larger than any of them: kHuge.
+constexpr qsizetype kBufferSizes[] = {64 * 1024, 1024 * 1024};
+constexpr qsizetype kHuge = 8 * 1024 * 1024;
+
+// Builds a QByteArray that may hold NUL bytes.
+template <size_t N> QByteArray bytes(const char (&text)[N]) {
+    return QByteArray(text, N - 1);
+}
+
+} // namespace
+
+// Relative names resolve against the test's work folder, which is the current folder.
+class TextFile : public UnitTest {
+protected:
+    QString put(const QString& name, const QByteArray& content) const {
+        env.write(u"work/"_s + name, content);
+        return name;
+    }
+    QByteArray disk(const QString& name) const { return env.read(u"work/"_s + name); }
+    bool exists(const QString& name) const { return QFile::exists(env.work() + u'/' + name); }
+    void makeReadOnly(const QString& name) const {
+        ASSERT_EQ(::chmod(QFile::encodeName(env.work() + u'/' + name).constData(), 0444), 0);
+    }
+
+    // Reads the way the callers do: while not at the end, read a line.
+    QList<QByteArray> readLines(const QString& name) {
+        QList<QByteArray> lines;
+        TextFileHandle h;
+        EXPECT_EQ(textfil::OpenTextForRead(h, name), 0);
+        while (!textfil::AtEnd(h)) {
+            QByteArrayView line;
+            EXPECT_EQ(textfil::ReadTextLine(h, line), 0);
+            lines.append(line.toByteArray());
+        }
+        QByteArrayView after("not touched");
+        EXPECT_EQ(textfil::ReadTextLine(h, after), 0) << "reading past the end";
+        EXPECT_TRUE(after.isEmpty());
+        EXPECT_EQ(textfil::CloseTextFile(h), 0);
+        return lines;
+    }
+
+    // A failed open: non-zero result, recorded and counted, its message, the handle closed but
+    // bound to the name.
+    void expectRefused(const OpenOp& op, const QString& name) {
+        SCOPED_TRACE(op.label);
+        env.messages.clear();
+        const int errorsBefore = textfil::ErrorCount();
+        TextFileHandle h;
+        const int result = op.open(h, name);
+        EXPECT_NE(result, 0);
+        EXPECT_EQ(textfil::LastIOResult(), result);
+        EXPECT_EQ(textfil::ErrorCount(), errorsBefore + 1);
+        EXPECT_EQ(env.messages, QStringList{op.message(name, result)});
+        EXPECT_EQ(h.mode(), TextFileHandle::Mode::Closed);
+        EXPECT_EQ(h.name(), name);
+    }
+};
+
+TEST_F(TextFile, ReadsLinesLikeEofAndReadLn) {
+    struct Case {
+        const char* label;
+        QByteArray content;
+        QList<QByteArray> lines;
+    };
+    const QByteArray longLine(kHuge + 5, 'x');
+    std::vector<Case> cases = {
+        {"empty file", "", {}},
+        {"only a line end", "\n", {""}},
+        {"only CR LF", "\r\n", {""}},
+        {"CR LF", "en\r\nto\r\n", {"en", "to"}},
+        {"LF", "en\nto\n", {"en", "to"}},
+        {"no final line end", "en\r\nto", {"en", "to"}},
+        {"empty lines kept", "en\n\n\r\nto", {"en", "", "", "to"}},
+        {"lone CR dropped", "a\rb\r\nc\r", {"ab", "c"}},
+        {"Ctrl-Z ends the text", "en\r\nto\x1A\r\ntre\r\n", {"en", "to"}},
+        {"Ctrl-Z first",
+         "\x1A"
+         "en\r\n",
+         {}},
+        {"Ctrl-Z after a line end", "en\r\n\x1A", {"en"}},
+        {"8-bit bytes and NUL pass",
+         bytes("\x80\xF8\xFF\x00z\r\n\x00\r\n"),
+         {bytes("\x80\xF8\xFF\x00z"), bytes("\x00")}},
+        {"line longer than the buffer", longLine + "\r\nkort", {longLine, "kort"}},
+        {"Ctrl-Z beyond the first buffer", longLine + "\x1A" + "hale", {longLine}},
+    };
+    for (qsizetype size : kBufferSizes) {
+        // The CR is the buffer's last byte, the LF comes with the next read.
+        const QByteArray wide(size - 1, 'w');
+        cases.push_back({"CR LF split by the buffer", wide + "\r\nneste\r\n", {wide, "neste"}});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString name = put(u"les.txt"_s, c.content);
+        EXPECT_TRUE(readLines(name) == c.lines); // no dump of megabyte lines
+    }
+    EXPECT_TRUE(env.messages.isEmpty());
+}
+
+TEST_F(TextFile, WritesEveryLineWithCrLfAcrossTheBuffer) {
+    for (qsizetype size : kBufferSizes) {
+        SCOPED_TRACE(size);
+        // Filling the empty buffer exactly, many small lines, one byte over, and far over.
+        QList<QByteArray> lines = {QByteArray(size - 2, 'a')};
+        for (int i = 0; i < 700; ++i)
+            lines.append(QByteArray(100 + i % 7, char('b' + i % 20)));
+        lines.append(QByteArray(size - 1, 'x'));
+        lines.append(QByteArray(size, 'y'));
+        lines.append(QByteArray(3 * size, 'z'));
+        lines.append(QByteArray());
+        lines.append(bytes("\x80\xFF\x00slutt"));
+
+        TextFileHandle h;
+        ASSERT_EQ(textfil::CreateTextFile(h, u"ut.txt"_s), 0);
+        EXPECT_EQ(h.mode(), TextFileHandle::Mode::Writing);
+        QByteArray expected;
+        for (const QByteArray& line : lines) {
+            ASSERT_EQ(textfil::WriteTextLine(h, QByteArrayView(line)), 0);
+            expected += line + "\r\n";
+        }
+        EXPECT_EQ(textfil::CloseTextFile(h), 0);
+        EXPECT_EQ(h.mode(), TextFileHandle::Mode::Closed);
+
+        const QByteArray written = disk(u"ut.txt"_s);
+        EXPECT_EQ(written.size(), expected.size());
+        EXPECT_TRUE(written == expected);
+        EXPECT_TRUE(readLines(u"ut.txt"_s) == lines);
+    }
+    EXPECT_TRUE(env.messages.isEmpty());
+    EXPECT_EQ(textfil::ErrorCount(), 0);
+}
+
+TEST_F(TextFile, WritesUnicodeTextInWindows1252) {
+    TextFileHandle h;
+    ASSERT_EQ(textfil::CreateTextFile(h, u"ansi.txt"_s), 0);
+    EXPECT_EQ(textfil::WriteTextLine(h, u"Blåbær €"_s), 0);
+    EXPECT_EQ(textfil::WriteTextLine(h, u"Ω"_s), 0); // not in the code page
+    EXPECT_EQ(textfil::CloseTextFile(h), 0);
+    EXPECT_EQ(disk(u"ansi.txt"_s), bytes("Bl\xE5"
+                                         "b\xE6r \x80\r\n?\r\n"));
+}
+
+TEST_F(TextFile, CreateEmptiesAnExistingFile) {
+    put(u"gammel.txt"_s, QByteArray(5000, 'g'));
+    TextFileHandle h;
+    ASSERT_EQ(textfil::CreateTextFile(h, u"gammel.txt"_s), 0);
+    EXPECT_EQ(textfil::WriteTextLine(h, QByteArrayView("ny")), 0);
+    EXPECT_EQ(textfil::CloseTextFile(h), 0);
+    EXPECT_EQ(disk(u"gammel.txt"_s), "ny\r\n");
+}
+
+TEST_F(TextFile, AppendWritesAfterTheLastByte) {
+    put(u"logg.txt"_s, "en\r\nto"); // no final line end: the new text joins the last line
+    TextFileHandle h;
+    ASSERT_EQ(textfil::OpenTextForAppend(h, u"logg.txt"_s), 0);
+    EXPECT_EQ(h.mode(), TextFileHandle::Mode::Writing);
+    EXPECT_EQ(textfil::WriteTextLine(h, QByteArrayView("tre")), 0);
+    EXPECT_EQ(textfil::CloseTextFile(h), 0);
+    EXPECT_EQ(disk(u"logg.txt"_s), "en\r\ntotre\r\n");
+}
+
+TEST_F(TextFile, MissingFileIsReportedAndCountedUntilTheNextSuccess) {
+    TextFileHandle h;
+    EXPECT_EQ(textfil::OpenTextForRead(h, u"mangler.txt"_s), 2);
+    EXPECT_EQ(textfil::LastIOResult(), 2);
+    EXPECT_EQ(textfil::ErrorCount(), 1);
+    EXPECT_EQ(env.messages, QStringList{u"Feil under åpning av mangler.txt  (FEILNR.: 2)"_s});
+
+    EXPECT_EQ(textfil::OpenTextForAppend(h, u"mangler.txt"_s), 2);
+    EXPECT_EQ(env.messages.last(), u"Feil under åpning av mangler.txt  (2)"_s);
+    EXPECT_EQ(textfil::ErrorCount(), 2);
+
+    put(u"finnes.txt"_s, "x\r\n");
+    EXPECT_EQ(textfil::OpenTextForRead(h, u"finnes.txt"_s), 0);
+    EXPECT_EQ(textfil::LastIOResult(), 0);
+    EXPECT_EQ(textfil::ErrorCount(), 2);
+    EXPECT_EQ(env.messages.size(), 2);
+    EXPECT_EQ(textfil::CloseTextFile(h), 0);
+}
+
+TEST_F(TextFile, MissingFolderGivesPathNotFound) {
+    put(u"fil.txt"_s, "x");
+    // A missing folder, a deeper missing folder, and a file used as a folder.
+    for (const QString& name : {u"ingen/a.txt"_s, u"ingen/dypere/a.txt"_s, u"fil.txt/a.txt"_s}) {
+        SCOPED_TRACE(name.toStdString());
+        for (const OpenOp& op : openOps()) {
+            SCOPED_TRACE(op.label);
+            expectRefused(op, name);
+            EXPECT_EQ(textfil::LastIOResult(), 3);
+        }
+    }
+    EXPECT_FALSE(exists(u"ingen"_s));
+    EXPECT_EQ(env.messages, QStringList{u"Feil under oppretting av ny fil: fil.txt/a.txt  (3)"_s});
+}
+
+TEST_F(TextFile, FolderFifoAndOverlongNamesAreRefused) {
+    env.mkdir(u"work/mappe"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(env.work() + u"/fifo"_s).constData(), 0666), 0);
+
+    // 260 characters of which every folder exists, so only the length can stop it; the file
+    // exists too, so a read that ignored the limit would succeed.
+    const QString folder = QString(99, u'ø') + u'/' + QString(99, u'ø') + u'/';
+    env.mkdir(u"work/"_s + folder);
+    const QString tooLong = folder + QString(260 - folder.size(), u'f');
+    ASSERT_EQ(tooLong.size(), 260);
+    put(tooLong, "innhold\r\n");
+
+    for (const QString& name : {u"mappe"_s, u"fifo"_s, tooLong}) {
+        SCOPED_TRACE(name.left(20).toStdString());
+        for (const OpenOp& op : openOps())
+            expectRefused(op, name);
+    }
+    EXPECT_TRUE(QFileInfo(env.work() + u"/mappe"_s).isDir());
+    EXPECT_EQ(disk(tooLong), "innhold\r\n");
+}
+
+TEST_F(TextFile, NameOf259CharactersIsAccepted) {
+    // Counted in characters: the UTF-8 form is far longer than 259 bytes.
+    const QString folder = QString(99, u'ø') + u'/' + QString(99, u'ø') + u'/';
+    env.mkdir(u"work/"_s + folder);
+    const QString name = folder + QString(259 - folder.size(), u'f');
+    ASSERT_EQ(name.size(), 259);
+
+    TextFileHandle h;
+    ASSERT_EQ(textfil::CreateTextFile(h, name), 0);
+    EXPECT_EQ(textfil::WriteTextLine(h, QByteArrayView("lang")), 0);
+    EXPECT_EQ(textfil::CloseTextFile(h), 0);
+    EXPECT_EQ(readLines(name), QList<QByteArray>{"lang"});
+    EXPECT_TRUE(env.messages.isEmpty());
+}
+
+TEST_F(TextFile, FileWithoutOwnerWriteBitIsNotWritten) {
+    put(u"skrivebeskyttet.txt"_s, "original\r\n");
+    makeReadOnly(u"skrivebeskyttet.txt"_s);
+    for (const OpenOp& op : openOps()) {
+        if (op.open == textfil::OpenTextForRead)
+            continue;
+        expectRefused(op, u"skrivebeskyttet.txt"_s);
+        EXPECT_EQ(textfil::LastIOResult(), 5);
+    }
+    EXPECT_EQ(disk(u"skrivebeskyttet.txt"_s), "original\r\n");
+    // Reading it is fine.
+    EXPECT_EQ(readLines(u"skrivebeskyttet.txt"_s), QList<QByteArray>{"original"});
+}
+
+TEST_F(TextFile, FailedOpenLeavesAnOpenHandleClosed) {
+    put(u"a.txt"_s, "a\r\nb\r\n");
+    TextFileHandle h;
+    ASSERT_EQ(textfil::OpenTextForRead(h, u"a.txt"_s), 0);
+    EXPECT_EQ(textfil::OpenTextForRead(h, u"mangler.txt"_s), 2);
+    EXPECT_EQ(h.mode(), TextFileHandle::Mode::Closed);
+    EXPECT_TRUE(textfil::AtEnd(h));
+    QByteArray line;
+    EXPECT_NE(textfil::ReadTextLine(h, line), 0);
+    EXPECT_TRUE(line.isEmpty());
+}
+
+TEST_F(TextFile, WritingOrClosingAHandleThatIsNotOpen) {
+    put(u"les.txt"_s, "x\r\n");
+    TextFileHandle reading;
+    ASSERT_EQ(textfil::OpenTextForRead(reading, u"les.txt"_s), 0);
+    TextFileHandle never;
+    TextFileHandle failed;
+    textfil::OpenTextForRead(failed, u"mangler.txt"_s);
+    env.messages.clear();
+
+    struct Case {
+        const char* label;
+        TextFileHandle& handle;
+    };
+    const std::vector<Case> cases = {
+        {"never opened", never}, {"open for reading", reading}, {"failed open", failed}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const int errorsBefore = textfil::ErrorCount();
+        EXPECT_EQ(textfil::WriteTextLine(c.handle, u"tekst"_s), 105);
+        EXPECT_EQ(textfil::LastIOResult(), 105);
+        EXPECT_EQ(textfil::ErrorCount(), errorsBefore + 1);
+        EXPECT_TRUE(env.messages.isEmpty());
+    }
+    EXPECT_EQ(disk(u"les.txt"_s), "x\r\n");
+    EXPECT_EQ(textfil::CloseTextFile(reading), 0);
+
+    for (TextFileHandle* h : {&never, &reading}) { // reading is closed by now
+        const int errorsBefore = textfil::ErrorCount();
+        env.messages.clear();
+        EXPECT_EQ(textfil::CloseTextFile(*h), 103);
+        EXPECT_EQ(textfil::LastIOResult(), 103);
+        EXPECT_EQ(textfil::ErrorCount(), errorsBefore + 1);
+        EXPECT_EQ(env.messages, QStringList{u"Feil under lukking av fil"_s});
+    }
+}
+
+TEST_F(TextFile, DiskFullShowsAtCloseOrInTheLargeWrite) {
+    if (!QFileInfo::exists(u"/dev/full"_s))
+        GTEST_SKIP() << "no /dev/full";
+    {
+        SCOPED_TRACE("small write waits in the buffer");
+        TextFileHandle h;
+        ASSERT_EQ(textfil::CreateTextFile(h, u"/dev/full"_s), 0);
+        EXPECT_EQ(textfil::WriteTextLine(h, u"kort"_s), 0);
+        EXPECT_TRUE(env.messages.isEmpty());
+        EXPECT_EQ(textfil::CloseTextFile(h), 112);
+        EXPECT_EQ(textfil::LastIOResult(), 112);
+        EXPECT_EQ(textfil::ErrorCount(), 1);
+        EXPECT_EQ(env.messages, QStringList{u"Feil under lukking av fil"_s});
+        EXPECT_EQ(h.mode(), TextFileHandle::Mode::Closed);
+    }
+    env.messages.clear();
+    {
+        SCOPED_TRACE("write larger than the buffer");
+        TextFileHandle h;
+        ASSERT_EQ(textfil::CreateTextFile(h, u"/dev/full"_s), 0);
+        const QByteArray big(kHuge, 'x');
+        EXPECT_EQ(textfil::WriteTextLine(h, QByteArrayView(big)), 112);
+        EXPECT_EQ(textfil::LastIOResult(), 112);
+        EXPECT_EQ(textfil::ErrorCount(), 2);
+        EXPECT_TRUE(env.messages.isEmpty());
+        textfil::CloseTextFile(h);
+    }
+}
+
+TEST_F(TextFile, ReadErrorReachesTheReadingLoop) {
+    // Reading address 0 of our own memory fails with an I/O error at once.
+    TextFileHandle h;
+    ASSERT_EQ(textfil::OpenTextForRead(h, u"/proc/self/mem"_s), 0);
+    int failure = 0;
+    for (int guard = 0; guard < 10 && !textfil::AtEnd(h); ++guard) {
+        QByteArray line;
+        if ((failure = textfil::ReadTextLine(h, line)) != 0)
+            break;
+    }
+    EXPECT_NE(failure, 0) << "the loop ended as if the file had been read";
+    EXPECT_EQ(textfil::LastIOResult(), failure);
+    textfil::CloseTextFile(h);
+}
+
+TEST_F(TextFile, ReadErrorIsReturnedByReadTextLine) {
+    TextFileHandle h;
+    ASSERT_EQ(textfil::OpenTextForRead(h, u"/proc/self/mem"_s), 0);
+    QByteArray line;
+    const int result = textfil::ReadTextLine(h, line);
+    EXPECT_NE(result, 0);
+    EXPECT_EQ(textfil::LastIOResult(), result);
+    EXPECT_TRUE(line.isEmpty());
+    textfil::CloseTextFile(h);
+}
+
+TEST_F(TextFile, AppendLineToFileCreatesOrAppends) {
+    EXPECT_EQ(textfil::AppendLineToFile(u"ny.txt"_s, u"første"_s), 0);
+    EXPECT_EQ(disk(u"ny.txt"_s), "f\xF8rste\r\n");
+    EXPECT_EQ(textfil::AppendLineToFile(u"ny.txt"_s, u"andre"_s), 0);
+    EXPECT_EQ(disk(u"ny.txt"_s), "f\xF8rste\r\nandre\r\n");
+    EXPECT_TRUE(env.messages.isEmpty());
+    EXPECT_EQ(textfil::ErrorCount(), 0);
+}
+
+TEST_F(TextFile, AppendLineToFileReportsEachFailedStep) {
+    put(u"beskyttet.txt"_s, "original\r\n");
+    makeReadOnly(u"beskyttet.txt"_s);
+    struct Case {
+        QString name;
+        QString openMessage;
+    };
+    const std::vector<Case> cases = {
+        {u"ingen/ny.txt"_s, u"Feil under oppretting av ny fil: ingen/ny.txt  (3)"_s},
+        {u"beskyttet.txt"_s, u"Feil under åpning av beskyttet.txt  (5)"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        env.messages.clear();
+        const int errorsBefore = textfil::ErrorCount();
+        // The result is the close's alone; the open and the write have been counted already.
+        EXPECT_EQ(textfil::AppendLineToFile(c.name, u"linje"_s), 103);
+        EXPECT_EQ(env.messages, (QStringList{c.openMessage, u"Feil under lukking av fil"_s}));
+        EXPECT_EQ(textfil::ErrorCount(), errorsBefore + 3);
+    }
+    EXPECT_EQ(disk(u"beskyttet.txt"_s), "original\r\n");
+    EXPECT_FALSE(exists(u"ingen"_s));
+}

@@ -1,5 +1,8 @@
 #include "ansi.h"
 
+#include <QStringDecoder>
+#include <QStringEncoder>
+
 #include <array>
 
 namespace platform {
@@ -47,6 +50,37 @@ QByteArray toAnsi(QStringView text) {
         out.append(encodeOne(c.unicode()));
     }
     return out;
+}
+
+QString decodeText(QByteArrayView bytes, TextEncoding& found) {
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        found = TextEncoding::Utf8Bom;
+        return QString::fromUtf8(bytes.sliced(3));
+    }
+    if (bytes.startsWith("\xFF\xFE")) {
+        found = TextEncoding::Utf16LeBom;
+        return QStringDecoder(QStringConverter::Utf16LE).decode(bytes.sliced(2));
+    }
+    if (bytes.startsWith("\xFE\xFF")) {
+        found = TextEncoding::Utf16BeBom;
+        return QStringDecoder(QStringConverter::Utf16BE).decode(bytes.sliced(2));
+    }
+    found = TextEncoding::Ansi;
+    return fromAnsi(bytes);
+}
+
+QByteArray encodeText(const QString& text, TextEncoding encoding) {
+    switch (encoding) {
+    case TextEncoding::Utf8Bom:
+        return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    case TextEncoding::Utf16LeBom:
+        return QByteArray("\xFF\xFE") + QStringEncoder(QStringConverter::Utf16LE).encode(text);
+    case TextEncoding::Utf16BeBom:
+        return QByteArray("\xFE\xFF") + QStringEncoder(QStringConverter::Utf16BE).encode(text);
+    case TextEncoding::Ansi:
+        break;
+    }
+    return toAnsi(text);
 }
 
 } // namespace platform

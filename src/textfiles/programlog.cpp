@@ -7,13 +7,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStringDecoder>
-#include <QStringEncoder>
 
 namespace textfil {
 namespace {
-
-using detail::LogEncoding;
 
 detail::State& st() { return detail::state(); }
 
@@ -25,37 +21,6 @@ void countLevel(const QString& message) {
         ++st().warningCount;
     else if (starts("HINT:"))
         ++st().hintCount;
-}
-
-QString decodeLog(const QByteArray& bytes, LogEncoding& encoding) {
-    if (bytes.startsWith("\xEF\xBB\xBF")) {
-        encoding = LogEncoding::Utf8Bom;
-        return QString::fromUtf8(bytes.mid(3));
-    }
-    if (bytes.startsWith("\xFF\xFE")) {
-        encoding = LogEncoding::Utf16LeBom;
-        return QStringDecoder(QStringConverter::Utf16LE).decode(bytes.mid(2));
-    }
-    if (bytes.startsWith("\xFE\xFF")) {
-        encoding = LogEncoding::Utf16BeBom;
-        return QStringDecoder(QStringConverter::Utf16BE).decode(bytes.mid(2));
-    }
-    encoding = LogEncoding::Ansi;
-    return platform::fromAnsi(bytes);
-}
-
-QByteArray encodeLog(const QString& text, LogEncoding encoding) {
-    switch (encoding) {
-    case LogEncoding::Utf8Bom:
-        return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
-    case LogEncoding::Utf16LeBom:
-        return QByteArray("\xFF\xFE") + QStringEncoder(QStringConverter::Utf16LE).encode(text);
-    case LogEncoding::Utf16BeBom:
-        return QByteArray("\xFE\xFF") + QStringEncoder(QStringConverter::Utf16BE).encode(text);
-    case LogEncoding::Ansi:
-        break;
-    }
-    return platform::toAnsi(text);
 }
 
 // CR LF, LF and a lone CR all end a line; a final line end adds no empty line.
@@ -92,7 +57,7 @@ int LogMessage(const QString& message) {
 void ClearLog() {
     const QString line = platform::NowText() + QStringLiteral(" LOGGFIL TØMT (TextFile.ClearLog).");
     st().logLines = QStringList{line};
-    st().logEncoding = LogEncoding::Ansi;
+    st().logEncoding = platform::TextEncoding::Ansi;
     TextFileHandle handle;
     if (CreateTextFile(handle, st().logFileName) == IoOk) {
         WriteTextLine(handle, line);
@@ -119,7 +84,7 @@ void LoadLog() {
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return;
-    st().logLines = splitLines(decodeLog(bytes, st().logEncoding));
+    st().logLines = splitLines(platform::decodeText(bytes, st().logEncoding));
 }
 
 bool SaveLog() {
@@ -132,7 +97,7 @@ bool SaveLog() {
     QSaveFile file(name);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    file.write(encodeLog(text, st().logEncoding));
+    file.write(platform::encodeText(text, st().logEncoding));
     return file.commit();
 }
 

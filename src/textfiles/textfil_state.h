@@ -1,17 +1,17 @@
 #pragma once
 
+#include "platform/ansi.h"
+
 #include <QString>
 #include <QStringList>
 
 // State shared by the two halves of the unit (text files and log); private to it.
 namespace textfil::detail {
 
-enum class LogEncoding { Ansi, Utf8Bom, Utf16LeBom, Utf16BeBom };
-
 struct State {
     QStringList logLines;
     QString logFileName;
-    LogEncoding logEncoding = LogEncoding::Ansi;
+    platform::TextEncoding logEncoding = platform::TextEncoding::Ansi;
     bool logEnabled = false;
     bool verboseLog = false;
     bool logWriteThrough = false;

@@ -2,6 +2,7 @@
 #include "textfil_state.h"
 
 #include "platform/ansi.h"
+#include "platform/oserror.h"
 #include "platform/platform.h"
 
 #include <QFile>
@@ -29,37 +30,7 @@ constexpr char kCtrlZ = 0x1A;
 
 detail::State& st() { return detail::state(); }
 
-int ioResultFromErrno(int err, const QString& name) {
-    switch (err) {
-    case ENOENT:
-        return platform::FolderExists(QFileInfo(name).absolutePath()) ? IoFileNotFound
-                                                                       : IoPathNotFound;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP:
-        return IoPathNotFound;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case EROFS:
-        return IoAccessDenied;
-    case ETXTBSY:
-    case EBUSY:
-        return IoSharingViolation;
-    case ENOSPC:
-    case EDQUOT:
-        return IoDiskFull;
-    case EMFILE:
-    case ENFILE:
-        return IoTooManyOpenFiles;
-    case EEXIST:
-        return IoFileExists;
-    case EFBIG:
-        return IoFileTooLarge;
-    default:
-        return IoGeneralFailure;
-    }
-}
+int ioResultFromErrno(int err, const QString& name) { return platform::WindowsErrorFromErrno(err, name); }
 
 // Records the result; a failure counts as an error.
 int settle(int result) {
