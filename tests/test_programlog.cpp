@@ -247,6 +247,7 @@ TEST_F(ProgramLog, SaveLogLeavesAFileWithoutOwnerWriteBit) {
 }
 
 TEST_F(ProgramLog, SaveLogIntoAMissingFolderFails) {
+    ASSERT_TRUE(QDir(logFolder()).removeRecursively()); // start-up made it
     textfil::SetLogEnabled(true);
     textfil::LogMessage(u"ny"_s);
     EXPECT_FALSE(textfil::SaveLog());
@@ -300,6 +301,7 @@ TEST_F(ProgramLog, WriteThroughAppendsEachLineAtOnce) {
 }
 
 TEST_F(ProgramLog, WriteThroughReturnsTheFailedAppend) {
+    ASSERT_TRUE(QDir(logFolder()).removeRecursively()); // start-up made it
     textfil::SetLogEnabled(true);
     textfil::SetLogWriteThrough(true);
     const int result = textfil::LogMessage(u"ingen mappe"_s);

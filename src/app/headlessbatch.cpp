@@ -28,7 +28,11 @@ private:
 } // namespace
 
 int RunHeadlessBatch() {
-    StartSharedUnits();
+    QString error;
+    if (!StartSharedUnits(&error)) {
+        platform::ShowMessage(error);
+        return 3;
+    }
     SetProgramName(QStringLiteral("Samflyt"));
     HeadlessHost host(ScanMergeSwitches(platform::CommandLine()));
     MergeEngine engine(host);

@@ -30,7 +30,11 @@ int runWithWindows(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QLatin1String(kApplicationTitle));
     platform::SetMessageSink(showMessageBox);
-    StartSharedUnits();
+    QString error;
+    if (!StartSharedUnits(&error)) {
+        platform::ShowMessage(error);
+        return 3;
+    }
     int status = 0;
     {
         TFletteForm form;

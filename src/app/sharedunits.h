@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QString>
+
 // The shared units start in a fixed order before any form exists and stop in reverse order.
-void StartSharedUnits();
+// False when start-up cannot go on (the settings file cannot be read): *error says why, and
+// the units that did start are stopped again.
+bool StartSharedUnits(QString* error = nullptr);
 void StopSharedUnits();

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 // The ANSI code page is Windows-1252 on every platform we run on. The five bytes the code page
@@ -20,5 +21,8 @@ QByteArray toAnsi(QStringView text);
 enum class TextEncoding { Ansi, Utf8Bom, Utf16LeBom, Utf16BeBom };
 QString decodeText(QByteArrayView bytes, TextEncoding& found);
 QByteArray encodeText(const QString& text, TextEncoding encoding);
+
+// The lines of a text: CR LF, LF and a lone CR all end a line; a final line end adds no line.
+QStringList splitLines(const QString& text);
 
 } // namespace platform

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
+#include <sys/utsname.h>
 
 namespace platform {
 namespace {
@@ -152,6 +153,24 @@ bool FolderExists(const QString& name) {
 bool IsReadOnly(const QString& name) {
     struct stat st;
     return statPath(name, st) && (st.st_mode & S_IWUSR) == 0;
+}
+
+OsVersion OsVersionFromRelease(const QString& release) {
+    qsizetype end = 0;
+    while (end < release.size() && (release[end].isDigit() || release[end] == QLatin1Char('.')))
+        ++end;
+    const QStringList parts = release.left(end).split(QLatin1Char('.'));
+    int numbers[3] = {0, 0, 0};
+    for (int i = 0; i < 3 && i < parts.size(); ++i)
+        numbers[i] = parts[i].toInt();
+    return {3, numbers[0], numbers[1], numbers[2]};
+}
+
+OsVersion GetOsVersion() {
+    struct utsname names;
+    if (::uname(&names) != 0)
+        return {3, 0, 0, 0};
+    return OsVersionFromRelease(QString::fromLatin1(names.release));
 }
 
 bool HasDisplay() { return !rawEnv("DISPLAY").isEmpty() || !rawEnv("WAYLAND_DISPLAY").isEmpty(); }

@@ -49,4 +49,17 @@ bool IsReadOnly(const QString& name);
 // The graphical session, if any.
 bool HasDisplay();
 
+// The operating system's version in the shape the family's programs expect. Linux reports
+// platform 3 and takes major, minor and build from the kernel release.
+struct OsVersion {
+    int platformId;
+    int major;
+    int minor;
+    int build;
+};
+OsVersion GetOsVersion();
+// The version a kernel release text gives: its leading dotted numbers ("6.1.0-18-amd64" gives
+// 6, 1, 0); a missing number is 0.
+OsVersion OsVersionFromRelease(const QString& release);
+
 } // namespace platform

@@ -2,11 +2,11 @@
 #include "textfil_state.h"
 
 #include "platform/ansi.h"
+#include "platform/filesystem.h"
 #include "platform/platform.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace textfil {
 namespace {
@@ -21,25 +21,6 @@ void countLevel(const QString& message) {
         ++st().warningCount;
     else if (starts("HINT:"))
         ++st().hintCount;
-}
-
-// CR LF, LF and a lone CR all end a line; a final line end adds no empty line.
-QStringList splitLines(const QString& text) {
-    QStringList lines;
-    qsizetype start = 0;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
-        if (c != u'\r' && c != u'\n')
-            continue;
-        lines.append(text.mid(start, i - start));
-        if (c == u'\r' && i + 1 < n && text.at(i + 1) == u'\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < n)
-        lines.append(text.mid(start));
-    return lines;
 }
 
 } // namespace
@@ -84,7 +65,7 @@ void LoadLog() {
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return;
-    st().logLines = splitLines(platform::decodeText(bytes, st().logEncoding));
+    st().logLines = platform::splitLines(platform::decodeText(bytes, st().logEncoding));
 }
 
 bool SaveLog() {
@@ -94,11 +75,7 @@ bool SaveLog() {
     QString text;
     for (const QString& line : std::as_const(st().logLines))
         text += line + QStringLiteral("\r\n");
-    QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(platform::encodeText(text, st().logEncoding));
-    return file.commit();
+    return platform::WriteFileAtomically(name, platform::encodeText(text, st().logEncoding));
 }
 
 const QStringList& LogLines() { return st().logLines; }

@@ -21,7 +21,7 @@ TestEnv::TestEnv() {
     platform::SetCommandLine({platform::ProgramFilePath()});
     platform::SetMessageSink([this](const QString& text) { messages.append(text); });
     platform::SetClock(TestTime);
-    StartSharedUnits();
+    EXPECT_TRUE(StartSharedUnits());
 }
 
 TestEnv::~TestEnv() {
@@ -36,6 +36,18 @@ TestEnv::~TestEnv() {
         else
             qunsetenv(name.c_str());
     }
+}
+
+bool TestEnv::restart(const QStringList& arguments, QString* error) {
+    stop();
+    return start(arguments, error);
+}
+
+void TestEnv::stop() { StopSharedUnits(); }
+
+bool TestEnv::start(const QStringList& arguments, QString* error) {
+    platform::SetCommandLine(QStringList{platform::ProgramFilePath()} + arguments);
+    return StartSharedUnits(error);
 }
 
 QString TestEnv::path(const QString& relative) const { return dir_.filePath(relative); }

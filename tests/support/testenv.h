@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 #include <string>
 
 // A private world for one test: a temporary folder holding APPDATA, HOME, TEMP and the current
@@ -30,6 +31,13 @@ public:
     QByteArray read(const QString& relative) const;
     void mkdir(const QString& relative) const;
 
+    // Stops the shared units and starts them again, as a second run of the program would.
+    // Returns what the start-up returned.
+    bool restart(const QStringList& arguments = {}, QString* error = nullptr);
+    // The two halves of restart, for tests that change files while the program is not running.
+    void stop();
+    bool start(const QStringList& arguments = {}, QString* error = nullptr);
+
     void setEnv(const char* name, const QByteArray& value);
     void unsetEnv(const char* name);
 
@@ -48,6 +56,18 @@ class UnitTest : public ::testing::Test {
 protected:
     TestEnv env;
 };
+
+// Readable failure messages for Qt's texts.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QStringList& list, std::ostream* os) {
+    *os << '{';
+    for (const QString& text : list)
+        *os << " \"" << text.toStdString() << '"';
+    *os << " }";
+}
+inline void PrintTo(const QByteArray& bytes, std::ostream* os) {
+    *os << '"' << bytes.toStdString() << '"';
+}
 
 // The fixed time every test runs at, and the log messages without it.
 QDateTime TestTime();

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+// A small facade over the Windows registry. On Linux the backend answers only what the machine
+// knows (computer name, domain, network interfaces); every other key reads as missing. Tests put
+// an in-memory registry in its place.
+namespace platform {
+
+enum class RegistryRoot { CurrentUser, LocalMachine };
+
+class RegistryBackend {
+public:
+    virtual ~RegistryBackend() = default;
+    virtual bool keyExists(RegistryRoot root, const QString& key) const = 0;
+    // std::nullopt when the value exists but is not a single text (the read fails); an empty
+    // text when it is missing.
+    virtual std::optional<QString> readString(RegistryRoot root, const QString& key,
+                                              const QString& name) const = 0;
+    virtual QStringList subkeys(RegistryRoot root, const QString& key) const = 0;
+};
+
+const RegistryBackend& Registry();
+// Replaces the backend; nullptr puts the machine's own back. Returns the one it replaces.
+std::unique_ptr<RegistryBackend> SetRegistry(std::unique_ptr<RegistryBackend> backend);
+
+} // namespace platform

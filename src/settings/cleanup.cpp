@@ -1,0 +1,73 @@
+#include "cleanup.h"
+
+#include "platform/filesystem.h"
+#include "platform/platform.h"
+#include "settings/environment.h"
+#include "settings/folders.h"
+#include "textfiles/textfil.h"
+
+namespace kt_reg {
+namespace {
+
+void log(const QString& message) { textfil::LogMessage(message); }
+
+bool upperContains(const QString& path, const char* word) {
+    return path.toUpper().contains(QLatin1String(word));
+}
+
+} // namespace
+
+void CleanTemporaryFiles(bool includeSystemFolders) {
+    log(QStringLiteral("Sletter midlertidige filer opprettet av Morvikan programmer"));
+    const QString tmp = morvikanpath(QStringLiteral("tmp"));
+    if (tmp.size() > 3 && upperContains(tmp, "TMP"))
+        ClearFolder(tmp);
+    if (!includeSystemFolders)
+        return;
+    const QString temp = TempFolder() + u'/';
+    if (temp.size() > 3 && upperContains(temp, "TEMP")) {
+        log(QStringLiteral("Sletter midlertidige filer i Windows"));
+        ClearFolder(temp);
+        ClearFolder(platform::EnvironmentVariable("WINDIR") +
+                    platform::NativePath(QStringLiteral("\\temp\\")));
+    }
+    const QString spool = SpoolFolder();
+    if (upperContains(spool, "SPOOL")) {
+        log(QStringLiteral("Sletter skriverkøer"));
+        ClearFolder(spool);
+    }
+}
+
+void ClearFolder(const QString& path) {
+    QString folder = path;
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    // A short path may be a root: never clean one.
+    if (folder.size() >= 7 && platform::FolderExists(folder))
+        DeleteFolderTree(folder, folder);
+}
+
+void DeleteFolderTree(const QString& folder, const QString& keep) {
+    platform::ShowBusyCursor();
+    const bool verbose = textfil::VerboseLog();
+    if (verbose)
+        log(QStringLiteral("Sletter mappen ") + folder);
+    for (const platform::FolderEntry& entry : platform::ListFolder(folder)) {
+        const QString path = folder + entry.name;
+        if (entry.isFolder) {
+            DeleteFolderTree(path + u'/', keep);
+            continue;
+        }
+        if (entry.readOnly)
+            platform::MakeWritable(path);
+        if (verbose)
+            log(QStringLiteral("Sletter ") + path);
+        if (!platform::RemoveFile(path))
+            log(QStringLiteral("FEIL: kan ikke slette filen ") + path);
+    }
+    if (folder != keep && !platform::RemoveFolder(folder))
+        log(QStringLiteral("FEIL: kan ikke slette mappen ") + folder);
+    platform::ShowDefaultCursor();
+}
+
+} // namespace kt_reg

@@ -1,0 +1,107 @@
+#include "folders.h"
+
+#include "platform/oserror.h"
+#include "platform/platform.h"
+#include "settings/settingsfile.h"
+#include "textfiles/textfil.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace kt_reg {
+namespace {
+
+const QString kFolders = QStringLiteral("FOLDERS");
+
+QString keyOf(const QString& name) { return name + QStringLiteral("_folder"); }
+
+QString withSeparator(QString path) {
+    if (!path.isEmpty() && !path.endsWith(u'/'))
+        path += u'/';
+    return path;
+}
+
+// The tree in creation order, parents before children. Beside this program's own folders it
+// holds those of the sibling products, so that any of them can be installed first.
+const char* const kTree[] = {
+    "archive",     "backup",      "data",          "data\\solvarde", "data\\regnskap",
+    "data\\lager", "data\\docs",  "data\\kasse",   "etc",            "export",
+    "export\\xml", "export\\pdf", "export\\csv",   "export\\html",   "export\\html\\varer",
+    "import",      "images",      "spool",         "tmp",            "xml",
+    "log",         "maler",       "maler\\docs",   "maler\\rapporter",
+};
+
+} // namespace
+
+QString BaseFolder() {
+    return platform::EnvironmentVariable("APPDATA") +
+           platform::NativePath(QStringLiteral("\\Morvikan\\"));
+}
+
+QString morvikanpath(const QString& name) {
+    const QString base = BaseFolder();
+    if (name.isEmpty())
+        return base;
+    SectionScope folders(kFolders);
+    QString path = IniReadString(keyOf(name));
+    if (path.isEmpty())
+        path = base + platform::NativePath(name) + u'/';
+    // Only folders inside the family's own tree are ever created; "bin" never is.
+    if (!platform::FolderExists(path) && name != QLatin1String("bin") && path.contains(base)) {
+        textfil::LogMessage(QStringLiteral("kt_reg.morvikanpath(") + name +
+                            QStringLiteral("): Lager mappen ") + path);
+        QDir().mkpath(path);
+    }
+    path = withSeparator(path);
+    SetFolder(name, path);
+    FlushSettings();
+    return path;
+}
+
+void SetFolder(const QString& name, const QString& path) {
+    SectionScope folders(kFolders);
+    IniWriteString(keyOf(name), withSeparator(path));
+}
+
+void mkdirsafe(const QString& path) {
+    if (::mkdir(QFile::encodeName(path).constData(), 0777) == 0) {
+        textfil::LogMessage(QStringLiteral("Oppretter mappen ") + path);
+        return;
+    }
+    const int code = errno == EEXIST ? 183 : platform::WindowsErrorFromErrno(errno, path);
+    textfil::LogMessage(QStringLiteral("FEIL: [mkdirsafe:") + QString::number(code) +
+                        QStringLiteral("] kan ikke opprette mappen ") + path);
+}
+
+void InstallFolders() {
+    SetFolder(QStringLiteral("doc"), QDir::cleanPath(ProgramFolder() + QStringLiteral("../doc")));
+    const QString base = BaseFolder();
+    if (!platform::FolderExists(base))
+        QDir().mkpath(base);
+    for (const char* name : kTree) {
+        const QString path = base + platform::NativePath(QLatin1String(name));
+        mkdirsafe(path);
+        SetFolder(QLatin1String(name), path);
+    }
+}
+
+QString ProgramFolder() {
+    SetFolder(QStringLiteral("bin"), QFileInfo(platform::ProgramFilePath()).absolutePath());
+    return morvikanpath(QStringLiteral("bin"));
+}
+
+QString LogFolder() {
+    const QString log = QStringLiteral("log");
+    if (!platform::FolderExists(morvikanpath(log))) {
+        SetFolder(log, platform::EnvironmentVariable("APPDATA") +
+                           platform::NativePath(QStringLiteral("\\Morvikan\\log\\")));
+        QDir().mkpath(morvikanpath(log));
+    }
+    return morvikanpath(log);
+}
+
+} // namespace kt_reg

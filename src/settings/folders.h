@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+// The family's folder tree below the application-data folder. A folder has a short name ("data",
+// "data\maler") and its path is recorded under name + "_folder" in section "FOLDERS". Names keep
+// their backslash; paths are native and end in a separator.
+namespace kt_reg {
+
+QString BaseFolder(); // APPDATA + "/Morvikan/"
+
+QString morvikanpath(const QString& name);
+void SetFolder(const QString& name, const QString& path);
+void mkdirsafe(const QString& path);
+void InstallFolders();
+QString ProgramFolder();
+QString LogFolder();
+
+} // namespace kt_reg

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/ansi.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// An INI file held in memory as a whole, in the family's format:
+// - reading trims every line; empty lines, ";" comments and lines before the first section are
+//   skipped; a key line is split at its first "=" and both sides are trimmed;
+// - section names and keys compare without regard to letter case; a key keeps the place where it
+//   was first written, a new section goes to the end;
+// - writing gives each section its "[name]" line, its "key=value" lines and one empty line;
+// - a file with a byte-order mark is written back in its encoding, any other in Windows-1252.
+class IniFile {
+public:
+    // Replaces the content by the file's. A missing file gives an empty store and true; a file
+    // that exists but cannot be read gives false, the reason in *error, and an empty store.
+    bool load(const QString& path, QString* error = nullptr);
+
+    // Writes the whole store to path through a temporary file that replaces the old one only
+    // when everything was written. False, with the reason in *error, when it could not.
+    bool save(const QString& path, QString* error = nullptr) const;
+
+    void parse(const QByteArray& bytes);
+    QByteArray serialize() const;
+
+    bool contains(const QString& section, const QString& key) const;
+    QString value(const QString& section, const QString& key) const; // empty when missing
+    void setValue(const QString& section, const QString& key, const QString& value);
+
+    QStringList sections() const;
+    QStringList keys(const QString& section) const;
+    void clear();
+
+private:
+    struct Entry {
+        QString key;
+        QString value;
+    };
+    struct Section {
+        QString name;
+        std::vector<Entry> entries;
+    };
+
+    const Section* find(const QString& section) const;
+    Section& findOrAdd(const QString& section);
+
+    std::vector<Section> sections_;
+    platform::TextEncoding encoding_ = platform::TextEncoding::Ansi;
+};

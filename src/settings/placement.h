@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QSize>
+#include <QString>
+
+// Window placement per user and recent-file lists per extension.
+namespace kt_reg {
+
+// What placement needs of a form and its screen.
+class FormWindow {
+public:
+    virtual ~FormWindow() = default;
+    virtual int left() const = 0;
+    virtual int top() const = 0;
+    virtual int width() const = 0;
+    virtual int height() const = 0;
+    virtual bool isMaximized() const = 0;
+    virtual void setLeft(int left) = 0;
+    virtual void setTop(int top) = 0;
+    virtual void setWidth(int width) = 0;
+    virtual void setHeight(int height) = 0;
+    virtual void setMaximized() = 0;
+    virtual QSize screenSize() const = 0;
+};
+
+void SaveFormPlacement(const FormWindow& form, const QString& name, const QString& extra);
+// extra is read ("OnlyPos": position and window state only) and then set to the stored "Diverse".
+void RestoreFormPlacement(FormWindow& form, const QString& name, QString& extra);
+
+void AddRecentFile(const QString& extension, const QString& fileName);
+QString GetRecentFile(const QString& extension, int position);
+
+} // namespace kt_reg

@@ -1,0 +1,229 @@
+#include "settingsfile.h"
+
+#include "platform/platform.h"
+#include "platform/registry.h"
+#include "settings/inifile.h"
+#include "settings/startup.h"
+#include "textfiles/textfil.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <limits>
+
+namespace kt_reg {
+namespace {
+
+const QString kStandard = QStringLiteral("STANDARD");
+const QString kSharedName = QStringLiteral("morvikan.ini");
+
+struct State {
+    bool started = false;
+    QString settingsFileName = kSharedName;
+    QString settingsFolder;
+    IniFile ini;
+    QString openFile; // the file the open settings object belongs to
+    QString currentSection = kStandard;
+    QString userOverride;
+    QString ipOverride;
+    QString userCache;
+    QString printTitle = QStringLiteral("utskrift");
+};
+
+State& st() {
+    static State s;
+    return s;
+}
+
+QString withSeparator(QString folder) {
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    return folder;
+}
+
+QString defaultSettingsFolder() {
+    return platform::EnvironmentVariable("APPDATA") +
+           platform::NativePath(QStringLiteral("\\Morvikan\\etc\\"));
+}
+
+void locateSettingsFile() {
+    const QString cwd = withSeparator(QDir::currentPath());
+    QString folder = platform::FileExists(cwd + kSharedName) ? cwd : defaultSettingsFolder();
+    if (!platform::FolderExists(folder)) {
+        folder = defaultSettingsFolder();
+        QDir().mkpath(folder);
+    }
+    st().settingsFileName = QDir::cleanPath(QFileInfo(folder + kSharedName).absoluteFilePath());
+    st().settingsFolder = withSeparator(QFileInfo(st().settingsFileName).absolutePath());
+}
+
+void stamp(const char* prefix) {
+    auto write = [prefix](const char* key, const QString& value) {
+        IniWriteString(QLatin1String(prefix) + QLatin1String(key), value);
+    };
+    write("TIME", platform::NowText());
+    write("NAME", st().settingsFileName);
+    write("PROGRAM", platform::ProgramFilePath());
+    write("USER", CurrentUserName());
+    write("INIVERSION", QLatin1String(kIniVersion));
+}
+
+// The open settings object's file is written unless it is read-only; the reason of a failure
+// goes to *error.
+bool writeOpenFile(QString* error) {
+    if (platform::FileExists(st().openFile) && platform::IsReadOnly(st().openFile))
+        return true;
+    return st().ini.save(st().openFile, error);
+}
+
+void openFile(const QString& path) {
+    st().ini.load(path); // an unreadable file here gives empty settings; the run goes on
+    st().openFile = path;
+}
+
+} // namespace
+
+bool SettingsStartup(QString* error) {
+    if (st().started)
+        return true;
+    locateSettingsFile();
+    const QString& name = st().settingsFileName;
+    const bool existed = platform::FileExists(name);
+    QString reason;
+    if (!st().ini.load(name, &reason)) {
+        if (error)
+            *error = QStringLiteral("Kan ikke lese innstillingsfilen ") + name + QStringLiteral(": ") + reason;
+        return false;
+    }
+    st().openFile = name;
+    st().started = true;
+    SelectSection(QStringLiteral("INI_SELF"));
+    if (!existed)
+        stamp("CREATED_");
+    stamp("MODIFIED_");
+    ResetSection();
+    return true;
+}
+
+void SettingsShutdown() {
+    if (!st().started)
+        return;
+    const QString name = st().settingsFileName;
+    bool written = true;
+    if (!platform::IsReadOnly(name))
+        written = st().ini.save(name);
+    st().ini.clear();
+    st().openFile.clear();
+    if (!written)
+        textfil::LogMessage(QStringLiteral("INI-CRASH i KT_REG: ") + name);
+    LogExitSummary();
+    st() = State{};
+}
+
+void SelectSection(const QString& section) { st().currentSection = section; }
+void ResetSection() { st().currentSection = kStandard; }
+QString CurrentSection() { return st().currentSection; }
+
+SectionScope::SectionScope(const QString& section) : saved_(CurrentSection()) {
+    SelectSection(section);
+}
+SectionScope::~SectionScope() { SelectSection(saved_); }
+
+QString IniReadString(const QString& key) { return st().ini.value(st().currentSection, key); }
+
+void IniWriteString(const QString& key, const QString& value) {
+    st().ini.setValue(st().currentSection, key, value);
+}
+
+int IniReadInteger(const QString& key) {
+    int value = 0;
+    return ParseIniInteger(IniReadString(key), value) ? value : 0;
+}
+
+void IniWriteInteger(const QString& key, int value) {
+    IniWriteString(key, QString::number(value));
+}
+
+bool IniReadBool(const QString& key) { return IniReadInteger(key) != 0; }
+
+void IniWriteBool(const QString& key, bool value) {
+    IniWriteString(key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+bool FlushSettings() {
+    if (st().openFile.isEmpty())
+        return false;
+    QString reason;
+    if (writeOpenFile(&reason))
+        return true;
+    textfil::LogMessage(QStringLiteral("ADVARSEL: Kan ikke lagre ") + st().openFile +
+                        QStringLiteral(": ") + reason);
+    return false;
+}
+
+void OpenUserSettings() {
+    FlushSettings();
+    openFile(st().settingsFolder + CurrentUserName() + QStringLiteral(".INI"));
+}
+
+void CloseUserSettings() {
+    FlushSettings();
+    openFile(st().settingsFileName);
+}
+
+QString CurrentUserName() {
+    State& s = st();
+    if (s.userCache.isEmpty())
+        s.userCache = s.userOverride.isEmpty() ? LogonName() : s.userOverride;
+    if (s.userCache.isEmpty())
+        s.userCache = QStringLiteral("BRUKER");
+    return s.userCache.toUpper();
+}
+
+QString LogonName() {
+    const auto& registry = platform::Registry();
+    const auto root = platform::RegistryRoot::LocalMachine;
+    const QString key = QStringLiteral("Network\\Logon");
+    if (registry.keyExists(root, key))
+        return registry.readString(root, key, QStringLiteral("Username")).value_or(QString());
+    return platform::EnvironmentVariable("USERNAME");
+}
+
+QString SettingsFileName() { return st().settingsFileName; }
+QString SettingsFolder() { return st().settingsFolder; }
+QString UserOverride() { return st().userOverride; }
+void SetUserOverride(const QString& name) { st().userOverride = name; }
+QString IpOverride() { return st().ipOverride; }
+void SetIpOverride(const QString& address) { st().ipOverride = address; }
+QString PrintTitle() { return st().printTitle; }
+void SetPrintTitle(const QString& title) { st().printTitle = title; }
+
+bool ParseIniInteger(const QString& text, int& value) {
+    QStringView digits(text);
+    bool negative = false;
+    if (digits.startsWith(u'-') || digits.startsWith(u'+')) {
+        negative = digits.front() == u'-';
+        digits = digits.sliced(1);
+    }
+    bool ok = false;
+    qint64 magnitude = 0;
+    if (digits.startsWith(u'$') || digits.startsWith(u"0x", Qt::CaseInsensitive)) {
+        const QStringView hex = digits.sliced(digits.front() == u'$' ? 1 : 2);
+        // Up to eight hexadecimal digits fill the 32 bits, as "$FFFFFFFF" for -1.
+        const quint32 bits = hex.size() <= 8 ? hex.toUInt(&ok, 16) : 0;
+        ok = ok && !hex.startsWith(u'+') && !hex.startsWith(u'-');
+        magnitude = qint32(bits);
+    } else {
+        magnitude = digits.toLongLong(&ok, 10);
+        ok = ok && !digits.startsWith(u'+') && !digits.startsWith(u'-');
+    }
+    if (!ok)
+        return false;
+    const qint64 result = negative ? -magnitude : magnitude;
+    if (result < std::numeric_limits<qint32>::min() || result > std::numeric_limits<qint32>::max())
+        return false;
+    value = int(result);
+    return true;
+}
+
+} // namespace kt_reg

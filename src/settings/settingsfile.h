@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QString>
+
+// The settings file shared by the family's programs ("morvikan.ini") and the personal settings
+// files ("<USER>.INI"), with a small accessor layer on the current section.
+namespace kt_reg {
+
+inline constexpr char kIniVersion[] = "5.36";
+
+// Locates, opens and stamps the settings file. False when the file exists but cannot be read:
+// then *error says why and the file is left untouched. A second call does nothing.
+bool SettingsStartup(QString* error = nullptr);
+
+// Writes the settings back (unless read-only), logs the exit summary and forgets everything.
+void SettingsShutdown();
+
+void SelectSection(const QString& section);
+void ResetSection();
+QString CurrentSection();
+
+// Saves the current section, makes another one current and puts the first back when it ends.
+class SectionScope {
+public:
+    explicit SectionScope(const QString& section);
+    ~SectionScope();
+    SectionScope(const SectionScope&) = delete;
+    SectionScope& operator=(const SectionScope&) = delete;
+
+private:
+    QString saved_;
+};
+
+QString IniReadString(const QString& key);
+void IniWriteString(const QString& key, const QString& value);
+int IniReadInteger(const QString& key);
+void IniWriteInteger(const QString& key, int value);
+bool IniReadBool(const QString& key);
+void IniWriteBool(const QString& key, bool value);
+
+// Writes the open settings object to its file, unless that file is read-only. False when the
+// file could not be written (the settings stay in memory).
+bool FlushSettings();
+
+void OpenUserSettings();
+void CloseUserSettings();
+
+QString CurrentUserName(); // upper case
+QString LogonName();
+
+QString SettingsFileName();
+QString SettingsFolder(); // ends in a separator
+
+QString UserOverride();
+void SetUserOverride(const QString& name);
+QString IpOverride();
+void SetIpOverride(const QString& address);
+QString PrintTitle();
+void SetPrintTitle(const QString& title);
+
+// An integer as the settings file stores it: decimal, or hexadecimal after "0x" or "$".
+bool ParseIniInteger(const QString& text, int& value);
+
+} // namespace kt_reg

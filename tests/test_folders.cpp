@@ -1,0 +1,121 @@
+#include "support/testenv.h"
+
+#include "platform/platform.h"
+#include "settings/folders.h"
+#include "settings/inifile.h"
+#include "settings/settingsfile.h"
+#include "textfiles/textfil.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+using namespace kt_reg;
+
+namespace {
+
+class Folders : public UnitTest {
+protected:
+    Folders() { textfil::SetLogEnabled(true); }
+    QString base() const { return env.path(u"appdata/Morvikan/"_s); }
+    QString storedKey(const QString& key) const {
+        IniFile ini;
+        ini.load(SettingsFileName());
+        return ini.value(u"FOLDERS"_s, key);
+    }
+    QString recorded(const QString& name) {
+        SectionScope folders(u"FOLDERS"_s);
+        return IniReadString(name + u"_folder"_s);
+    }
+};
+
+} // namespace
+
+TEST_F(Folders, ResolvingCreatesAMissingFolderInsideTheTreeOnce) {
+    const QString expected = base() + u"data/maler/"_s;
+    ASSERT_FALSE(QFileInfo::exists(expected));
+    EXPECT_EQ(morvikanpath(u"data\\maler"_s), expected);
+    EXPECT_TRUE(platform::FolderExists(expected));
+    EXPECT_EQ(LogMessagesOnly(),
+              QStringList{u"kt_reg.morvikanpath(data\\maler): Lager mappen "_s + expected});
+    EXPECT_EQ(storedKey(u"data\\maler_folder"_s), expected); // flushed at once
+
+    EXPECT_EQ(morvikanpath(u"data\\maler"_s), expected);
+    EXPECT_EQ(textfil::LogLines().size(), 1); // found this time: nothing logged
+}
+
+TEST_F(Folders, FoldersOutsideTheTreeAndBinAreNeverCreated) {
+    const QString outside = env.path(u"annet/sted"_s);
+    SetFolder(u"eksport"_s, outside); // recorded with its separator
+    EXPECT_EQ(recorded(u"eksport"_s), outside + u'/');
+    EXPECT_EQ(morvikanpath(u"eksport"_s), outside + u'/');
+    EXPECT_FALSE(QFileInfo::exists(outside));
+
+    SetFolder(u"bin"_s, QString()); // start-up recorded the program's folder there
+    EXPECT_EQ(morvikanpath(u"bin"_s), base() + u"bin/"_s);
+    EXPECT_FALSE(QFileInfo::exists(base() + u"bin"_s));
+    EXPECT_TRUE(textfil::LogLines().isEmpty());
+
+    EXPECT_EQ(morvikanpath(QString()), base());
+    SetFolder(u"tom"_s, QString());
+    EXPECT_EQ(recorded(u"tom"_s), QString());
+}
+
+TEST_F(Folders, AStoredPathGetsItsSeparatorBack) {
+    const QString existing = env.path(u"work"_s);
+    {
+        SectionScope folders(u"FOLDERS"_s);
+        IniWriteString(u"arbeid_folder"_s, existing);
+    }
+    EXPECT_EQ(morvikanpath(u"arbeid"_s), existing + u'/');
+    EXPECT_EQ(storedKey(u"arbeid_folder"_s), existing + u'/');
+}
+
+TEST_F(Folders, InstallingCreatesTheTreeInOrderAndRecordsIt) {
+    env.setEnv("APPDATA", QFile::encodeName(env.path(u"ny"_s)));
+    ASSERT_TRUE(env.restart({u"-install"_s}));
+    const QString root = env.path(u"ny/Morvikan/"_s);
+    QStringList created;
+    for (const QString& line : LogMessagesOnly()) {
+        if (line.startsWith(u"Oppretter mappen "_s))
+            created.append(line.mid(17).remove(0, root.size()));
+    }
+    const QStringList expected = {
+        u"archive"_s,     u"backup"_s,          u"data"_s,        u"data/solvarde"_s,
+        u"data/regnskap"_s, u"data/lager"_s,    u"data/docs"_s,   u"data/kasse"_s,
+        u"etc"_s,         u"export"_s,          u"export/xml"_s,  u"export/pdf"_s,
+        u"export/csv"_s,  u"export/html"_s,     u"export/html/varer"_s,
+        u"import"_s,      u"images"_s,          u"spool"_s,       u"tmp"_s,
+        u"xml"_s,         u"log"_s,             u"maler"_s,       u"maler/docs"_s,
+        u"maler/rapporter"_s};
+    // "etc" already holds the settings file, so it is the one folder not created here.
+    QStringList withoutEtc = expected;
+    withoutEtc.removeAll(u"etc"_s);
+    EXPECT_EQ(created, withoutEtc);
+    EXPECT_EQ(recorded(u"data\\docs"_s), root + u"data/docs/"_s);
+    EXPECT_EQ(recorded(u"maler\\rapporter"_s), root + u"maler/rapporter/"_s);
+    const QString programFolder = QFileInfo(platform::ProgramFilePath()).absolutePath();
+    EXPECT_EQ(recorded(u"bin"_s), programFolder + u'/');
+    EXPECT_EQ(recorded(u"doc"_s), QDir::cleanPath(programFolder + u"/../doc"_s) + u'/');
+
+    // A second time every folder exists: one error line each, and nothing changes.
+    textfil::SetLogEnabled(true);
+    const int before = textfil::ErrorCount();
+    InstallFolders();
+    EXPECT_EQ(textfil::ErrorCount() - before, expected.size());
+    EXPECT_TRUE(LogMessagesOnly().contains(u"FEIL: [mkdirsafe:183] kan ikke opprette mappen "_s +
+                                           root + u"maler/docs"_s));
+}
+
+TEST_F(Folders, MkdirSafeReportsAMissingParent) {
+    mkdirsafe(env.path(u"finnes/ikke"_s));
+    EXPECT_EQ(LogMessagesOnly(), QStringList{u"FEIL: [mkdirsafe:3] kan ikke opprette mappen "_s +
+                                             env.path(u"finnes/ikke"_s)});
+}
+
+TEST_F(Folders, TheLogFolderFallsBackToItsDefault) {
+    SetFolder(u"log"_s, env.path(u"borte/log"_s));
+    EXPECT_EQ(LogFolder(), base() + u"log/"_s);
+    EXPECT_FALSE(QFileInfo::exists(env.path(u"borte"_s)));
+    EXPECT_EQ(recorded(u"log"_s), base() + u"log/"_s);
+}

@@ -1,0 +1,318 @@
+#include "support/testenv.h"
+
+#include "settings/inifile.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <optional>
+#include <random>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+template <size_t N> QByteArray bytes(const char (&text)[N]) {
+    return QByteArray(text, N - 1);
+}
+
+IniFile parsed(const QByteArray& content) {
+    IniFile ini;
+    ini.parse(content);
+    return ini;
+}
+
+// UTF-16 written byte by byte, so the expectation does not share the code's converter.
+QByteArray utf16(const QString& text, bool bigEndian) {
+    QByteArray out;
+    for (QChar c : text) {
+        const char hi = char(c.unicode() >> 8);
+        const char lo = char(c.unicode() & 0xFF);
+        out += bigEndian ? QByteArray{&hi, 1} + QByteArray{&lo, 1}
+                         : QByteArray{&lo, 1} + QByteArray{&hi, 1};
+    }
+    return out;
+}
+
+} // namespace
+
+// How single lines are read: what becomes a key and its value, and what is passed over.
+TEST(IniFileParse, ReadsKeysAsTheFamilyWritesThem) {
+    struct Case {
+        const char* what;
+        QByteArray content;
+        QString section;
+        QString key;
+        std::optional<QString> value; // nullopt: the key must be missing
+    };
+    const std::vector<Case> cases = {
+        {"blanks, tabs and control characters are trimmed",
+         bytes("\t [S] \x01\r\n \t key \t= \t value \x1F\r\n"), u"S"_s, u"key"_s, u"value"_s},
+        {"blanks inside key and value stay", "[S]\nmy key =  a  b \n", u"S"_s, u"my key"_s,
+         u"a  b"_s},
+        {"the first equals sign splits", "[S]\nurl=a=b==c\n", u"S"_s, u"url"_s, u"a=b==c"_s},
+        {"an empty value is still a key", "[S]\nk=\n", u"S"_s, u"k"_s, u""_s},
+        {"section and key ignore letter case", "[standard]\nFarge=rod\n", u"STANDARD"_s, u"fARGE"_s,
+         u"rod"_s},
+        {"letter case beyond ASCII", "[b\xF8]\n\xC6=1\n", u"B\u00D8"_s, u"\u00E6"_s, u"1"_s},
+        {"a comment is skipped", "[S]\n;k=v\n", u"S"_s, u";k"_s, std::nullopt},
+        {"a comment after blanks is skipped", "[S]\n  ;k=v\n", u"S"_s, u";k"_s, std::nullopt},
+        {"keys before the first section are skipped", "k=v\n[S]\n", u"S"_s, u"k"_s, std::nullopt},
+        {"a line without equals sign is dropped", "[S]\nloose line\n", u"S"_s, u"loose line"_s,
+         std::nullopt},
+        {"a key belongs to the section opened last", "[S]\n[T]\nk=v\n", u"S"_s, u"k"_s,
+         std::nullopt},
+        {"CR alone ends a line", "[S]\ra=1\rb=2", u"S"_s, u"b"_s, u"2"_s},
+        {"LF alone ends a line", "[S]\na=1\nb=2", u"S"_s, u"a"_s, u"1"_s},
+        {"mixed line ends", "[S]\r\na=1\rb=2\nc=3", u"S"_s, u"c"_s, u"3"_s},
+        {"the name is what lies between the brackets", "[ Spaced ]\nk=v\n", u" Spaced "_s, u"k"_s,
+         u"v"_s},
+        {"a bracketed line is a section even with an equals sign", "[a=b]\nk=v\n", u"a=b"_s, u"k"_s,
+         u"v"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const IniFile ini = parsed(c.content);
+        EXPECT_EQ(ini.contains(c.section, c.key), c.value.has_value());
+        EXPECT_EQ(ini.value(c.section, c.key), c.value.value_or(QString()));
+    }
+}
+
+TEST(IniFileParse, FileWithoutSectionsIsEmpty) {
+    const IniFile ini = parsed("k=v\r\n; a comment\r\n\r\nloose\r\n");
+    EXPECT_TRUE(ini.sections().isEmpty());
+    EXPECT_EQ(ini.serialize(), QByteArray());
+}
+
+// Random bytes, weighted towards the characters the reader cares about, must parse to a store
+// that writes and reads back to itself.
+TEST(IniFileParse, BinaryGarbageReadsAsTextLines) {
+    const QByteArray structural = bytes("[]=; \t\r\n\0aA\xEF\xBB\xBF\xFF\xFE\xF8\xD8\x80");
+    std::mt19937 random(20111030);
+    std::uniform_int_distribution<int> anyByte(0, 255);
+    std::uniform_int_distribution<int> pick(0, int(structural.size()) - 1);
+    const QByteArray prefixes[] = {"", "\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF"};
+    for (int round = 0; round < 200; ++round) {
+        QByteArray garbage = prefixes[round % 4];
+        const int length = round * 7;
+        for (int i = 0; i < length; ++i)
+            garbage += char(round % 3 == 0 ? anyByte(random) : structural[pick(random)]);
+        SCOPED_TRACE(garbage.toHex().toStdString());
+        const QByteArray once = parsed(garbage).serialize();
+        EXPECT_EQ(parsed(once).serialize(), once);
+    }
+}
+
+TEST(IniFileWrite, SerializesSectionsAndKeysInFirstWrittenOrder) {
+    IniFile ini;
+    ini.setValue(u"Beta"_s, u"b2"_s, u"2"_s);
+    ini.setValue(u"alpha"_s, u"a"_s, u"1"_s);
+    ini.setValue(u"BETA"_s, u"B1"_s, u"x"_s);
+    ini.setValue(u"beta"_s, u"B2"_s, u"two"_s);
+    EXPECT_EQ(ini.serialize(), bytes("[Beta]\r\nb2=two\r\nB1=x\r\n\r\n[alpha]\r\na=1\r\n\r\n"));
+    EXPECT_EQ(ini.sections(), QStringList({u"Beta"_s, u"alpha"_s}));
+    EXPECT_EQ(ini.keys(u"BETA"_s), QStringList({u"b2"_s, u"B1"_s}));
+}
+
+TEST(IniFileWrite, RoundTripKeepsSectionsAndKeysButNotComments) {
+    IniFile ini;
+    ini.parse("; written by hand\r\n"
+              "orphan=1\r\n"
+              "[standard]\r\n"
+              "  Farge = rod  \r\n"
+              "\r\n"
+              "; old setting\r\n"
+              "not a key\r\n"
+              "[Empty]\r\n"
+              "[STANDARD]\r\n"
+              "Storrelse=12\r\n");
+    ini.setValue(u"Standard"_s, u"FARGE"_s, u"bla"_s);
+    ini.setValue(u"Ny"_s, u"k"_s, u"v"_s);
+    EXPECT_EQ(ini.serialize(), bytes("[standard]\r\nFarge=bla\r\nStorrelse=12\r\n\r\n"
+                                     "[Empty]\r\n\r\n"
+                                     "[Ny]\r\nk=v\r\n\r\n"));
+}
+
+// Older programs of the family leave duplicate keys behind; the first one counts and both stay.
+TEST(IniFileWrite, DuplicateKeysKeepTheirPlaces) {
+    IniFile ini;
+    ini.parse("[S]\nk=first\nK=second\n[s]\nk=third\nnew=x\n");
+    EXPECT_EQ(ini.value(u"S"_s, u"k"_s), u"first"_s);
+    EXPECT_EQ(ini.sections(), QStringList({u"S"_s}));
+    EXPECT_EQ(ini.keys(u"S"_s), QStringList({u"k"_s, u"new"_s}));
+    ini.setValue(u"s"_s, u"K"_s, u"changed"_s);
+    EXPECT_EQ(ini.value(u"S"_s, u"K"_s), u"changed"_s);
+    EXPECT_EQ(ini.serialize(), bytes("[S]\r\nk=changed\r\nK=second\r\nk=third\r\nnew=x\r\n\r\n"));
+}
+
+TEST(IniFileWrite, NewStoreIsWindows1252WithoutMark) {
+    IniFile ini;
+    ini.setValue(u"S"_s, u"k"_s, u"\u00F8\u20AC\u03C9"_s); // ø € ω; ω is not in the code page
+    EXPECT_EQ(ini.serialize(), bytes("[S]\r\nk=\xF8\x80?\r\n\r\n"));
+}
+
+class IniFileDisk : public UnitTest {
+protected:
+    QString folder() const { return env.path(u"ini"_s); }
+    QString file() const { return folder() + u"/test.ini"_s; }
+    QByteArray content() const { return env.read(u"ini/test.ini"_s); }
+    void writeFile(const QByteArray& bytes) const { env.write(u"ini/test.ini"_s, bytes); }
+    QStringList folderEntries() const {
+        return QDir(folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+};
+
+// A file is written back in the encoding it was read in.
+TEST_F(IniFileDisk, KeepsTheEncodingOfTheFileItRead) {
+    const QString text = u"[S]\r\nk=bl\u00E5\r\n\r\n"_s;
+    const QString added = u"[S]\r\nk=bl\u00E5\r\nn=\u00F8\u20AC\u03C9\r\n\r\n"_s;
+    struct Case {
+        const char* what;
+        QByteArray before;
+        QByteArray after;
+    };
+    const std::vector<Case> cases = {
+        {"UTF-8 with mark", "\xEF\xBB\xBF" + text.toUtf8(), "\xEF\xBB\xBF" + added.toUtf8()},
+        {"UTF-16 LE with mark", "\xFF\xFE" + utf16(text, false), "\xFF\xFE" + utf16(added, false)},
+        {"UTF-16 BE with mark", "\xFE\xFF" + utf16(text, true), "\xFE\xFF" + utf16(added, true)},
+        {"Windows-1252", "[S]\r\nk=bl\xE5\r\n\r\n", "[S]\r\nk=bl\xE5\r\nn=\xF8\x80?\r\n\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(c.before);
+        IniFile ini;
+        ASSERT_TRUE(ini.load(file()));
+        EXPECT_EQ(ini.value(u"S"_s, u"K"_s), u"bl\u00E5"_s);
+        ini.setValue(u"S"_s, u"n"_s, u"\u00F8\u20AC\u03C9"_s);
+        ASSERT_TRUE(ini.save(file()));
+        EXPECT_EQ(content(), c.after);
+    }
+}
+
+TEST_F(IniFileDisk, MissingFileGivesAFreshStore) {
+    writeFile("\xEF\xBB\xBF[S]\r\nk=v\r\n");
+    IniFile ini;
+    ASSERT_TRUE(ini.load(file()));
+    QString error;
+    EXPECT_TRUE(ini.load(folder() + u"/none.ini"_s, &error));
+    EXPECT_TRUE(error.isEmpty());
+    EXPECT_TRUE(ini.sections().isEmpty());
+    ini.setValue(u"S"_s, u"k"_s, u"v"_s);
+    EXPECT_EQ(ini.serialize(), bytes("[S]\r\nk=v\r\n\r\n")); // no mark left from the old file
+}
+
+TEST_F(IniFileDisk, UnreadableFileFailsWithReasonAndEmptyStore) {
+    writeFile("[S]\r\nk=v\r\n");
+    env.mkdir(u"ini/folder.ini"_s);
+    IniFile ini;
+    ASSERT_TRUE(ini.load(file()));
+    QString error;
+    EXPECT_FALSE(ini.load(folder() + u"/folder.ini"_s, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(ini.sections().isEmpty());
+    EXPECT_FALSE(ini.load(folder() + u"/folder.ini"_s)); // no place for the reason is fine too
+}
+
+TEST_F(IniFileDisk, SaveKeepsThePermissionBits) {
+    writeFile("[S]\r\nk=old\r\n");
+    ASSERT_EQ(chmod(QFile::encodeName(file()).constData(), 0604), 0);
+    IniFile ini;
+    ini.setValue(u"S"_s, u"k"_s, u"new"_s);
+    ASSERT_TRUE(ini.save(file()));
+    struct stat st {};
+    ASSERT_EQ(stat(QFile::encodeName(file()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0604u);
+    EXPECT_EQ(content(), bytes("[S]\r\nk=new\r\n\r\n"));
+    EXPECT_EQ(folderEntries(), QStringList({u"test.ini"_s}));
+}
+
+TEST_F(IniFileDisk, SaveFailsWhereNoFileCanBeWritten) {
+    env.mkdir(u"ini/folder.ini/inside"_s);
+    struct Case {
+        const char* what;
+        QString path;
+    };
+    const std::vector<Case> cases = {
+        {"missing folder", folder() + u"/missing/test.ini"_s},
+        {"a folder in the file's place", folder() + u"/folder.ini"_s},
+    };
+    IniFile ini;
+    ini.setValue(u"S"_s, u"k"_s, u"v"_s);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString error;
+        EXPECT_FALSE(ini.save(c.path, &error));
+        EXPECT_FALSE(error.isEmpty());
+    }
+    EXPECT_EQ(folderEntries(), QStringList({u"folder.ini"_s}));
+    EXPECT_TRUE(QDir(folder() + u"/folder.ini/inside"_s).exists());
+}
+
+namespace {
+
+// Lets this process write files of at most `limit` bytes, the way a nearly full disk would: the
+// write that crosses the limit fails. Root is bound by it too.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t limit) {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lower = old_;
+        lower.rlim_cur = limit;
+        active_ = setrlimit(RLIMIT_FSIZE, &lower) == 0;
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    bool active() const { return active_; }
+
+private:
+    rlimit old_{};
+    void (*oldHandler_)(int) = nullptr;
+    bool active_ = false;
+};
+
+} // namespace
+
+// Small stores go through Qt's write buffer, large ones past it; a short write must fail in both.
+TEST_F(IniFileDisk, FailedWriteLeavesTheOldFileUnchanged) {
+    struct Case {
+        const char* what;
+        rlim_t limit;
+        int keys;
+    };
+    const std::vector<Case> cases = {
+        {"small store", 1024, 60},
+        {"large store", 4096, 2000},
+    };
+    const QByteArray old = bytes("\xEF\xBB\xBF[S]\r\nk=old\r\n; kept by hand\r\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(old);
+        IniFile ini;
+        ASSERT_TRUE(ini.load(file()));
+        for (int i = 0; i < c.keys; ++i)
+            ini.setValue(u"S"_s, u"key"_s + QString::number(i), QString(40, u'x'));
+        bool saved = true;
+        QString error;
+        {
+            FileSizeLimit limit(c.limit);
+            ASSERT_TRUE(limit.active());
+            saved = ini.save(file(), &error);
+        }
+        EXPECT_FALSE(saved);
+        EXPECT_TRUE(error.contains(QString::fromLocal8Bit(strerror(EFBIG)))) << error.toStdString();
+        EXPECT_EQ(content(), old);
+        EXPECT_EQ(folderEntries(), QStringList({u"test.ini"_s})); // no temporary file left behind
+    }
+}
