@@ -1,7 +1,9 @@
 // The program as a user starts it: the built binary, headless, with real files.
 #include "support/testenv.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -95,4 +97,41 @@ TEST_F(Program, FileNamesArePassedAsData) {
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(env.read(u"work/ut $(x).txt"_s), QByteArray("1\r\n"));
     EXPECT_FALSE(QFile::exists(env.path(u"work/pwned"_s)));
+}
+
+TEST_F(Program, ABatchRunWithLoggingLeavesItsLinesAfterTheEarlierRuns) {
+    env.write(u"appdata/Morvikan/etc/morvikan.ini"_s,
+              "[STANDARD]\r\nLogToFile=1\r\nVerboseLogging=1\r\n");
+    const QStringList args = {u"-m"_s, u"ingen.flettemal"_s, u"-d"_s, u"ingen.xml"_s, u"-b"_s};
+    EXPECT_EQ(run(args).exitCode, 1);
+    EXPECT_EQ(run(args).exitCode, 1);
+    const QString log = QString::fromLatin1(env.read(u"appdata/Morvikan/log/samflyt.log"_s));
+    const QStringList expectedOrder = {
+        u" START: "_s, u" INIFIL: "_s, u" BRUKER: "_s, u" LOGIN: "_s,
+        u" FEIL: Finner ikke kildefil for samflyt!"_s,
+        u" FEIL: Finner ikke fil med fletteinformasjon!"_s, u" Oppdaterer "_s,
+        u" AVSLUTTER PROGRAM. 2 feilmeldinger og 0 advarsler"_s};
+    qsizetype at = 0;
+    for (int runNo = 0; runNo < 2; ++runNo) {
+        for (const QString& part : expectedOrder) {
+            const qsizetype found = log.indexOf(part, at);
+            ASSERT_GE(found, 0) << "run " << runNo << ": " << part.toStdString() << "\n"
+                                << log.toStdString();
+            at = found + part.size();
+        }
+    }
+}
+
+TEST_F(Program, AnUnreadableSettingsFileStopsTheStart) {
+    const QString settings = env.path(u"appdata/Morvikan/etc/morvikan.ini"_s);
+    env.stop();
+    QFile::remove(settings);
+    env.mkdir(u"appdata/Morvikan/etc/morvikan.ini"_s); // a folder where the file should be
+    const Outcome r = run({u"-m"_s, u"a"_s, u"-d"_s, u"b"_s, u"-r"_s, u"c"_s, u"-b"_s});
+    EXPECT_TRUE(QFileInfo(settings).isDir());
+    QDir().rmdir(settings);
+    env.start();
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_TRUE(r.err.contains(u"Kan ikke lese innstillingsfilen "_s)) << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(env.path(u"work/c"_s)));
 }

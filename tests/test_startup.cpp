@@ -1,1 +1,143 @@
-#include <gtest/gtest.h>
+#include "support/testenv.h"
+
+#include "platform/platform.h"
+#include "settings/folders.h"
+#include "settings/settingsfile.h"
+#include "settings/startup.h"
+#include "textfiles/textfil.h"
+
+#include <QDir>
+
+using namespace Qt::StringLiterals;
+using namespace kt_reg;
+
+namespace {
+
+class Startup : public UnitTest {
+protected:
+    QString sharedFile() const { return env.path(u"appdata/Morvikan/etc/morvikan.ini"_s); }
+    QString logFile() const { return env.path(u"appdata/Morvikan/log/test_core.log"_s); }
+
+    // Starts again with these options in section STANDARD.
+    void startWith(const QByteArray& options, const QStringList& args = {}) {
+        env.stop();
+        env.write(u"appdata/Morvikan/etc/morvikan.ini"_s, "[STANDARD]\n" + options);
+        ASSERT_TRUE(env.start(args));
+    }
+
+    QStringList logFileMessages() const {
+        const QString stamp = platform::LocalDateTimeText(TestTime()) + u' ';
+        QStringList out;
+        for (const QString& line :
+             QString::fromLatin1(env.read(u"appdata/Morvikan/log/test_core.log"_s)).split(u"\r\n"_s)) {
+            if (!line.isEmpty())
+                out.append(line.startsWith(stamp) ? line.mid(stamp.size()) : line);
+        }
+        return out;
+    }
+};
+
+} // namespace
+
+TEST(StartupSwitches, AreMatchedExactlyWithTheNextArgumentAsValue) {
+    struct Case {
+        QStringList args;
+        bool debug, install;
+        QString ip, user;
+        bool hasUser;
+    };
+    const std::vector<Case> cases = {
+        {{u"--debug"_s}, true, false, {}, {}, false},
+        {{u"-install"_s}, false, true, {}, {}, false},
+        {{u"-ip"_s, u"10.0.0.7"_s, u"--user"_s, u"ola"_s}, false, false, u"10.0.0.7"_s, u"ola"_s, true},
+        {{u"--user"_s}, false, false, {}, {}, true},
+        {{u"--user"_s, u"--debug"_s}, true, false, {}, u"--debug"_s, true},
+        {{u"--user"_s, u"a"_s, u"--user"_s, u"b"_s}, false, false, {}, u"b"_s, true},
+        {{u"--DEBUG"_s, u"-Install"_s, u"--caption"_s, u"x"_s}, false, false, {}, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(u' ').toStdString());
+        // Index 0 is the program path and is never a switch.
+        const RuntimeSwitches s = ScanRuntimeSwitches(QStringList{u"--debug"_s} + c.args);
+        EXPECT_EQ(s.debug, c.debug);
+        EXPECT_EQ(s.install, c.install);
+        EXPECT_EQ(s.ip, c.ip);
+        EXPECT_EQ(s.user, c.user);
+        EXPECT_EQ(s.hasUser, c.hasUser);
+    }
+}
+
+TEST_F(Startup, FirstStartRecordsEtcAndCreatesTheTree) {
+    SectionScope folders(u"FOLDERS"_s);
+    EXPECT_EQ(IniReadString(u"etc_folder"_s), env.path(u"appdata/Morvikan/etc/"_s));
+    EXPECT_EQ(IniReadString(u"log_folder"_s), env.path(u"appdata/Morvikan/log/"_s));
+    EXPECT_TRUE(platform::FolderExists(env.path(u"appdata/Morvikan/export/html/varer"_s)));
+    EXPECT_TRUE(platform::FileExists(sharedFile()));
+}
+
+TEST_F(Startup, ASettingsFileInTheCurrentFolderIsRecordedAsEtc) {
+    env.write(u"work/morvikan.ini"_s, "[STANDARD]\n");
+    ASSERT_TRUE(env.restart());
+    SectionScope folders(u"FOLDERS"_s);
+    EXPECT_EQ(IniReadString(u"etc_folder"_s), env.work() + u'/');
+}
+
+TEST_F(Startup, DebugWithoutLogToFileLogsNothing) {
+    startWith("", {u"--debug"_s});
+    EXPECT_FALSE(textfil::LogEnabled());
+    EXPECT_TRUE(textfil::VerboseLog());
+    EXPECT_EQ(textfil::LogMessage(u"START: x"_s), -1);
+    env.stop();
+    EXPECT_TRUE(logFileMessages().isEmpty());
+    env.start();
+}
+
+TEST_F(Startup, LoggingOptionsGiveStartLinesAndTheExitSummary) {
+    startWith("LogToFile=1\nVerboseLogging=1\n", {u"--user"_s, u"ola"_s});
+    EXPECT_TRUE(textfil::VerboseLog());
+    const QStringList start = LogMessagesOnly();
+    ASSERT_EQ(start.size(), 4);
+    EXPECT_EQ(start[0], u"START: "_s + platform::ProgramFilePath());
+    EXPECT_EQ(start[1], u"INIFIL: "_s + sharedFile());
+    EXPECT_EQ(start[2], u"BRUKER: OLA"_s);
+    EXPECT_TRUE(start[3].startsWith(u"LOGIN: "_s));
+    textfil::LogMessage(u"ADVARSEL: passe på"_s);
+    env.stop();
+    QStringList end = logFileMessages().mid(4);
+    EXPECT_EQ(end, (QStringList{u"ADVARSEL: passe på"_s, u"Oppdaterer "_s + sharedFile(),
+                                u"AVSLUTTER PROGRAM. 0 feilmeldinger og 1 advarsler"_s}));
+
+    // The next run adds its lines after these; a hint gets a line of its own at the end.
+    ASSERT_TRUE(env.start());
+    EXPECT_EQ(LogMessagesOnly().mid(0, 7), logFileMessages().mid(0, 7));
+    textfil::LogMessage(u"HINT: et hint"_s);
+    env.stop();
+    EXPECT_EQ(logFileMessages().last(), u"Det ble gitt 1 hint i programmet"_s);
+    EXPECT_EQ(logFileMessages().count(u"AVSLUTTER PROGRAM. 0 feilmeldinger og 0 advarsler"_s), 1);
+    env.start();
+}
+
+TEST_F(Startup, VerboseLoggingNeedsLogToFile) {
+    startWith("VerboseLogging=1\n");
+    EXPECT_FALSE(textfil::VerboseLog());
+    EXPECT_TRUE(LogMessagesOnly().isEmpty());
+}
+
+TEST_F(Startup, ClearLogFileOnStartupEmptiesTheLog) {
+    env.stop();
+    env.write(u"appdata/Morvikan/log/test_core.log"_s, "gammel linje\r\n");
+    env.write(u"appdata/Morvikan/etc/morvikan.ini"_s, "[STANDARD]\nLogToFile=1\nClearLogFileOnStartup=1\n");
+    ASSERT_TRUE(env.start());
+    const QStringList lines = LogMessagesOnly();
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines[0], u" LOGGFIL TØMT (TextFile.ClearLog)."_s.mid(1));
+    EXPECT_TRUE(lines[1].startsWith(u"START: "_s));
+    EXPECT_FALSE(lines.contains(u"gammel linje"_s));
+}
+
+TEST_F(Startup, AnExistingLogIsLoadedEvenWithLoggingOff) {
+    env.stop();
+    env.write(u"appdata/Morvikan/log/test_core.log"_s, "fra f\xF8r\r\n");
+    ASSERT_TRUE(env.start());
+    EXPECT_EQ(textfil::LogLines(), QStringList{u"fra før"_s});
+}

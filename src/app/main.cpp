@@ -2,6 +2,7 @@
 #include "app/sharedunits.h"
 #include "merge/flettunit.h"
 #include "merge/switches.h"
+#include "platform/filesystem.h"
 #include "platform/platform.h"
 
 #include <QApplication>
@@ -21,6 +22,16 @@ QStringList argumentList(int argc, char* argv[]) {
     return args;
 }
 
+void showCursor(bool busy) {
+    if (busy) {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        return;
+    }
+    // Back to the default pointer, not to whatever was shown before.
+    while (QGuiApplication::overrideCursor())
+        QGuiApplication::restoreOverrideCursor();
+}
+
 void showMessageBox(const QString& text) {
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("FEIL"), text, QMessageBox::Ok);
     box.exec();
@@ -30,6 +41,7 @@ int runWithWindows(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QLatin1String(kApplicationTitle));
     platform::SetMessageSink(showMessageBox);
+    platform::SetCursorSink(showCursor);
     QString error;
     if (!StartSharedUnits(&error)) {
         platform::ShowMessage(error);
