@@ -27,4 +27,6 @@ QByteArray ReplaceFirst(const QByteArray& text, QByteArrayView token, QByteArray
     return out;
 }
 
+void ShellOpen(const QString&, const QString&, const QString&) {} // not written yet
+
 } // namespace felles

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// Starting other programs. Never through a shell: the program and each argument are handed over
+// as they are, so no character in a name can change what runs.
+namespace platform {
+
+struct LaunchRequest {
+    QString program;
+    QStringList arguments;
+    QString workingFolder; // empty: the current folder
+};
+
+// Starts the program detached from this one; true when it started.
+bool StartDetached(const LaunchRequest& request);
+
+// Tests record the requests instead of starting anything.
+using Launcher = std::function<bool(const LaunchRequest&)>;
+Launcher SetLauncher(Launcher launcher); // returns the one it replaces
+
+// Asks the application to end once the current event has been handled.
+void RequestQuit();
+
+} // namespace platform

@@ -1,0 +1,7 @@
+#include "updater.h"
+
+// Not written yet.
+namespace kt_reg {
+void StartUpdater() {}
+void CreateDesktopShortcut() {}
+} // namespace kt_reg
