@@ -1,1 +1,542 @@
+#include "platform/filesystem.h"
+#include "platform/platform.h"
+#include "platform/registry.h"
+#include "settings/cleanup.h"
+#include "settings/folders.h"
+#include "settings/inifile.h"
+#include "support/memoryregistry.h"
+#include "support/testenv.h"
+#include "textfiles/textfil.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <functional>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+using namespace kt_reg;
+using platform::RegistryRoot;
+
+namespace {
+
+const QString kFamilyLine = u"Sletter midlertidige filer opprettet av Morvikan programmer"_s;
+const QString kWindowsLine = u"Sletter midlertidige filer i Windows"_s;
+const QString kSpoolLine = u"Sletter skriverkøer"_s;
+const QString kPrinters = u"System\\CurrentControlSet\\Control\\Print\\Printers"_s;
+
+// Every entry below root, relative and sorted; a link is listed but never entered, so a link that
+// was followed shows up as missing entries in its target, not here.
+QStringList treeOf(const QString& root) {
+    QStringList out;
+    const QDir dir(root);
+    const auto filter = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    for (const QFileInfo& info : dir.entryInfoList(filter)) {
+        out.append(info.fileName());
+        if (info.isDir() && !info.isSymLink()) {
+            for (const QString& below : treeOf(info.filePath()))
+                out.append(info.fileName() + u'/' + below);
+        }
+    }
+    out.sort();
+    return out;
+}
+
+bool ownerCanWrite(const QString& path) {
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && (st.st_mode & S_IWUSR) != 0;
+}
+
+void makeReadOnly(const QString& path) {
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
+}
+
+void makeLink(const QString& target, const QString& link) {
+    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()),
+              0);
+}
+
+// Entries of a folder as the system lists them, whatever bytes their names hold.
+int rawEntryCount(const QByteArray& folder) {
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir)
+        return -1;
+    int count = 0;
+    while (const dirent* e = ::readdir(dir))
+        count += std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0;
+    ::closedir(dir);
+    return count;
+}
+
+// The log lines written after the first `from`, without their time.
+QStringList logSince(qsizetype from) {
+    return LogMessagesOnly().mid(from);
+}
+
+// The seams are process-wide: put back the defaults whatever way the test ends.
+class ScopedRemovalRefusal {
+public:
+    explicit ScopedRemovalRefusal(platform::RemovalRefusal refuse) {
+        platform::SetRemovalRefusal(std::move(refuse));
+    }
+    ~ScopedRemovalRefusal() { platform::SetRemovalRefusal(nullptr); }
+    ScopedRemovalRefusal(const ScopedRemovalRefusal&) = delete;
+    ScopedRemovalRefusal& operator=(const ScopedRemovalRefusal&) = delete;
+};
+
+class ScopedCursorSink {
+public:
+    explicit ScopedCursorSink(platform::CursorSink sink) {
+        platform::SetCursorSink(std::move(sink));
+    }
+    ~ScopedCursorSink() { platform::SetCursorSink(nullptr); }
+    ScopedCursorSink(const ScopedCursorSink&) = delete;
+    ScopedCursorSink& operator=(const ScopedCursorSink&) = delete;
+};
+
+class AtEnd {
+public:
+    explicit AtEnd(std::function<void()> run) : run_(std::move(run)) {}
+    ~AtEnd() { run_(); }
+    AtEnd(const AtEnd&) = delete;
+    AtEnd& operator=(const AtEnd&) = delete;
+
+private:
+    std::function<void()> run_;
+};
+
+class CleanupFolder : public UnitTest {
+protected:
+    CleanupFolder() { textfil::SetLogEnabled(true); }
+    QString put(const QString& relative) const {
+        return env.write(relative, "innhold av " + relative.toUtf8());
+    }
+};
+
+// The system folders all lie inside the sandbox: WINDIR and the spool folder are set here, TEMP
+// by the test environment.
+class CleanupTemporaryFiles : public UnitTest {
+protected:
+    CleanupTemporaryFiles() {
+        textfil::SetLogEnabled(true);
+        env.setEnv("WINDIR", QFile::encodeName(env.path(u"windows"_s)));
+    }
+    QString put(const QString& relative) const { return env.write(relative, "x"); }
+    QString familyTmp() const { return env.path(u"appdata/Morvikan/tmp/"_s); }
+    void setSpool(MemoryRegistry& registry, const QString& folder) {
+        registry.setString(RegistryRoot::LocalMachine, kPrinters, u"DefaultSpoolDirectory"_s,
+                           folder);
+    }
+    // One file in each system folder, for tests that show they are left alone or emptied.
+    void fillSystemFolders() {
+        put(u"temp/t.txt"_s);
+        put(u"windows/temp/w.txt"_s);
+        put(u"spool/PRINTERS/job.spl"_s);
+        setSpool(*registry, env.path(u"spool/PRINTERS"_s));
+    }
+    void expectSystemFolders(bool emptied) {
+        EXPECT_EQ(treeOf(env.path(u"temp"_s)), emptied ? QStringList() : QStringList{u"t.txt"_s});
+        EXPECT_EQ(treeOf(env.path(u"windows/temp"_s)),
+                  emptied ? QStringList() : QStringList{u"w.txt"_s});
+        EXPECT_EQ(treeOf(env.path(u"spool/PRINTERS"_s)),
+                  emptied ? QStringList() : QStringList{u"job.spl"_s});
+    }
+
+    ScopedMemoryRegistry registry;
+};
+
+class CleanupAtStart : public CleanupTemporaryFiles {
+protected:
+    CleanupAtStart() : original_(env.read(u"appdata/Morvikan/etc/morvikan.ini"_s)) {
+        EXPECT_NE(original_, "<missing>");
+    }
+
+    // Starts the program again with these options in section STANDARD of the shared settings
+    // file, and no others, as the user would have written them while it was not running.
+    void startWith(const std::vector<std::pair<QString, QString>>& options,
+                   const QStringList& arguments = {}) {
+        env.stop();
+        IniFile ini;
+        ini.parse(original_);
+        for (const auto& [key, value] : options)
+            ini.setValue(u"STANDARD"_s, key, value);
+        ASSERT_TRUE(ini.save(env.path(u"appdata/Morvikan/etc/morvikan.ini"_s)));
+        ASSERT_TRUE(env.start(arguments));
+    }
+
+private:
+    QByteArray original_;
+};
+
+} // namespace
+
+TEST_F(CleanupFolder, EmptiesTheWholeTreeAndKeepsTheFolder) {
+    const std::vector<std::pair<const char*, QString>> cases = {
+        {"without a separator", QString()},
+        {"with a separator", u"/"_s},
+    };
+    for (const auto& [what, suffix] : cases) {
+        SCOPED_TRACE(what);
+        put(u"rydd/a.txt"_s);
+        put(u"rydd/.skjult"_s);
+        makeReadOnly(put(u"rydd/skrivebeskyttet.txt"_s));
+        put(u"rydd/under/b.txt"_s);
+        makeReadOnly(put(u"rydd/under/dypere/c.txt"_s));
+        env.mkdir(u"rydd/under/tom"_s);
+        put(u"rydd/.skjult-mappe/d.txt"_s);
+        put(u"rydd-ikke/e.txt"_s); // a neighbour whose name begins the same
+        const int errors = textfil::ErrorCount();
+        const qsizetype logged = LogMessagesOnly().size();
+
+        ClearFolder(env.path(u"rydd"_s) + suffix);
+
+        EXPECT_TRUE(platform::FolderExists(env.path(u"rydd"_s)));
+        EXPECT_EQ(treeOf(env.path(u"rydd"_s)), QStringList());
+        EXPECT_EQ(treeOf(env.path(u"rydd-ikke"_s)), QStringList{u"e.txt"_s});
+        EXPECT_EQ(logSince(logged), QStringList()) << "quiet without VerboseLog";
+        EXPECT_EQ(textfil::ErrorCount(), errors);
+    }
+}
+
+TEST_F(CleanupFolder, LeavesShortPathsAndMissingFoldersAloneSilently) {
+    // Short paths are given relative to the current folder, the sandbox's work folder, so that a
+    // missing guard empties a folder of the test and never a real root.
+    textfil::SetVerboseLog(true);
+    std::vector<bool> pointer;
+    ScopedCursorSink sink([&](bool busy) { pointer.push_back(busy); });
+    put(u"work/fil.txt"_s);
+    struct Case {
+        const char* what;
+        QString argument;
+        QString folder; // below work, holding f.txt; empty when there is none
+        bool emptied;
+    };
+    const std::vector<Case> cases = {
+        {"two letters", u"ab"_s, u"ab"_s, false},
+        {"six characters with the separator", u"abcde"_s, u"abcde"_s, false},
+        {"six characters given with the separator", u"vwxyz/"_s, u"vwxyz"_s, false},
+        {"seven characters with the separator", u"abcdef"_s, u"abcdef"_s, true},
+        {"a missing folder", env.path(u"work/finnes-ikke"_s), QString(), false},
+        {"a file", env.path(u"work/fil.txt"_s), QString(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.folder.isEmpty())
+            put(u"work/"_s + c.folder + u"/f.txt"_s);
+        pointer.clear();
+        const qsizetype logged = LogMessagesOnly().size();
+
+        ClearFolder(c.argument);
+
+        if (c.emptied) {
+            const QString folder = c.folder + u'/';
+            EXPECT_EQ(logSince(logged), (QStringList{u"Sletter mappen "_s + folder,
+                                                     u"Sletter "_s + folder + u"f.txt"_s}));
+            EXPECT_EQ(pointer, (std::vector<bool>{true, false}));
+        } else {
+            EXPECT_EQ(logSince(logged), QStringList());
+            EXPECT_EQ(pointer, std::vector<bool>());
+        }
+        if (!c.folder.isEmpty()) {
+            EXPECT_EQ(treeOf(env.path(u"work/"_s + c.folder)),
+                      c.emptied ? QStringList() : QStringList{u"f.txt"_s});
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(env.path(u"work/finnes-ikke"_s)));
+    EXPECT_TRUE(platform::FileExists(env.path(u"work/fil.txt"_s)));
+}
+
+TEST_F(CleanupFolder, RemovesLinksAsLinksAndLeavesWhatTheyPointToAlone) {
+    put(u"ute/mappe/f1.txt"_s);
+    put(u"ute/mappe/under/f2.txt"_s);
+    makeReadOnly(put(u"ute/fil.txt"_s));
+    const QStringList outside = treeOf(env.path(u"ute"_s));
+    env.mkdir(u"rydd/under"_s);
+    makeLink(env.path(u"ute/mappe"_s), env.path(u"rydd/til-mappe"_s));
+    makeLink(u"../../ute/mappe"_s, env.path(u"rydd/under/relativ-til-mappe"_s));
+    makeLink(env.path(u"ute/fil.txt"_s), env.path(u"rydd/under/til-fil"_s));
+    makeLink(env.path(u"ute"_s), env.path(u"rydd/til-forelder"_s));
+    makeLink(env.path(u"ute/finnes-ikke"_s), env.path(u"rydd/brutt"_s));
+    ASSERT_EQ(treeOf(env.path(u"rydd"_s)).size(), 6);
+    const int errors = textfil::ErrorCount();
+
+    ClearFolder(env.path(u"rydd"_s));
+
+    EXPECT_EQ(treeOf(env.path(u"rydd"_s)), QStringList());
+    EXPECT_EQ(treeOf(env.path(u"ute"_s)), outside);
+    EXPECT_EQ(env.read(u"ute/mappe/under/f2.txt"_s), "innhold av ute/mappe/under/f2.txt");
+    // The linked file was not made writable on the way either.
+    EXPECT_FALSE(ownerCanWrite(env.path(u"ute/fil.txt"_s)));
+    EXPECT_EQ(textfil::ErrorCount(), errors);
+}
+
+TEST_F(CleanupFolder, EmptiesEntriesWhoseNamesAreNotUtf8) {
+    // A Windows-1252 name, as an unpacked archive or a copy from a Windows share leaves it: the
+    // name must reach the system in the bytes it was listed in.
+    env.mkdir(u"rydd"_s);
+    const QByteArray root = QFile::encodeName(env.path(u"rydd"_s));
+    const QByteArray folder = root + "/m\xe5ppe";
+    const QByteArray files[] = {root + "/bl\xe5.txt", folder + "/f.txt"};
+    // Qt cannot remove these names either: take them away by their bytes whatever happens.
+    const AtEnd removeThem([&] {
+        for (const QByteArray& file : files)
+            ::unlink(file.constData());
+        ::rmdir(folder.constData());
+    });
+    ASSERT_EQ(::mkdir(folder.constData(), 0777), 0);
+    for (const QByteArray& name : files) {
+        FILE* file = std::fopen(name.constData(), "w");
+        ASSERT_NE(file, nullptr);
+        std::fclose(file);
+    }
+    const qsizetype logged = LogMessagesOnly().size();
+
+    ClearFolder(env.path(u"rydd"_s));
+
+    EXPECT_EQ(logSince(logged), QStringList());
+    EXPECT_EQ(rawEntryCount(root), 0) << "Qt's own listing hides these names, so count by readdir";
+}
+
+TEST_F(CleanupFolder, AFileInUseIsReportedWithItsFolderAndTheRestIsDeleted) {
+    put(u"rydd/a.txt"_s);
+    const QString busy = put(u"rydd/sub/opptatt.txt"_s);
+    makeReadOnly(busy);
+    put(u"rydd/sub/fri.txt"_s);
+    put(u"rydd/sub/dypere/g.txt"_s);
+    put(u"rydd/annen/h.txt"_s);
+    ScopedRemovalRefusal refusal([&](const QString& path) { return path == busy; });
+    std::vector<bool> pointer;
+    ScopedCursorSink sink([&](bool on) { pointer.push_back(on); });
+    const int errors = textfil::ErrorCount();
+    const qsizetype logged = LogMessagesOnly().size();
+
+    ClearFolder(env.path(u"rydd"_s));
+
+    EXPECT_EQ(treeOf(env.path(u"rydd"_s)), (QStringList{u"sub"_s, u"sub/opptatt.txt"_s}));
+    EXPECT_EQ(logSince(logged),
+              (QStringList{u"FEIL: kan ikke slette filen "_s + busy,
+                           u"FEIL: kan ikke slette mappen "_s + env.path(u"rydd/sub/"_s)}));
+    EXPECT_EQ(textfil::ErrorCount() - errors, 2);
+    EXPECT_TRUE(ownerCanWrite(busy)) << "a read-only file is made writable before it is deleted";
+    // One busy and one default pointer per folder, the default last.
+    EXPECT_EQ(std::count(pointer.begin(), pointer.end(), true), 4);
+    EXPECT_EQ(std::count(pointer.begin(), pointer.end(), false), 4);
+    ASSERT_FALSE(pointer.empty());
+    EXPECT_FALSE(pointer.back());
+}
+
+TEST_F(CleanupFolder, ShowsTheBusyPointerAroundEachFolder) {
+    // One entry per folder keeps the order of the listing out of the way; the pointer is written
+    // into the log so that its place among the folder lines shows.
+    put(u"rydd/a/b/f.txt"_s);
+    textfil::SetVerboseLog(true);
+    ScopedCursorSink sink(
+        [](bool busy) { textfil::LogMessage(busy ? u"<opptatt>"_s : u"<vanlig>"_s); });
+    const QString root = env.path(u"rydd/"_s);
+    const qsizetype logged = LogMessagesOnly().size();
+
+    ClearFolder(root);
+
+    EXPECT_EQ(logSince(logged), (QStringList{
+                                    u"<opptatt>"_s,
+                                    u"Sletter mappen "_s + root,
+                                    u"<opptatt>"_s,
+                                    u"Sletter mappen "_s + root + u"a/"_s,
+                                    u"<opptatt>"_s,
+                                    u"Sletter mappen "_s + root + u"a/b/"_s,
+                                    u"Sletter "_s + root + u"a/b/f.txt"_s,
+                                    u"<vanlig>"_s,
+                                    u"<vanlig>"_s,
+                                    u"<vanlig>"_s,
+                                }));
+    EXPECT_EQ(treeOf(root), QStringList());
+}
+
+TEST_F(CleanupTemporaryFiles, WithoutTheSystemFoldersOnlyTheFamilysTmpIsEmptied) {
+    fillSystemFolders();
+    const QString tmp = familyTmp();
+    const std::vector<std::pair<bool, QStringList>> cases = {
+        {false, {kFamilyLine}},
+        {true,
+         {kFamilyLine, u"Sletter mappen "_s + tmp, u"Sletter mappen "_s + tmp + u"sub/"_s,
+          u"Sletter "_s + tmp + u"sub/f.txt"_s}},
+    };
+    for (const auto& [verbose, expected] : cases) {
+        SCOPED_TRACE(verbose ? "VerboseLog on" : "VerboseLog off");
+        put(u"appdata/Morvikan/tmp/sub/f.txt"_s);
+        textfil::SetVerboseLog(verbose);
+        const qsizetype logged = LogMessagesOnly().size();
+
+        CleanTemporaryFiles(false);
+
+        EXPECT_EQ(logSince(logged), expected);
+        EXPECT_TRUE(platform::FolderExists(tmp));
+        EXPECT_EQ(treeOf(tmp), QStringList());
+        expectSystemFolders(false);
+    }
+}
+
+TEST_F(CleanupTemporaryFiles, ATmpFolderWithoutTmpInItsPathIsLeftAlone) {
+    // The sandbox lies below /tmp, so every absolute path in it holds "TMP": these folders are
+    // given relative to the current folder, the sandbox's work folder.
+    put(u"appdata/Morvikan/tmp/g.txt"_s);
+    const std::vector<std::pair<QString, bool>> cases = {
+        {u"kladdemappe"_s, false},
+        {u"mine-Tmp-filer"_s, true},
+    };
+    for (const auto& [folder, emptied] : cases) {
+        SCOPED_TRACE(folder.toStdString());
+        put(u"work/"_s + folder + u"/f.txt"_s);
+        SetFolder(u"tmp"_s, folder);
+        const qsizetype logged = LogMessagesOnly().size();
+
+        CleanTemporaryFiles(false);
+
+        EXPECT_EQ(logSince(logged), QStringList{kFamilyLine});
+        EXPECT_EQ(treeOf(env.path(u"work/"_s + folder)),
+                  emptied ? QStringList() : QStringList{u"f.txt"_s});
+        EXPECT_EQ(treeOf(familyTmp()), QStringList{u"g.txt"_s})
+            << "the recorded folder replaces it";
+    }
+}
+
+TEST_F(CleanupTemporaryFiles, TheTempFoldersAreEmptiedOnlyWhenTempHoldsTemp) {
+    // As above, the folders without "TEMP" are given relative to the sandbox's work folder.
+    struct Case {
+        const char* what;
+        QString temp;   // the value of TEMP
+        QString folder; // the same folder below work
+        bool emptied;
+    };
+    const std::vector<Case> cases = {
+        {"TEMP in capitals", env.path(u"work/TEMP-x"_s), u"TEMP-x"_s, true},
+        {"temp in mixed letter case", u"mine-tEmP-filer"_s, u"mine-tEmP-filer"_s, true},
+        {"no TEMP in it", u"annenmappe"_s, u"annenmappe"_s, false},
+        {"three characters with the separator", u"ab"_s, u"ab"_s, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        put(u"work/"_s + c.folder + u"/f.txt"_s);
+        put(u"windows/temp/w.txt"_s);
+        env.setEnv("TEMP", QFile::encodeName(c.temp));
+        const qsizetype logged = LogMessagesOnly().size();
+
+        CleanTemporaryFiles(true);
+
+        EXPECT_EQ(logSince(logged),
+                  c.emptied ? (QStringList{kFamilyLine, kWindowsLine}) : QStringList{kFamilyLine});
+        EXPECT_EQ(treeOf(env.path(u"work/"_s + c.folder)),
+                  c.emptied ? QStringList() : QStringList{u"f.txt"_s});
+        EXPECT_EQ(treeOf(env.path(u"windows/temp"_s)),
+                  c.emptied ? QStringList() : QStringList{u"w.txt"_s});
+        EXPECT_TRUE(platform::FolderExists(env.path(u"work/"_s + c.folder)));
+    }
+}
+
+TEST_F(CleanupTemporaryFiles, TheSpoolFolderIsEmptiedOnlyWhenItsPathHoldsSpool) {
+    env.setEnv("TEMP", "annenmappe"); // keeps the temporary folders out of this test
+    textfil::SetVerboseLog(true);     // shows that the spool line comes before the work
+    const QString tmp = familyTmp();
+    struct Case {
+        const char* what;
+        std::optional<QString> spool; // the registry value
+        QString folder;               // the same folder below work
+        bool emptied;
+    };
+    const std::vector<Case> cases = {
+        {"SPOOL in capitals", env.path(u"work/SPOOL/PRINTERS"_s), u"SPOOL/PRINTERS"_s, true},
+        {"spool in mixed letter case", u"skriver-SpOoL"_s, u"skriver-SpOoL"_s, true},
+        {"no SPOOL in it", u"skriverko"_s, u"skriverko"_s, false},
+        {"no value", std::nullopt, QString(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedMemoryRegistry rowRegistry;
+        if (c.spool)
+            setSpool(*rowRegistry, *c.spool);
+        if (!c.folder.isEmpty())
+            put(u"work/"_s + c.folder + u"/job.spl"_s);
+        const qsizetype logged = LogMessagesOnly().size();
+
+        CleanTemporaryFiles(true);
+
+        QStringList expected{kFamilyLine, u"Sletter mappen "_s + tmp};
+        if (c.emptied)
+            expected << kSpoolLine << u"Sletter mappen "_s + *c.spool + u'/'
+                     << u"Sletter "_s + *c.spool + u"/job.spl"_s;
+        EXPECT_EQ(logSince(logged), expected);
+        if (!c.folder.isEmpty()) {
+            EXPECT_EQ(treeOf(env.path(u"work/"_s + c.folder)),
+                      c.emptied ? QStringList() : QStringList{u"job.spl"_s});
+        }
+    }
+}
+
+TEST_F(CleanupAtStart, RunsOnlyWhenAskedAndTakesTheSystemFoldersOnlyOnRequest) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<QString, QString>> options;
+        bool tmpEmptied;
+        bool systemEmptied;
+    };
+    const std::vector<Case> cases = {
+        {"no option", {}, false, false},
+        {"DeleteTemporaryFiles alone", {{u"DeleteTemporaryFiles"_s, u"1"_s}}, true, false},
+        {"system folders without the clean-up",
+         {{u"DeleteSystemTemporaryFiles"_s, u"1"_s}},
+         false,
+         false},
+        {"both",
+         {{u"DeleteTemporaryFiles"_s, u"1"_s}, {u"DeleteSystemTemporaryFiles"_s, u"1"_s}},
+         true,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        put(u"appdata/Morvikan/tmp/sub/f.txt"_s);
+        fillSystemFolders();
+
+        startWith(c.options);
+
+        EXPECT_TRUE(platform::FolderExists(familyTmp()));
+        EXPECT_EQ(treeOf(familyTmp()),
+                  c.tmpEmptied ? QStringList() : (QStringList{u"sub"_s, u"sub/f.txt"_s}));
+        expectSystemFolders(c.systemEmptied);
+    }
+}
+
+TEST_F(CleanupAtStart, TheVerboseOptionComesTooLateForTheCleanUpButTheSwitchDoesNot) {
+    const QString tmp = familyTmp();
+    const std::vector<std::pair<QStringList, QStringList>> cases = {
+        {{}, {kFamilyLine}},
+        {{u"--debug"_s},
+         {kFamilyLine, u"Sletter mappen "_s + tmp, u"Sletter "_s + tmp + u"f.txt"_s}},
+    };
+    for (const auto& [arguments, expected] : cases) {
+        SCOPED_TRACE(arguments.isEmpty() ? "no switch" : "--debug");
+        put(u"appdata/Morvikan/tmp/f.txt"_s);
+
+        // The log file is cleared at each start so that the lines of the run before stay out.
+        startWith({{u"LogToFile"_s, u"1"_s},
+                   {u"ClearLogFileOnStartup"_s, u"1"_s},
+                   {u"VerboseLogging"_s, u"1"_s},
+                   {u"DeleteTemporaryFiles"_s, u"1"_s}},
+                  arguments);
+
+        EXPECT_EQ(LogMessagesOnly().filter(QRegularExpression(u"^Sletter "_s)), expected);
+        EXPECT_TRUE(textfil::VerboseLog()) << "the option itself still applies after the clean-up";
+        EXPECT_EQ(treeOf(tmp), QStringList());
+    }
+}

@@ -1,94 +1,304 @@
 #include "support/testenv.h"
 
 #include "merge/flettunit.h"
+#include "merge/xmlvar.h"
+#include "platform/launcher.h"
 #include "platform/platform.h"
+#include "settings/folders.h"
+#include "settings/inifile.h"
+#include "settings/placement.h"
+#include "settings/settingsfile.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QTableWidget>
+
+#include <deque>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-class MainForm : public UnitTest {
-protected:
-    MainForm() {
-        env.write(u"work/mal.flettemal"_s, "Hei [k.navn]\n");
-        env.write(u"work/data.xml"_s, "<?xml version=\"1.0\" ?>\n<r>\n<k>\n<navn>Ola</navn>\n</k>\n");
-    }
-    void commandLine(const QStringList& args) {
-        platform::SetCommandLine(QStringList{u"samflyt"_s} + args);
+// Answers the browse buttons from a script; records the folder each one started in.
+struct ScriptedDialog : OpenDialog {
+    std::deque<std::optional<QString>>* answers;
+    QStringList* startFolders;
+    std::optional<QString> execute(QWidget*, const QString& initialDir) override {
+        startFolders->append(initialDir);
+        auto answer = answers->front();
+        answers->pop_front();
+        return answer;
     }
 };
 
-QPushButton* buttonWithText(QWidget& form, const QString& text) {
-    for (QPushButton* b : form.findChildren<QPushButton*>()) {
-        if (b->text() == text)
-            return b;
+class MainForm : public UnitTest {
+protected:
+    MainForm() {
+        env.stop();
+        env.setEnv("USERNAME", "kari");
+        env.start();
+        env.write(u"work/mal.flettemal"_s, "Hei [k.navn]\n");
+        env.write(u"work/data.xml"_s, "<?xml version=\"1.0\" ?>\n<r>\n<k>\n<navn>Ola</navn>\n</k>\n");
+        previousLauncher = platform::SetLauncher([this](const platform::LaunchRequest& r) {
+            launches.push_back(r);
+            return true;
+        });
     }
-    return nullptr;
+    ~MainForm() override { platform::SetLauncher(previousLauncher); }
+
+    void commandLine(const QStringList& args) {
+        platform::SetCommandLine(QStringList{platform::ProgramFilePath()} + args);
+    }
+    std::unique_ptr<TFletteForm> makeForm() {
+        auto form = std::make_unique<TFletteForm>();
+        auto dialog = std::make_unique<ScriptedDialog>();
+        dialog->answers = &answers;
+        dialog->startFolders = &startFolders;
+        form->setOpenDialog(std::move(dialog));
+        return form;
+    }
+    static QStringList items(const QComboBox* box) {
+        QStringList out;
+        for (int i = 0; i < box->count(); ++i)
+            out.append(box->itemText(i));
+        return out;
+    }
+    QString personalValue(const QString& section, const QString& key) const {
+        IniFile ini;
+        ini.load(env.path(u"appdata/Morvikan/etc/KARI.INI"_s));
+        return ini.value(section, key);
+    }
+
+    std::deque<std::optional<QString>> answers;
+    QStringList startFolders;
+    std::vector<platform::LaunchRequest> launches;
+    platform::Launcher previousLauncher;
+};
+
+// Runs the event loop until the queued requests, a quit among them, have been handled.
+bool quitRequested() {
+    bool quit = false;
+    auto connection = QObject::connect(qApp, &QCoreApplication::aboutToQuit, [&] { quit = true; });
+    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    QCoreApplication::exec();
+    QObject::disconnect(connection);
+    return quit;
 }
 
 } // namespace
 
-TEST_F(MainForm, SwitchesFillTheBoxesAndNothingRunsWithoutBatchMode) {
-    commandLine({u"-m"_s, u"mal.flettemal"_s, u"-d"_s, u"data.xml"_s, u"-r"_s, u"ut.txt"_s});
-    TFletteForm form;
-    EXPECT_EQ(form.eFlettemal->currentText(), u"mal.flettemal"_s);
-    EXPECT_EQ(form.eFletteData->currentText(), u"data.xml"_s);
-    EXPECT_EQ(form.eResultatfil->currentText(), u"ut.txt"_s);
-    EXPECT_FALSE(form.batmode());
-    EXPECT_EQ(ProgramName(), u"Samflyt"_s);
-    form.show();
-    EXPECT_EQ(form.windowTitle(), u"Morvikan Samflyt 5.36 (30.10.2011)"_s);
-    EXPECT_FALSE(QFile::exists(env.path(u"work/ut.txt"_s)));
-
-    // "Flett" runs the merge with what the boxes hold now.
-    form.eResultatfil->setEditText(u"annet.txt"_s);
-    QPushButton* flett = buttonWithText(form, u"Flett"_s);
-    ASSERT_NE(flett, nullptr);
-    EXPECT_TRUE(flett->isDefault());
-    flett->click();
-    EXPECT_EQ(env.read(u"work/annet.txt"_s), QByteArray("Hei Ola\r\n"));
-    form.close();
-}
-
-TEST_F(MainForm, ControlsStandWhereTheLayoutPutsThem) {
-    TFletteForm form;
-    EXPECT_EQ(form.centralWidget()->size(), QSize(497, 270));
-    EXPECT_EQ(form.eFlettemal->geometry(), QRect(88, 24, 353, 21));
-    EXPECT_EQ(form.eFletteData->geometry(), QRect(88, 89, 353, 21));
-    EXPECT_EQ(form.eResultatfil->geometry(), QRect(88, 144, 353, 21));
-    EXPECT_EQ(buttonWithText(form, u"Flett"_s)->geometry(), QRect(168, 225, 75, 25));
-    EXPECT_EQ(buttonWithText(form, u"&Avslutt"_s)->geometry(), QRect(264, 225, 75, 25));
+TEST_F(MainForm, LayoutFollowsTheDesign) {
+    auto form = makeForm();
+    EXPECT_EQ(form->centralWidget()->size(), QSize(497, 270));
+    EXPECT_EQ(form->eFlettemal->geometry(), QRect(88, 24, 353, 21));
+    EXPECT_EQ(form->eFletteData->geometry(), QRect(88, 89, 353, 21));
+    EXPECT_EQ(form->eResultatfil->geometry(), QRect(88, 144, 353, 21));
+    EXPECT_EQ(form->FlettMalKnapp->geometry(), QRect(448, 24, 25, 21));
+    EXPECT_EQ(form->FletteDataKnapp->geometry(), QRect(448, 89, 25, 21));
+    EXPECT_EQ(form->ResultatfilKnapp->geometry(), QRect(448, 144, 25, 21));
+    EXPECT_EQ(form->BitBtn1->geometry(), QRect(168, 225, 75, 25));
+    EXPECT_EQ(form->BitBtn2->geometry(), QRect(264, 225, 75, 25));
+    EXPECT_EQ(form->BitBtn1->text(), u"Flett"_s);
+    EXPECT_TRUE(form->BitBtn1->isDefault());
+    EXPECT_EQ(form->BitBtn2->text(), u"&Avslutt"_s);
     QStringList labels;
-    for (QLabel* l : form.findChildren<QLabel*>())
-        labels.append(l->text());
-    EXPECT_EQ(labels, (QStringList{u"Flettemal"_s, u"Flettedata"_s, u"Resultatfil"_s}));
+    for (const QLabel* l : form->centralWidget()->findChildren<QLabel*>())
+        labels.append(l->text() + u'@' + QString::number(l->x()) + u',' + QString::number(l->y()));
+    EXPECT_EQ(labels, (QStringList{u"Flettemal@24,27"_s, u"Flettedata@24,92"_s,
+                                   u"Resultatfil@24,147"_s}));
+    // Tab order: the buttons first, then the boxes from the bottom up.
+    const QList<QWidget*> order = {form->BitBtn1,      form->BitBtn2,     form->ResultatfilKnapp,
+                                   form->eResultatfil, form->eFletteData, form->FletteDataKnapp,
+                                   form->eFlettemal,   form->FlettMalKnapp};
+    QList<QWidget*> chain;
+    QWidget* w = order.first();
+    for (int steps = 0; steps < 200 && chain.size() < order.size(); ++steps, w = w->nextInFocusChain()) {
+        if (order.contains(w) && !chain.contains(w))
+            chain.append(w);
+    }
+    EXPECT_EQ(chain, order);
+    form->show();
+    EXPECT_EQ(form->windowTitle(), u"Morvikan Samflyt 5.36 (30.10.2011)"_s);
+    EXPECT_EQ(form->minimumSize(), form->maximumSize()); // fixed size
 }
 
-TEST_F(MainForm, BatchModeMergesInTheFirstShowAndAsksToEnd) {
+TEST_F(MainForm, MenusHoldEveryCommand) {
+    auto form = makeForm();
+    QStringList menus;
+    for (QAction* menu : form->menuBar()->actions()) {
+        QStringList entries;
+        for (QAction* item : menu->menu()->actions())
+            entries.append(item->isSeparator() ? u"-"_s : item->text());
+        menus.append(menu->text() + u": "_s + entries.join(u'|'));
+    }
+    EXPECT_EQ(menus, (QStringList{u"Handling: Vis mal|Vis data|Vis rapport|-|Avslutt"_s,
+                                  u"Hjelp: Oppstartparametere|Systeminformasjon|"
+                                  u"Oppdater direkte fra internett"_s}));
+}
+
+TEST_F(MainForm, SwitchesFillTheBoxesAndFlettRunsTheMerge) {
+    commandLine({u"-m"_s, u"mal.flettemal"_s, u"-d"_s, u"data.xml"_s, u"-r"_s, u"ut.txt"_s});
+    auto form = makeForm();
+    EXPECT_EQ(form->eFlettemal->currentText(), u"mal.flettemal"_s);
+    EXPECT_EQ(form->eFletteData->currentText(), u"data.xml"_s);
+    EXPECT_EQ(form->eResultatfil->currentText(), u"ut.txt"_s);
+    EXPECT_FALSE(form->batmode());
+    EXPECT_EQ(ProgramName(), u"Samflyt"_s);
+    form->show();
+    EXPECT_FALSE(QFile::exists(env.path(u"work/ut.txt"_s))); // nothing runs by itself
+    form->eResultatfil->setEditText(u"annet.txt"_s);
+    form->BitBtn1->click();
+    EXPECT_EQ(env.read(u"work/annet.txt"_s), QByteArray("Hei Ola\r\n"));
+}
+
+TEST_F(MainForm, BatchModeMergesInTheFirstShowAndEnds) {
     commandLine({u"-m"_s, u"mal.flettemal"_s, u"-d"_s, u"data.xml"_s, u"-r"_s, u"ut.txt"_s, u"-b"_s});
-    TFletteForm form;
-    ASSERT_TRUE(form.batmode());
-    bool quitAsked = false;
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [&] { quitAsked = true; });
-    form.show();
+    auto form = makeForm();
+    ASSERT_TRUE(form->batmode());
+    form->show();
     EXPECT_EQ(env.read(u"work/ut.txt"_s), QByteArray("Hei Ola\r\n"));
-    EXPECT_FALSE(form.batchFailed());
-    // The request to end is queued, so it is carried out by the event loop.
-    QMetaObject::invokeMethod(qApp, [] {}, Qt::QueuedConnection);
-    QCoreApplication::exec();
-    EXPECT_TRUE(quitAsked);
+    EXPECT_FALSE(form->batchFailed());
+    EXPECT_TRUE(quitRequested());
+
+    commandLine({u"-m"_s, u"ingen"_s, u"-d"_s, u"data.xml"_s, u"-b"_s});
+    auto failing = makeForm();
+    failing->show();
+    EXPECT_FALSE(failing->isVisible()); // bryt closed it
+    EXPECT_TRUE(failing->batchFailed());
+    EXPECT_TRUE(quitRequested());
 }
 
-TEST_F(MainForm, BrytClosesTheForm) {
-    commandLine({u"-m"_s, u"ingen"_s, u"-d"_s, u"data.xml"_s, u"-b"_s});
-    TFletteForm form;
-    form.show();
-    EXPECT_FALSE(form.isVisible());
-    EXPECT_TRUE(form.batchFailed());
-    QCoreApplication::exec(); // ends through the queued request
+TEST_F(MainForm, BrowsingFillsTheBoxAndTheRecentList) {
+    auto form = makeForm();
+    const QString mal = env.path(u"work/brev.flettemal"_s);
+    answers = {std::nullopt, mal, mal};
+    form->FlettMalKnapp->click(); // cancelled: nothing changes
+    EXPECT_EQ(form->eFlettemal->currentText(), QString());
+    EXPECT_EQ(form->eFlettemal->count(), 0);
+    EXPECT_EQ(kt_reg::GetRecentFile(u".flettemal"_s, 1), QString());
+    form->FlettMalKnapp->click();
+    form->FlettMalKnapp->click(); // the same file twice is listed twice
+    EXPECT_EQ(form->eFlettemal->currentText(), mal);
+    EXPECT_EQ(items(form->eFlettemal), (QStringList{mal, mal}));
+    EXPECT_EQ(kt_reg::GetRecentFile(u".flettemal"_s, 1), mal);
+    EXPECT_EQ(kt_reg::GetRecentFile(u".flettemal"_s, 2), QString());
+    EXPECT_EQ(startFolders.first(), kt_reg::morvikanpath(u"data\\maler"_s));
+
+    answers = {env.path(u"work/ut.fletteresultat"_s), env.path(u"work/KUNDER.XML"_s),
+               env.path(u"work/kunder.csv"_s)};
+    form->ResultatfilKnapp->click();
+    EXPECT_EQ(startFolders.last(), kt_reg::morvikanpath(u"data\\docs"_s));
+    form->FletteDataKnapp->click();
+    form->FletteDataKnapp->click();
+    EXPECT_EQ(kt_reg::GetRecentFile(u".fletteresultat"_s, 1), env.path(u"work/ut.fletteresultat"_s));
+    // A data file is listed under its own extension; letter case makes no other list.
+    EXPECT_EQ(kt_reg::GetRecentFile(u".xml"_s, 1), env.path(u"work/KUNDER.XML"_s));
+    EXPECT_EQ(kt_reg::GetRecentFile(u".csv"_s, 1), env.path(u"work/kunder.csv"_s));
+
+    // The next start offers the lists again; the newest name comes twice.
+    auto next = makeForm();
+    next->show();
+    EXPECT_EQ(items(next->eFlettemal), (QStringList{mal, mal}));
+    EXPECT_EQ(items(next->eFletteData),
+              (QStringList{env.path(u"work/KUNDER.XML"_s), env.path(u"work/KUNDER.XML"_s)}));
+    EXPECT_EQ(next->eFlettemal->currentText(), QString()); // the edit texts stay as they were
+}
+
+TEST_F(MainForm, ThePositionIsRestoredAndSaved) {
+    auto form = makeForm();
+    form->move(40, 50);
+    form->close();
+    EXPECT_EQ(personalValue(u"VINDU-Fletteform"_s, u"Left"_s), u"40"_s);
+    EXPECT_EQ(personalValue(u"VINDU-Fletteform"_s, u"Top"_s), u"50"_s);
+    EXPECT_EQ(personalValue(u"VINDU-Fletteform"_s, u"Diverse"_s), QString());
+    auto again = makeForm();
+    EXPECT_EQ(again->pos(), QPoint(40, 50));
+    EXPECT_EQ(again->centralWidget()->size(), QSize(497, 270)); // position only
+    quitRequested();
+}
+
+TEST_F(MainForm, ShowCommandsHandOverTheFileNames) {
+    auto form = makeForm();
+    form->Vismal1->trigger(); // empty names open nothing
+    form->Visrapport1->trigger();
+    EXPECT_TRUE(launches.empty());
+
+    const QString odd = env.path(u"work/-rare; navn $(x).flettemal"_s);
+    env.write(u"work/-rare; navn $(x).flettemal"_s, "x");
+    form->eFlettemal->setEditText(odd);
+    form->eResultatfil->setEditText(env.path(u"work/ut.txt"_s));
+    form->Vismal1->trigger();
+    form->Visrapport1->trigger();
+    ASSERT_EQ(launches.size(), 2u);
+    EXPECT_EQ(launches[0].arguments, QStringList{odd});
+    EXPECT_EQ(launches[1].arguments, QStringList{env.path(u"work/ut.txt"_s)});
+
+    form->Oppstartparametere1->trigger();
+    EXPECT_EQ(launches.back().arguments, QStringList{u"http://www.morvikan.no/doc/samflyt.htm"_s});
+    kt_reg::IniWriteString(u"Nettsted"_s, u"https://hjelp.example/"_s);
+    form->Oppstartparametere1->trigger();
+    EXPECT_EQ(launches.back().arguments, QStringList{u"https://hjelp.example/doc/samflyt.htm"_s});
+    const size_t before = launches.size();
+    form->Systeminformasjon1->trigger(); // not there yet: does nothing
+    EXPECT_EQ(launches.size(), before);
+}
+
+TEST_F(MainForm, UpdateHandsOverAndEnds) {
+    auto form = makeForm();
+    form->Oppdaterdirektefrainternett1->trigger();
+    ASSERT_EQ(launches.size(), 1u);
+    EXPECT_TRUE(launches[0].program.endsWith(u"oppdater.exe"_s) ||
+                launches[0].arguments.join(u' ').contains(u"oppdater.exe"_s));
+    EXPECT_TRUE(quitRequested());
+}
+
+class Viewer : public MainForm {};
+
+TEST_F(Viewer, ShowsEveryVariableOfTheLastRead) {
+    auto form = makeForm();
+    TXMLVariabelForm viewer;
+    form->setVariableViewer(&viewer);
+    EXPECT_EQ(viewer.size(), QSize(284, 453));
+    EXPECT_EQ(viewer.VarGrid->rowCount(), 256);
+    EXPECT_EQ(viewer.VarGrid->columnCount(), 2);
+    EXPECT_EQ(viewer.VarGrid->columnWidth(0), 130);
+    EXPECT_FALSE(viewer.VarGrid->horizontalHeader()->isVisible());
+    EXPECT_EQ(viewer.VarGrid->editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_FALSE(viewer.isVisible());
+
+    form->eFletteData->setEditText(u"data.xml"_s);
+    form->Visdata1->trigger();
+    EXPECT_TRUE(viewer.isVisible());
+    EXPECT_EQ(viewer.windowTitle(), u"k"_s);
+    EXPECT_EQ(viewer.VarGrid->item(0, 0)->text(), u"k.navn"_s);
+    EXPECT_EQ(viewer.VarGrid->item(0, 1)->text(), u"Ola"_s);
+    EXPECT_EQ(viewer.VarGrid->item(1, 0)->text(), QString());
+
+    // A data file that cannot be opened: empty grid, the caption stays.
+    form->eFletteData->setEditText(u"ingen.xml"_s);
+    form->Visdata1->trigger();
+    EXPECT_EQ(viewer.windowTitle(), u"k"_s);
+    EXPECT_EQ(viewer.VarGrid->item(0, 0)->text(), QString());
+}
+
+TEST_F(Viewer, KeepsItsPlaceAndIsOnlyHiddenWhenClosed) {
+    {
+        TXMLVariabelForm viewer;
+        viewer.show();
+        viewer.move(120, 130);
+        viewer.close();
+        EXPECT_FALSE(viewer.isVisible());
+        viewer.show(); // still there
+        EXPECT_TRUE(viewer.isVisible());
+        viewer.hide();
+    }
+    EXPECT_EQ(personalValue(u"VINDU-XMLVariabelform"_s, u"Left"_s), u"120"_s);
+    TXMLVariabelForm again;
+    EXPECT_EQ(again.pos(), QPoint(120, 130));
 }

@@ -1,1 +1,207 @@
-#include <gtest/gtest.h>
+#include "support/testenv.h"
+
+#include "common/felles.h"
+#include "platform/filesystem.h"
+#include "platform/launcher.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFile>
+#include <QMetaObject>
+
+#include <ostream>
+#include <utility>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+using felles::ShellOpen;
+
+namespace {
+
+struct Started {
+    QString program;
+    QStringList arguments;
+    QString folder;
+    bool operator==(const Started&) const = default;
+    friend void PrintTo(const Started& s, std::ostream* os) {
+        *os << s.program.toStdString() << ' ';
+        PrintTo(s.arguments, os);
+        *os << " in \"" << s.folder.toStdString() << '"';
+    }
+};
+
+// Records what would have been started; nothing real ever runs.
+class ScopedLauncher {
+public:
+    explicit ScopedLauncher(platform::Launcher launcher)
+        : previous_(platform::SetLauncher(std::move(launcher))) {}
+    ~ScopedLauncher() { platform::SetLauncher(std::move(previous_)); }
+    ScopedLauncher(const ScopedLauncher&) = delete;
+    ScopedLauncher& operator=(const ScopedLauncher&) = delete;
+
+private:
+    platform::Launcher previous_;
+};
+
+class ScopedCursorSink {
+public:
+    explicit ScopedCursorSink(platform::CursorSink sink) {
+        platform::SetCursorSink(std::move(sink));
+    }
+    ~ScopedCursorSink() { platform::SetCursorSink(nullptr); }
+    ScopedCursorSink(const ScopedCursorSink&) = delete;
+    ScopedCursorSink& operator=(const ScopedCursorSink&) = delete;
+};
+
+class ShellOpenTest : public UnitTest {
+protected:
+    // Hands the target over and returns what was started; the pointer must end as it began.
+    std::vector<Started> open(const QString& target, const QString& parameters = {},
+                              const QString& folder = {}) {
+        started.clear();
+        cursor.clear();
+        ShellOpen(target, parameters, folder);
+        EXPECT_EQ(cursor, (std::vector<bool>{true, false})) << "busy, then the default pointer";
+        return started;
+    }
+
+    QString executable(const QString& relative) const {
+        const QString path = env.write(relative, "#!/bin/sh\n");
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                        QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                        QFile::ExeOther);
+        return path;
+    }
+
+    static Started desktop(const QString& target) { return {u"xdg-open"_s, {target}, {}}; }
+
+    std::vector<Started> started;
+    std::vector<bool> cursor;
+    ScopedLauncher launcher{[this](const platform::LaunchRequest& r) {
+        started.push_back({r.program, r.arguments, r.workingFolder});
+        return true;
+    }};
+    ScopedCursorSink cursorSink{[this](bool busy) { cursor.push_back(busy); }};
+};
+
+// Sees the quit request as the application receives it.
+class QuitWatch : public QObject {
+public:
+    bool seen = false;
+    bool eventFilter(QObject*, QEvent* event) override {
+        seen = seen || event->type() == QEvent::Quit;
+        return false;
+    }
+};
+
+// Runs the events queued so far; true when one of them ended the event loop as a quit request.
+bool QuitRequested() {
+    QuitWatch watch;
+    QCoreApplication::instance()->installEventFilter(&watch);
+    // Queued last, so it runs after everything already waiting; it ends a loop nothing ended.
+    QMetaObject::invokeMethod(
+        &watch,
+        [&watch] {
+            if (!watch.seen)
+                QCoreApplication::exit(1);
+        },
+        Qt::QueuedConnection);
+    const int code = QCoreApplication::exec();
+    return watch.seen && code == 0;
+}
+
+} // namespace
+
+TEST_F(ShellOpenTest, AnEmptyTargetStartsNothingButResetsThePointer) {
+    EXPECT_TRUE(open(QString(), u"parameter"_s, env.work()).empty());
+}
+
+TEST_F(ShellOpenTest, EachKindOfTargetGoesToTheDesktopOpener) {
+    const QString document = env.write(u"work/brev.txt"_s, "tekst");
+    const QString settings = env.write(u"appdata/Morvikan/samflyt.ini"_s, "[A]\r\n");
+    struct Case {
+        QString target;
+        QString parameters;
+        QString folder;
+        Started expected;
+    };
+    const std::vector<Case> cases = {
+        {u"notepad.exe"_s, settings, {}, desktop(settings)},
+        {u"C:\\WINDOWS\\NOTEPAD.EXE"_s, settings, {}, desktop(settings)},
+        {u"\\explorer.exe"_s, env.work(), env.work(), desktop(env.work())},
+        {u"/windows/Explorer.Exe"_s, env.work(), {}, desktop(env.work())},
+        {u"notepad.exe"_s, u"--help"_s, {}, desktop(env.work() + u"/--help"_s)},
+        {u"mynotepad.exe"_s, settings, {}, desktop(env.work() + u"/mynotepad.exe"_s)},
+        {document, {}, {}, desktop(document)},
+        {document, u"ekstra"_s, env.work(), desktop(document)},
+        {env.work(), {}, {}, desktop(env.work())},
+        {u"brev.txt"_s, {}, {}, desktop(document)},
+        {u"-rf"_s, {}, {}, desktop(env.work() + u"/-rf"_s)},
+        {u"https://www.example.no/doc/samflyt.htm"_s,
+         {},
+         {},
+         desktop(u"https://www.example.no/doc/samflyt.htm"_s)},
+        {u"mailto:post@example.no"_s, {}, {}, desktop(u"mailto:post@example.no"_s)},
+        {u"file:///tmp/a b.txt"_s, {}, {}, desktop(u"file:///tmp/a b.txt"_s)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target.toStdString() + " | " + c.parameters.toStdString());
+        EXPECT_EQ(open(c.target, c.parameters, c.folder), std::vector<Started>{c.expected});
+    }
+}
+
+TEST_F(ShellOpenTest, AnExecutableGetsTheParameterTextAsOneArgument) {
+    const QString updater = executable(u"bin/oppdater.exe"_s);
+    const QString folder = env.path(u"bin/"_s);
+    const std::vector<QString> texts = {
+        u"/opt/Mine programmer/samflyt"_s, u"\"sitert\" 'og enkel'"_s, u"a;b && c | d > e"_s,
+        u"$(touch hacket) `id` ~ *"_s,     u"-h --verbose"_s,          u"linje\nto"_s,
+    };
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(open(updater, text, folder), (std::vector<Started>{{updater, {text}, folder}}));
+    }
+    EXPECT_EQ(open(updater, QString(), QString()), (std::vector<Started>{{updater, {}, {}}}));
+}
+
+TEST_F(ShellOpenTest, ARelativeExecutableStartsByItsFullPathNotFromPath) {
+    const QString own = executable(u"work/ls"_s);
+    EXPECT_EQ(open(u"ls"_s, u"-l"_s, env.work()),
+              (std::vector<Started>{{own, {u"-l"_s}, env.work()}}));
+}
+
+TEST_F(ShellOpenTest, LongTextsArriveWhole) {
+    const QString updater = executable(u"bin/oppdater.exe"_s);
+    const QString longText = u"/opt/"_s + QString(300, u'x') + u"/samflyt"_s;
+    const QString longFolder = env.path(QString(250, u'm'));
+    const QString longAddress = u"https://www.example.no/?q="_s + QString(400, u'q');
+    EXPECT_EQ(open(updater, longText, longFolder),
+              (std::vector<Started>{{updater, {longText}, longFolder}}));
+    EXPECT_EQ(open(longAddress), std::vector<Started>{desktop(longAddress)});
+    EXPECT_EQ(open(u"notepad.exe"_s, longText), std::vector<Started>{desktop(longText)});
+}
+
+TEST(Launcher, StartsThroughTheInstalledLauncherAndGivesTheOldOneBack) {
+    std::vector<Started> first;
+    const platform::Launcher recordFirst = [&first](const platform::LaunchRequest& r) {
+        first.push_back({r.program, r.arguments, r.workingFolder});
+        return false;
+    };
+    ScopedLauncher outer(recordFirst);
+    const platform::LaunchRequest request{u"/bin/prog"_s, {u"a b"_s, u""_s}, u"/tmp"_s};
+    EXPECT_FALSE(platform::StartDetached(request)); // the launcher's answer comes back
+
+    platform::Launcher replaced =
+        platform::SetLauncher([](const platform::LaunchRequest&) { return true; });
+    EXPECT_TRUE(platform::StartDetached(request));
+    ASSERT_TRUE(replaced);
+    replaced(request); // the one handed back is the first recorder
+    platform::SetLauncher(std::move(replaced));
+    EXPECT_EQ(first, (std::vector<Started>(2, {u"/bin/prog"_s, {u"a b"_s, u""_s}, u"/tmp"_s})));
+}
+
+TEST(Launcher, AQuitRequestEndsTheEventLoopOnceItRuns) {
+    platform::RequestQuit(); // before the loop runs, as a menu command's handler would
+    EXPECT_TRUE(QuitRequested());
+    EXPECT_FALSE(QuitRequested()) << "one request ends one loop";
+}

@@ -1,1 +1,222 @@
-#include <gtest/gtest.h>
+#include "support/testenv.h"
+
+#include "platform/launcher.h"
+#include "platform/platform.h"
+#include "settings/folders.h"
+#include "settings/inifile.h"
+#include "settings/settingsfile.h"
+#include "settings/updater.h"
+#include "textfiles/textfil.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QMetaObject>
+
+#include <ostream>
+#include <utility>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+using namespace kt_reg;
+
+namespace {
+
+struct Started {
+    QString program;
+    QStringList arguments;
+    QString folder;
+    QStringList logSoFar; // the log as it stood when the start was asked for
+    bool operator==(const Started&) const = default;
+    friend void PrintTo(const Started& s, std::ostream* os) {
+        *os << s.program.toStdString() << ' ';
+        PrintTo(s.arguments, os);
+        *os << " in \"" << s.folder.toStdString() << "\" after ";
+        PrintTo(s.logSoFar, os);
+    }
+};
+
+// Records what would have been started; nothing real ever runs.
+class ScopedLauncher {
+public:
+    explicit ScopedLauncher(platform::Launcher launcher)
+        : previous_(platform::SetLauncher(std::move(launcher))) {}
+    ~ScopedLauncher() { platform::SetLauncher(std::move(previous_)); }
+    ScopedLauncher(const ScopedLauncher&) = delete;
+    ScopedLauncher& operator=(const ScopedLauncher&) = delete;
+
+private:
+    platform::Launcher previous_;
+};
+
+class ScopedProgramPath {
+public:
+    explicit ScopedProgramPath(const QString& path) {
+        platform::SetProgramFilePathForTesting(path);
+    }
+    ~ScopedProgramPath() { platform::SetProgramFilePathForTesting(QString()); }
+    ScopedProgramPath(const ScopedProgramPath&) = delete;
+    ScopedProgramPath& operator=(const ScopedProgramPath&) = delete;
+};
+
+// Sees the quit request as the application receives it.
+class QuitWatch : public QObject {
+public:
+    bool seen = false;
+    bool eventFilter(QObject*, QEvent* event) override {
+        seen = seen || event->type() == QEvent::Quit;
+        return false;
+    }
+};
+
+// Runs the events queued so far; true when one of them ended the event loop as a quit request.
+bool QuitRequested() {
+    QuitWatch watch;
+    QCoreApplication::instance()->installEventFilter(&watch);
+    // Queued last, so it runs after everything already waiting; it ends a loop nothing ended.
+    QMetaObject::invokeMethod(
+        &watch,
+        [&watch] {
+            if (!watch.seen)
+                QCoreApplication::exit(1);
+        },
+        Qt::QueuedConnection);
+    const int code = QCoreApplication::exec();
+    return watch.seen && code == 0;
+}
+
+// The program runs from a folder with a blank in its name; "bin" is recorded elsewhere.
+class Updater : public UnitTest {
+protected:
+    Updater() {
+        textfil::SetLogEnabled(true);
+        env.mkdir(u"Mine programmer"_s);
+        env.mkdir(u"bin"_s);
+        SetFolder(u"bin"_s, bin);
+    }
+
+    void placeUpdater(const QString& folder) const {
+        const QString path = folder + u"oppdater.exe"_s;
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n");
+        file.setPermissions(file.permissions() | QFile::ExeOwner | QFile::ExeGroup);
+    }
+
+    QString storedBin() const {
+        IniFile ini;
+        ini.load(SettingsFileName());
+        return ini.value(u"FOLDERS"_s, u"bin_folder"_s);
+    }
+
+    QStringList expectedLog() const {
+        return {u"Starter oppdatering av programmet..."_s,
+                u"Avslutter "_s + program + u" for å oppdatere i fra internett."_s};
+    }
+
+    const QString program = env.path(u"Mine programmer/samflyt"_s);
+    const QString programFolder = env.path(u"Mine programmer/"_s);
+    const QString bin = env.path(u"bin/"_s);
+    bool startResult = true;
+    std::vector<Started> started;
+    ScopedProgramPath programPath{program};
+    ScopedLauncher launcher{[this](const platform::LaunchRequest& r) {
+        started.push_back({r.program, r.arguments, r.workingFolder, LogMessagesOnly()});
+        return startResult;
+    }};
+};
+
+class DesktopShortcut : public UnitTest {
+protected:
+    QByteArray shortcut() const { return env.read(u"home/Skrivebord/samflyt.exe.URL"_s); }
+
+    // The program file's extension stays inside the shortcut's name.
+    const QString program = u"/opt/Morvikan programmer/samflyt.exe"_s;
+    const QString desktop = env.path(u"home/Skrivebord/"_s);
+    const QString file = desktop + u"samflyt.exe.URL"_s;
+    ScopedProgramPath programPath{program};
+};
+
+const QByteArray kShortcut = "[InternetShortcut]\r\n"
+                             "URL=file:///opt/Morvikan programmer/samflyt.exe\r\n"
+                             "IconIndex=0\r\n"
+                             "IconFile=/opt/Morvikan programmer/samflyt.exe\r\n"
+                             "\r\n";
+
+} // namespace
+
+TEST_F(Updater, AnUpdaterInBinIsStartedFromThereAndBinStays) {
+    placeUpdater(bin);
+    placeUpdater(programFolder); // not looked at while "bin" has one
+    StartUpdater();
+    const QStringList before{expectedLog().first()};
+    EXPECT_EQ(started, (std::vector<Started>{{bin + u"oppdater.exe"_s, {program}, bin, before}}));
+    EXPECT_EQ(storedBin(), bin);
+    EXPECT_EQ(LogMessagesOnly(), expectedLog());
+    EXPECT_TRUE(QuitRequested());
+}
+
+TEST_F(Updater, WithoutOneInBinTheProgramFolderBecomesBin) {
+    placeUpdater(programFolder);
+    StartUpdater();
+    // The path with its blank arrives as one argument, without quotes.
+    const QStringList before{expectedLog().first()};
+    EXPECT_EQ(started, (std::vector<Started>{
+                           {programFolder + u"oppdater.exe"_s, {program}, programFolder, before}}));
+    EXPECT_EQ(storedBin(), programFolder);
+    EXPECT_TRUE(QuitRequested());
+}
+
+TEST_F(Updater, AnUpdaterMissingEverywhereStillEndsTheProgram) {
+    startResult = false;
+    StartUpdater();
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].program, u"xdg-open"_s); // a plain hand-over that comes to nothing
+    EXPECT_EQ(started[0].arguments, QStringList{programFolder + u"oppdater.exe"_s});
+    EXPECT_EQ(storedBin(), programFolder);
+    EXPECT_EQ(LogMessagesOnly(), expectedLog());
+    EXPECT_TRUE(env.messages.isEmpty());
+    EXPECT_TRUE(QuitRequested());
+}
+
+TEST_F(DesktopShortcut, WritesTheThreeKeysInOrder) {
+    env.mkdir(u"home/Skrivebord"_s);
+    CreateDesktopShortcut();
+    EXPECT_EQ(shortcut(), kShortcut);
+    EXPECT_TRUE(env.messages.isEmpty());
+}
+
+TEST_F(DesktopShortcut, CallingTwiceLeavesOneFileWithTheSameKeys) {
+    env.mkdir(u"home/Skrivebord"_s);
+    CreateDesktopShortcut();
+    CreateDesktopShortcut();
+    EXPECT_EQ(QDir(desktop).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{u"samflyt.exe.URL"_s});
+    EXPECT_EQ(shortcut(), kShortcut);
+}
+
+TEST_F(DesktopShortcut, AnExistingFileIsUpdatedInPlace) {
+    env.write(u"home/Skrivebord/samflyt.exe.URL"_s, "[InternetShortcut]\r\n"
+                                                    "URL=http://gammel.example.no/\r\n"
+                                                    "HotKey=0\r\n"
+                                                    "\r\n"
+                                                    "[Annet]\r\n"
+                                                    "x=1\r\n");
+    CreateDesktopShortcut();
+    EXPECT_EQ(shortcut(), "[InternetShortcut]\r\n"
+                          "URL=file:///opt/Morvikan programmer/samflyt.exe\r\n"
+                          "HotKey=0\r\n"
+                          "IconIndex=0\r\n"
+                          "IconFile=/opt/Morvikan programmer/samflyt.exe\r\n"
+                          "\r\n"
+                          "[Annet]\r\n"
+                          "x=1\r\n"
+                          "\r\n");
+}
+
+TEST_F(DesktopShortcut, AMissingDesktopStopsAtTheFirstKeyWithOneMessage) {
+    CreateDesktopShortcut();
+    EXPECT_EQ(env.messages, QStringList{u"Unable to write to "_s + file});
+    EXPECT_FALSE(QFile::exists(desktop));
+}

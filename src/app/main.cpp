@@ -1,6 +1,7 @@
 #include "app/headlessbatch.h"
 #include "app/sharedunits.h"
 #include "merge/flettunit.h"
+#include "merge/xmlvar.h"
 #include "merge/switches.h"
 #include "platform/filesystem.h"
 #include "platform/platform.h"
@@ -40,6 +41,8 @@ void showMessageBox(const QString& text) {
 int runWithWindows(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QLatin1String(kApplicationTitle));
+    // The forms were drawn for a small sans-serif at 8 points; menus and boxes follow them.
+    QApplication::setFont(QFont(QStringLiteral("Liberation Sans"), 8));
     platform::SetMessageSink(showMessageBox);
     platform::SetCursorSink(showCursor);
     QString error;
@@ -50,6 +53,9 @@ int runWithWindows(int argc, char* argv[]) {
     int status = 0;
     {
         TFletteForm form;
+        // The system information dialog is created fresh each time it is shown.
+        TXMLVariabelForm viewer;
+        form.setVariableViewer(&viewer);
         form.show();
         status = app.exec();
         if (status == 0 && form.batchFailed())

@@ -1,19 +1,35 @@
 #include "flettunit.h"
 
+#include "common/felles.h"
 #include "merge/switches.h"
+#include "merge/widgetwindow.h"
+#include "merge/xmlvar.h"
+#include "platform/launcher.h"
 #include "platform/platform.h"
+#include "settings/folders.h"
+#include "settings/placement.h"
+#include "settings/settingsfile.h"
+#include "settings/updater.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLayout>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QShowEvent>
 
 namespace {
 
 const QSize kClientSize(497, 270);
+const QString kPlacementName = QStringLiteral("Fletteform");
+const QString kTemplateList = QStringLiteral(".flettemal");
+const QString kResultList = QStringLiteral(".fletteresultat");
+const QString kDataList = QStringLiteral(".xml");
+// The maker's web site, in front of the page about the start-up switches.
+const QString kSiteKey = QStringLiteral("Nettsted");
+const QString kDefaultSite = QStringLiteral("http://www.morvikan.no");
 
 QLabel* label(QWidget* parent, const QString& text, int x, int y) {
     auto* l = new QLabel(text, parent);
@@ -30,41 +46,93 @@ QComboBox* fileBox(QWidget* parent, int x, int y) {
     return box;
 }
 
-QPushButton* button(QWidget* parent, const QString& text, int x, int y, int w, int h) {
+QPushButton* button(QWidget* parent, const QString& text, const QRect& geometry) {
     auto* b = new QPushButton(text, parent);
-    b->setGeometry(x, y, w, h);
+    b->setGeometry(geometry);
+    b->setAutoDefault(false);
     return b;
+}
+
+// The extension with its dot, empty when there is none; a data file is listed under its own.
+QString extensionOf(const QString& fileName) {
+    const QString suffix = QFileInfo(fileName).suffix();
+    return suffix.isEmpty() ? QString() : u'.' + suffix;
 }
 
 } // namespace
 
-TFletteForm::TFletteForm(QWidget* parent) : QMainWindow(parent), engine_(*this) {
+TFletteForm::TFletteForm(QWidget* parent)
+    : QMainWindow(parent), engine_(*this), OpenDialog_(std::make_unique<QtOpenDialog>()) {
     setWindowTitle(QStringLiteral("FletteForm"));
+    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    createControls();
+    createMenus();
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    FormCreate();
+}
+
+TFletteForm::~TFletteForm() = default;
+
+void TFletteForm::createControls() {
     auto* client = new QWidget(this);
     client->setFixedSize(kClientSize);
     setCentralWidget(client);
 
-    Label1 = label(client, QStringLiteral("Flettemal"), 24, 27);
+    label(client, QStringLiteral("Flettemal"), 24, 27);
     eFlettemal = fileBox(client, 88, 24);
-    FlettMalKnapp = button(client, QStringLiteral("..."), 448, 24, 25, 21);
-    Caption2 = label(client, QStringLiteral("Flettedata"), 24, 92);
+    FlettMalKnapp = button(client, QStringLiteral("..."), {448, 24, 25, 21});
+    label(client, QStringLiteral("Flettedata"), 24, 92);
     eFletteData = fileBox(client, 88, 89);
-    FletteDataKnapp = button(client, QStringLiteral("..."), 448, 89, 25, 21);
-    Label3 = label(client, QStringLiteral("Resultatfil"), 24, 147);
+    FletteDataKnapp = button(client, QStringLiteral("..."), {448, 89, 25, 21});
+    label(client, QStringLiteral("Resultatfil"), 24, 147);
     eResultatfil = fileBox(client, 88, 144);
-    ResultatfilKnapp = button(client, QStringLiteral("..."), 448, 144, 25, 21);
-    BitBtn1 = button(client, QStringLiteral("Flett"), 168, 225, 75, 25);
-    BitBtn1->setDefault(true);
-    BitBtn2 = button(client, QStringLiteral("&Avslutt"), 264, 225, 75, 25);
+    ResultatfilKnapp = button(client, QStringLiteral("..."), {448, 144, 25, 21});
+    BitBtn1 = button(client, QStringLiteral("Flett"), {168, 225, 75, 25});
+    BitBtn1->setDefault(true); // Enter merges
+    BitBtn2 = button(client, QStringLiteral("&Avslutt"), {264, 225, 75, 25});
+
+    // The designed tab order: the buttons first, then the boxes from the bottom up.
+    const QList<QWidget*> order = {BitBtn1,         BitBtn2,     ResultatfilKnapp,
+                                   eResultatfil,    eFletteData, FletteDataKnapp,
+                                   eFlettemal,      FlettMalKnapp};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
 
     connect(BitBtn1, &QPushButton::clicked, this, &TFletteForm::LesFlettefiler);
     connect(BitBtn2, &QPushButton::clicked, this, &TFletteForm::BitBtn2Click);
+    connect(FlettMalKnapp, &QPushButton::clicked, this, &TFletteForm::FlettMalKnappClick);
+    connect(FletteDataKnapp, &QPushButton::clicked, this, &TFletteForm::FletteDataKnappClick);
+    connect(ResultatfilKnapp, &QPushButton::clicked, this, &TFletteForm::ResultatfilKnappClick);
+}
 
-    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
-    FormCreate();
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
+void TFletteForm::createMenus() {
+    Handling1 = menuBar()->addMenu(QStringLiteral("Handling"));
+    Vismal1 = Handling1->addAction(QStringLiteral("Vis mal"), this, &TFletteForm::Vismal1Click);
+    Visdata1 = Handling1->addAction(QStringLiteral("Vis data"), this, &TFletteForm::Visdata1Click);
+    Visrapport1 =
+        Handling1->addAction(QStringLiteral("Vis rapport"), this, &TFletteForm::Visrapport1Click);
+    Handling1->addSeparator();
+    Avslutt1 = Handling1->addAction(QStringLiteral("Avslutt"), this, &TFletteForm::Avslutt1Click);
+
+    Hjelp1 = menuBar()->addMenu(QStringLiteral("Hjelp"));
+    Oppstartparametere1 = Hjelp1->addAction(QStringLiteral("Oppstartparametere"), this,
+                                            &TFletteForm::Oppstartparametere1Click);
+    Systeminformasjon1 = Hjelp1->addAction(QStringLiteral("Systeminformasjon"), this,
+                                           &TFletteForm::Systeminformasjon1Click);
+    Oppdaterdirektefrainternett1 =
+        Hjelp1->addAction(QStringLiteral("Oppdater direkte fra internett"), this,
+                          &TFletteForm::Oppdaterdirektefrainternett1Click);
+}
+
+void TFletteForm::setVariableViewer(TXMLVariabelForm* viewer) {
+    viewer_ = viewer;
+    engine_.setView(viewer);
+}
+
+void TFletteForm::setOpenDialog(std::unique_ptr<OpenDialog> dialog) {
+    OpenDialog_ = std::move(dialog);
 }
 
 void TFletteForm::FormCreate() {
@@ -75,6 +143,9 @@ void TFletteForm::FormCreate() {
     eFletteData->setEditText(sw.fletteData);
     eResultatfil->setEditText(sw.resultatfil);
     batmode_ = sw.batmode;
+    WidgetWindow window(this);
+    QString onlyPosition = QStringLiteral("OnlyPos");
+    kt_reg::RestoreFormPlacement(window, kPlacementName, onlyPosition);
 }
 
 void TFletteForm::showEvent(QShowEvent* event) {
@@ -86,24 +157,89 @@ void TFletteForm::showEvent(QShowEvent* event) {
 void TFletteForm::FormShow() {
     if (batmode_) {
         batchOk_ = engine_.LesFlettefiler();
-        // quit() before the event loop runs would be lost: ask for it from the loop.
-        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        platform::RequestQuit();
     }
     setWindowTitle(QStringLiteral("Morvikan Samflyt 5.36 (30.10.2011)"));
+    fillRecentList(eFlettemal, kTemplateList);
+    fillRecentList(eResultatfil, kResultList);
+    fillRecentList(eFletteData, kDataList);
+}
+
+// Positions 0 and 1 both give the newest name, so it is listed twice, as it always was.
+void TFletteForm::fillRecentList(QComboBox* box, const QString& extension) {
+    const QString text = box->currentText();
+    for (int i = 0; i <= 9; ++i) {
+        const QString name = kt_reg::GetRecentFile(extension, i).left(255);
+        if (!name.isEmpty())
+            box->addItem(name);
+    }
+    box->setEditText(text);
 }
 
 void TFletteForm::closeEvent(QCloseEvent* event) {
     FormClose();
     QMainWindow::closeEvent(event);
-    // Closing the main form ends the program, even while other windows are open.
-    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    // Closing the main form ends the program, even while the viewer is open.
+    platform::RequestQuit();
 }
 
-void TFletteForm::FormClose() {}
+void TFletteForm::FormClose() {
+    kt_reg::SaveFormPlacement(WidgetWindow(this), kPlacementName, QString());
+}
 
 void TFletteForm::LesFlettefiler() { engine_.LesFlettefiler(); }
 
+void TFletteForm::browse(const QString& startFolder, QComboBox* box, const QString& recentKey) {
+    const std::optional<QString> chosen =
+        OpenDialog_->execute(this, kt_reg::morvikanpath(startFolder));
+    if (!chosen)
+        return;
+    box->setEditText(*chosen);
+    const QString key = recentKey.isEmpty() ? extensionOf(*chosen) : recentKey;
+    kt_reg::AddRecentFile(key, *chosen);
+    box->addItem(*chosen);
+    box->setEditText(*chosen);
+}
+
+void TFletteForm::FlettMalKnappClick() {
+    browse(QStringLiteral("data\\maler"), eFlettemal, kTemplateList);
+}
+
+void TFletteForm::FletteDataKnappClick() {
+    browse(QStringLiteral("data\\maler"), eFletteData, QString());
+}
+
+void TFletteForm::ResultatfilKnappClick() {
+    browse(QStringLiteral("data\\docs"), eResultatfil, kResultList);
+}
+
 void TFletteForm::BitBtn2Click() { close(); }
+
+void TFletteForm::Vismal1Click() { felles::ShellOpen(eFlettemal->currentText(), {}, {}); }
+
+void TFletteForm::Visdata1Click() {
+    engine_.lesflettefil();
+    if (viewer_)
+        viewer_->show();
+}
+
+void TFletteForm::Visrapport1Click() { felles::ShellOpen(eResultatfil->currentText(), {}, {}); }
+
+void TFletteForm::Avslutt1Click() { close(); }
+
+void TFletteForm::Oppstartparametere1Click() {
+    QString site = kt_reg::IniReadString(kSiteKey);
+    if (site.isEmpty())
+        site = kDefaultSite;
+    while (site.endsWith(u'/'))
+        site.chop(1);
+    felles::ShellOpen(site + QStringLiteral("/doc/samflyt.htm"), {}, {});
+}
+
+// The system information dialog is not part of this program yet.
+void TFletteForm::Systeminformasjon1Click() {}
+
+void TFletteForm::Oppdaterdirektefrainternett1Click() { kt_reg::StartUpdater(); }
 
 QString TFletteForm::flettemal() const { return eFlettemal->currentText(); }
 QString TFletteForm::fletteData() const { return eFletteData->currentText(); }

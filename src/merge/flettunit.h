@@ -1,39 +1,80 @@
 #pragma once
 
 #include "merge/mergeengine.h"
+#include "merge/opendialog.h"
 
 #include <QMainWindow>
 
+#include <memory>
+
+class QAction;
 class QComboBox;
 class QLabel;
+class QMenu;
 class QPushButton;
+class TXMLVariabelForm;
 
-// The main form: three file boxes, their browse buttons, "Flett" and "Avslutt".
+// The main form: the three file boxes with their browse buttons, "Flett", "Avslutt" and the
+// menus "Handling" and "Hjelp".
 class TFletteForm : public QMainWindow, private MergeHost {
     Q_OBJECT
 public:
     explicit TFletteForm(QWidget* parent = nullptr);
+    ~TFletteForm() override;
 
     MergeEngine& engine() { return engine_; }
     bool batmode() const { return batmode_; }
     bool batchFailed() const { return batmode_ && !batchOk_; }
 
+    // The variable viewer is created after this form; it is fed by every read from then on.
+    void setVariableViewer(TXMLVariabelForm* viewer);
+    void setOpenDialog(std::unique_ptr<OpenDialog> dialog);
+
     QComboBox* eFlettemal = nullptr;
     QComboBox* eFletteData = nullptr;
     QComboBox* eResultatfil = nullptr;
+    QPushButton* FlettMalKnapp = nullptr;
+    QPushButton* FletteDataKnapp = nullptr;
+    QPushButton* ResultatfilKnapp = nullptr;
+    QPushButton* BitBtn1 = nullptr;
+    QPushButton* BitBtn2 = nullptr;
+
+    QMenu* Handling1 = nullptr;
+    QAction* Vismal1 = nullptr;
+    QAction* Visdata1 = nullptr;
+    QAction* Visrapport1 = nullptr;
+    QAction* Avslutt1 = nullptr;
+    QMenu* Hjelp1 = nullptr;
+    QAction* Oppstartparametere1 = nullptr;
+    QAction* Systeminformasjon1 = nullptr;
+    QAction* Oppdaterdirektefrainternett1 = nullptr;
 
 public slots:
     void LesFlettefiler();
+    void FlettMalKnappClick();
+    void FletteDataKnappClick();
+    void ResultatfilKnappClick();
     void BitBtn2Click();
+    void Vismal1Click();
+    void Visdata1Click();
+    void Visrapport1Click();
+    void Avslutt1Click();
+    void Oppstartparametere1Click();
+    void Systeminformasjon1Click();
+    void Oppdaterdirektefrainternett1Click();
 
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void createControls();
+    void createMenus();
     void FormCreate();
     void FormShow();
     void FormClose();
+    void browse(const QString& startFolder, QComboBox* box, const QString& recentKey);
+    void fillRecentList(QComboBox* box, const QString& extension);
 
     // MergeHost
     QString flettemal() const override;
@@ -41,16 +82,9 @@ private:
     QString resultatfil() const override;
     void closeMainForm(const QString& reason) override;
 
-    QLabel* Label1 = nullptr;
-    QLabel* Caption2 = nullptr;
-    QLabel* Label3 = nullptr;
-    QPushButton* FlettMalKnapp = nullptr;
-    QPushButton* FletteDataKnapp = nullptr;
-    QPushButton* ResultatfilKnapp = nullptr;
-    QPushButton* BitBtn1 = nullptr;
-    QPushButton* BitBtn2 = nullptr;
-
     MergeEngine engine_;
+    std::unique_ptr<OpenDialog> OpenDialog_;
+    TXMLVariabelForm* viewer_ = nullptr;
     bool batmode_ = false;
     bool batchOk_ = true;
 };

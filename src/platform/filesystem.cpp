@@ -21,25 +21,23 @@ CursorSink& cursorSink() {
     return s;
 }
 
-QByteArray native(const QString& path) { return QFile::encodeName(path); }
-
-bool refused(const QString& path) { return refusal() && refusal()(path); }
+bool refused(const QByteArray& path) { return refusal() && refusal()(QFile::decodeName(path)); }
 
 } // namespace
 
-QList<FolderEntry> ListFolder(const QString& folder) {
+QList<FolderEntry> ListFolder(const QByteArray& folder) {
     QList<FolderEntry> entries;
-    DIR* dir = ::opendir(native(folder).constData());
+    DIR* dir = ::opendir(folder.constData());
     if (!dir)
         return entries;
-    const QString prefix = folder.endsWith(u'/') ? folder : folder + u'/';
+    const QByteArray prefix = folder.endsWith('/') ? folder : folder + '/';
     while (const dirent* e = ::readdir(dir)) {
-        const QString name = QFile::decodeName(e->d_name);
-        if (name == QLatin1String(".") || name == QLatin1String(".."))
+        const QByteArray name(e->d_name);
+        if (name == "." || name == "..")
             continue;
+        FolderEntry entry{QFile::decodeName(name), name, false, false};
         struct stat st;
-        FolderEntry entry{name, false, false};
-        if (::lstat(native(prefix + name).constData(), &st) == 0) {
+        if (::lstat((prefix + name).constData(), &st) == 0) {
             entry.isFolder = S_ISDIR(st.st_mode);
             entry.readOnly = !S_ISLNK(st.st_mode) && (st.st_mode & S_IWUSR) == 0;
         }
@@ -49,19 +47,14 @@ QList<FolderEntry> ListFolder(const QString& folder) {
     return entries;
 }
 
-bool RemoveFile(const QString& path) {
-    return !refused(path) && ::unlink(native(path).constData()) == 0;
-}
+bool RemoveFile(const QByteArray& path) { return !refused(path) && ::unlink(path.constData()) == 0; }
 
-bool RemoveFolder(const QString& path) {
-    return !refused(path) && ::rmdir(native(path).constData()) == 0;
-}
+bool RemoveFolder(const QByteArray& path) { return !refused(path) && ::rmdir(path.constData()) == 0; }
 
-void MakeWritable(const QString& path) {
+void MakeWritable(const QByteArray& path) {
     struct stat st;
-    const QByteArray p = native(path);
-    if (::lstat(p.constData(), &st) == 0 && !S_ISLNK(st.st_mode))
-        ::chmod(p.constData(), (st.st_mode & 07777) | S_IWUSR);
+    if (::lstat(path.constData(), &st) == 0 && !S_ISLNK(st.st_mode))
+        ::chmod(path.constData(), (st.st_mode & 07777) | S_IWUSR);
 }
 
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error) {

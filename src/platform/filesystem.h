@@ -5,21 +5,24 @@
 
 #include <functional>
 
-// Folder listing and removal for the clean-up, which must never follow a symbolic link.
+// Folder listing and removal for the clean-up, which must never follow a symbolic link. Paths
+// are the system's own bytes, so that a name that is no valid UTF-8 (copied from an old share,
+// say) can still be removed.
 namespace platform {
 
 struct FolderEntry {
-    QString name;
+    QString name;          // for people to read
+    QByteArray nativeName; // for the system
     bool isFolder = false; // a real folder; a link to one is not
     bool readOnly = false;
 };
 
 // Every entry but "." and "..", in the order the system lists them.
-QList<FolderEntry> ListFolder(const QString& folder);
+QList<FolderEntry> ListFolder(const QByteArray& folder);
 
-bool RemoveFile(const QString& path); // a link is removed as a link
-bool RemoveFolder(const QString& path); // an empty folder
-void MakeWritable(const QString& path);
+bool RemoveFile(const QByteArray& path); // a link is removed as a link
+bool RemoveFolder(const QByteArray& path); // an empty folder
+void MakeWritable(const QByteArray& path);
 
 // Writes bytes to path through a temporary file in the same folder that replaces the old file
 // only when every byte was written: a crash or a full disk leaves the old file as it was. The old

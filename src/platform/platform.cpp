@@ -22,6 +22,11 @@ Clock& clock() {
     return c;
 }
 
+QString& programPathForTesting() {
+    static QString path;
+    return path;
+}
+
 MessageSink& messageSink() {
     static MessageSink sink;
     return sink;
@@ -94,8 +99,14 @@ QString EnvironmentVariable(const char* name) {
 QString NativePath(QString path) { return path.replace(QLatin1Char('\\'), QLatin1Char('/')); }
 
 QString ProgramFilePath() {
+    if (!programPathForTesting().isEmpty())
+        return programPathForTesting();
     static const QString path = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
     return path;
+}
+
+void SetProgramFilePathForTesting(const QString& path) {
+    programPathForTesting() = path;
 }
 
 QStringList CommandLine() {

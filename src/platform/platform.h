@@ -20,6 +20,8 @@ QString NativePath(QString path);
 
 // Full path of the running program file.
 QString ProgramFilePath();
+// Tests pretend to run from elsewhere; an empty text gives the real path back.
+void SetProgramFilePathForTesting(const QString& path);
 
 // The command line: index 0 is the program path, then the arguments. main() sets it once.
 QStringList CommandLine();

@@ -6,6 +6,8 @@
 #include "settings/folders.h"
 #include "textfiles/textfil.h"
 
+#include <QFile>
+
 namespace kt_reg {
 namespace {
 
@@ -13,6 +15,31 @@ void log(const QString& message) { textfil::LogMessage(message); }
 
 bool upperContains(const QString& path, const char* word) {
     return path.toUpper().contains(QLatin1String(word));
+}
+
+// The folder's name twice: as text for the log and as the system's bytes for the work.
+void deleteTree(const QString& folder, const QByteArray& native, const QString& keep) {
+    platform::ShowBusyCursor();
+    const bool verbose = textfil::VerboseLog();
+    if (verbose)
+        log(QStringLiteral("Sletter mappen ") + folder);
+    for (const platform::FolderEntry& entry : platform::ListFolder(native)) {
+        const QString path = folder + entry.name;
+        const QByteArray nativePath = native + entry.nativeName;
+        if (entry.isFolder) {
+            deleteTree(path + u'/', nativePath + '/', keep);
+            continue;
+        }
+        if (entry.readOnly)
+            platform::MakeWritable(nativePath);
+        if (verbose)
+            log(QStringLiteral("Sletter ") + path);
+        if (!platform::RemoveFile(nativePath))
+            log(QStringLiteral("FEIL: kan ikke slette filen ") + path);
+    }
+    if (folder != keep && !platform::RemoveFolder(native))
+        log(QStringLiteral("FEIL: kan ikke slette mappen ") + folder);
+    platform::ShowDefaultCursor();
 }
 
 } // namespace
@@ -48,26 +75,7 @@ void ClearFolder(const QString& path) {
 }
 
 void DeleteFolderTree(const QString& folder, const QString& keep) {
-    platform::ShowBusyCursor();
-    const bool verbose = textfil::VerboseLog();
-    if (verbose)
-        log(QStringLiteral("Sletter mappen ") + folder);
-    for (const platform::FolderEntry& entry : platform::ListFolder(folder)) {
-        const QString path = folder + entry.name;
-        if (entry.isFolder) {
-            DeleteFolderTree(path + u'/', keep);
-            continue;
-        }
-        if (entry.readOnly)
-            platform::MakeWritable(path);
-        if (verbose)
-            log(QStringLiteral("Sletter ") + path);
-        if (!platform::RemoveFile(path))
-            log(QStringLiteral("FEIL: kan ikke slette filen ") + path);
-    }
-    if (folder != keep && !platform::RemoveFolder(folder))
-        log(QStringLiteral("FEIL: kan ikke slette mappen ") + folder);
-    platform::ShowDefaultCursor();
+    deleteTree(folder, QFile::encodeName(folder), keep);
 }
 
 } // namespace kt_reg

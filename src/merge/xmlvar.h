@@ -1,0 +1,30 @@
+#pragma once
+
+#include "merge/mergeengine.h"
+
+#include <QWidget>
+
+class QTableWidget;
+
+// The variable viewer: object and tag of every variable read, with its value.
+class TXMLVariabelForm : public QWidget, public VariableView {
+    Q_OBJECT
+public:
+    static constexpr int kRows = 256;
+
+    explicit TXMLVariabelForm(QWidget* parent = nullptr);
+
+    QTableWidget* VarGrid = nullptr;
+
+    // VariableView: the three updates of every read.
+    void clearVariables() override;
+    void setObjectCaption(const QString& objectName) override;
+    void setVariableRow(int row, const QString& name, const QString& value) override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormClose();
+};
