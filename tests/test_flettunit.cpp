@@ -44,7 +44,8 @@ protected:
         env.setEnv("USERNAME", "kari");
         env.start();
         env.write(u"work/mal.flettemal"_s, "Hei [k.navn]\n");
-        env.write(u"work/data.xml"_s, "<?xml version=\"1.0\" ?>\n<r>\n<k>\n<navn>Ola</navn>\n</k>\n");
+        env.write(u"work/data.xml"_s,
+                  "<?xml version=\"1.0\" ?>\n<r>\n<k>\n<navn>Ola</navn>\n</k>\n");
         previousLauncher = platform::SetLauncher([this](const platform::LaunchRequest& r) {
             launches.push_back(r);
             return true;
@@ -110,15 +111,16 @@ TEST_F(MainForm, LayoutFollowsTheDesign) {
     QStringList labels;
     for (const QLabel* l : form->centralWidget()->findChildren<QLabel*>())
         labels.append(l->text() + u'@' + QString::number(l->x()) + u',' + QString::number(l->y()));
-    EXPECT_EQ(labels, (QStringList{u"Flettemal@24,27"_s, u"Flettedata@24,92"_s,
-                                   u"Resultatfil@24,147"_s}));
+    EXPECT_EQ(labels,
+              (QStringList{u"Flettemal@24,27"_s, u"Flettedata@24,92"_s, u"Resultatfil@24,147"_s}));
     // Tab order: the buttons first, then the boxes from the bottom up.
-    const QList<QWidget*> order = {form->BitBtn1,      form->BitBtn2,     form->ResultatfilKnapp,
-                                   form->eResultatfil, form->eFletteData, form->FletteDataKnapp,
+    const QList<QWidget*> order = {form->BitBtn1,      form->BitBtn2,      form->ResultatfilKnapp,
+                                   form->eResultatfil, form->eFletteData,  form->FletteDataKnapp,
                                    form->eFlettemal,   form->FlettMalKnapp};
     QList<QWidget*> chain;
     QWidget* w = order.first();
-    for (int steps = 0; steps < 200 && chain.size() < order.size(); ++steps, w = w->nextInFocusChain()) {
+    for (int steps = 0; steps < 200 && chain.size() < order.size();
+         ++steps, w = w->nextInFocusChain()) {
         if (order.contains(w) && !chain.contains(w))
             chain.append(w);
     }
@@ -158,7 +160,8 @@ TEST_F(MainForm, SwitchesFillTheBoxesAndFlettRunsTheMerge) {
 }
 
 TEST_F(MainForm, BatchModeMergesInTheFirstShowAndEnds) {
-    commandLine({u"-m"_s, u"mal.flettemal"_s, u"-d"_s, u"data.xml"_s, u"-r"_s, u"ut.txt"_s, u"-b"_s});
+    commandLine(
+        {u"-m"_s, u"mal.flettemal"_s, u"-d"_s, u"data.xml"_s, u"-r"_s, u"ut.txt"_s, u"-b"_s});
     auto form = makeForm();
     ASSERT_TRUE(form->batmode());
     form->show();
@@ -196,7 +199,8 @@ TEST_F(MainForm, BrowsingFillsTheBoxAndTheRecentList) {
     EXPECT_EQ(startFolders.last(), kt_reg::morvikanpath(u"data\\docs"_s));
     form->FletteDataKnapp->click();
     form->FletteDataKnapp->click();
-    EXPECT_EQ(kt_reg::GetRecentFile(u".fletteresultat"_s, 1), env.path(u"work/ut.fletteresultat"_s));
+    EXPECT_EQ(kt_reg::GetRecentFile(u".fletteresultat"_s, 1),
+              env.path(u"work/ut.fletteresultat"_s));
     // A data file is listed under its own extension; letter case makes no other list.
     EXPECT_EQ(kt_reg::GetRecentFile(u".xml"_s, 1), env.path(u"work/KUNDER.XML"_s));
     EXPECT_EQ(kt_reg::GetRecentFile(u".csv"_s, 1), env.path(u"work/kunder.csv"_s));

@@ -80,14 +80,14 @@ TEST_F(Folders, InstallingCreatesTheTreeInOrderAndRecordsIt) {
         if (line.startsWith(u"Oppretter mappen "_s))
             created.append(line.mid(17).remove(0, root.size()));
     }
-    const QStringList expected = {
-        u"archive"_s,     u"backup"_s,          u"data"_s,        u"data/solvarde"_s,
-        u"data/regnskap"_s, u"data/lager"_s,    u"data/docs"_s,   u"data/kasse"_s,
-        u"etc"_s,         u"export"_s,          u"export/xml"_s,  u"export/pdf"_s,
-        u"export/csv"_s,  u"export/html"_s,     u"export/html/varer"_s,
-        u"import"_s,      u"images"_s,          u"spool"_s,       u"tmp"_s,
-        u"xml"_s,         u"log"_s,             u"maler"_s,       u"maler/docs"_s,
-        u"maler/rapporter"_s};
+    const QStringList expected = {u"archive"_s,       u"backup"_s,        u"data"_s,
+                                  u"data/solvarde"_s, u"data/regnskap"_s, u"data/lager"_s,
+                                  u"data/docs"_s,     u"data/kasse"_s,    u"etc"_s,
+                                  u"export"_s,        u"export/xml"_s,    u"export/pdf"_s,
+                                  u"export/csv"_s,    u"export/html"_s,   u"export/html/varer"_s,
+                                  u"import"_s,        u"images"_s,        u"spool"_s,
+                                  u"tmp"_s,           u"xml"_s,           u"log"_s,
+                                  u"maler"_s,         u"maler/docs"_s,    u"maler/rapporter"_s};
     // "etc" already holds the settings file, so it is the one folder not created here.
     QStringList withoutEtc = expected;
     withoutEtc.removeAll(u"etc"_s);

@@ -76,7 +76,8 @@ TEST_F(Merge, CopiesTheTemplateWithEveryTokenReplaced) {
     const std::vector<Case> cases = {
         {"line without tokens", kunde, "Hei der\n", "Hei der\r\n"},
         {"line that is only a token", kunde, "[k.navn]\n", "Ola\r\n"},
-        {"tokens on several lines", kunde, "[k.navn]\r\nbor i [k.by]\r\n", "Ola\r\nbor i Bergen\r\n"},
+        {"tokens on several lines", kunde, "[k.navn]\r\nbor i [k.by]\r\n",
+         "Ola\r\nbor i Bergen\r\n"},
         {"second occurrence stays", kunde, "[k.navn] [k.navn]\n", "Ola [k.navn]\r\n"},
         {"letter case matters", kunde, "[K.navn] [k.Navn]\n", "[K.navn] [k.Navn]\r\n"},
         {"no final line end", kunde, "a\n[k.by]", "a\r\nBergen\r\n"},
@@ -87,17 +88,23 @@ TEST_F(Merge, CopiesTheTemplateWithEveryTokenReplaced) {
         {"bytes pass unchanged", kunde, QByteArray("\x80\x81\x8D\x8F\x90\x9D\xF8\x00!\n", 10),
          QByteArray("\x80\x81\x8D\x8F\x90\x9D\xF8\x00!\r\n", 11)},
         {"no variables: plain copy", {}, "[k.navn]\nx", "[k.navn]\r\nx\r\n"},
-        {"same tag twice fills in turn", {"<a>1</a>", "<a>2</a>"}, "[k.a][k.a][k.a]\n",
+        {"same tag twice fills in turn",
+         {"<a>1</a>", "<a>2</a>"},
+         "[k.a][k.a][k.a]\n",
          "12[k.a]\r\n"},
         {"value searched by later variables", {"<a>[k.b]</a>", "<b>B</b>"}, "[k.a]\n", "B\r\n"},
-        {"value not searched by earlier ones", {"<a>A</a>", "<b>[k.a]</b>"}, "[k.b]\n",
+        {"value not searched by earlier ones",
+         {"<a>A</a>", "<b>[k.a]</b>"},
+         "[k.b]\n",
          "[k.a]\r\n"},
         {"attributes dropped", {"<pris valuta=\"NOK\">100</pris>"}, "[k.pris]\n", "100\r\n"},
         {"no end tag: empty value", {"<navn>Ola"}, "<[k.navn]>\n", "<>\r\n"},
         {"self-closing element", {"<tom/>"}, "[k.tom/]|\n", "|\r\n"},
         {"entities stay", {"<f>A &amp; B</f>"}, "[k.f]\n", "A &amp; B\r\n"},
-        {"nested element lines", {"<adresse>", "<gate>Torget 1</gate>", "</adresse>"},
-         "[k.adresse][k.gate][k./adresse]\n", "Torget 1\r\n"},
+        {"nested element lines",
+         {"<adresse>", "<gate>Torget 1</gate>", "</adresse>"},
+         "[k.adresse][k.gate][k./adresse]\n",
+         "Torget 1\r\n"},
         {"empty line is an empty tag", {""}, "x[k.]y\n", "xy\r\n"},
     };
     for (const Case& c : cases) {
@@ -122,10 +129,11 @@ TEST_F(Merge, LongTokensAndDataLinesAreCut) {
 }
 
 TEST_F(Merge, UtfEightDataGivesWindows1252Letters) {
-    const QByteArray data = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rot>\n<k>\n"
-                            "<navn>\xC3\xA6\xC3\xB8\xC3\xA5\xC3\x86\xC3\x98\xC3\x85</navn>\n"
-                            "<annet>\xC3\xA9\xE2\x82\xAC\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D</annet>\n"
-                            "</k>\n";
+    const QByteArray data =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rot>\n<k>\n"
+        "<navn>\xC3\xA6\xC3\xB8\xC3\xA5\xC3\x86\xC3\x98\xC3\x85</navn>\n"
+        "<annet>\xC3\xA9\xE2\x82\xAC\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D</annet>\n"
+        "</k>\n";
     EXPECT_EQ(merge(data, "[k.navn]|[k.annet]\n"),
               "\xE6\xF8\xE5\xC6\xD8\xC5|"
               "\xC3\xA9\xE2\x82\xAC\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D\r\n");
@@ -210,7 +218,8 @@ TEST_F(Merge, FileFailuresEndTheRunAndAreReported) {
     host.mal = u"/proc/self/mem"_s;
     host.resultat = env.path(u"work/ut.txt"_s);
     EXPECT_FALSE(engine.LesFlettefiler());
-    EXPECT_TRUE(env.messages.last().startsWith(u"Feil under lesing av /proc/self/mem  (FEILNR.: "_s));
+    EXPECT_TRUE(
+        env.messages.last().startsWith(u"Feil under lesing av /proc/self/mem  (FEILNR.: "_s));
     EXPECT_TRUE(LogMessagesOnly().last().startsWith(u"FEIL: Feil under lesing av"_s));
     EXPECT_TRUE(QFile::exists(host.resultat));
 }

@@ -69,8 +69,9 @@ TEST_F(Placement, SavedToThePersonalFileInKeyOrder) {
     form.maximized = true;
     SaveFormPlacement(form, u"Fletteform"_s, u"ekstra"_s);
     const IniFile ini = personal();
-    EXPECT_EQ(ini.keys(u"VINDU-Fletteform"_s),
-              (QStringList{u"Maximized"_s, u"Left"_s, u"Top"_s, u"Height"_s, u"Width"_s, u"Diverse"_s}));
+    EXPECT_EQ(
+        ini.keys(u"VINDU-Fletteform"_s),
+        (QStringList{u"Maximized"_s, u"Left"_s, u"Top"_s, u"Height"_s, u"Width"_s, u"Diverse"_s}));
     EXPECT_EQ(ini.value(u"VINDU-Fletteform"_s, u"Maximized"_s), u"1"_s);
     EXPECT_EQ(ini.value(u"VINDU-Fletteform"_s, u"Left"_s), u"50"_s);
     EXPECT_EQ(ini.value(u"VINDU-Fletteform"_s, u"Height"_s), u"200"_s);
@@ -118,8 +119,10 @@ TEST_F(Placement, EdgesBeyondTheScreenArePulledBack) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.left);
-        store(u"VINDU-F"_s, {{u"Left"_s, QLatin1String(c.left)}, {u"Top"_s, QLatin1String(c.top)},
-                              {u"Width"_s, u"0"_s}, {u"Height"_s, u"-3"_s}});
+        store(u"VINDU-F"_s, {{u"Left"_s, QLatin1String(c.left)},
+                             {u"Top"_s, QLatin1String(c.top)},
+                             {u"Width"_s, u"0"_s},
+                             {u"Height"_s, u"-3"_s}});
         FakeWindow form;
         QString extra;
         RestoreFormPlacement(form, u"F"_s, extra);
@@ -133,8 +136,8 @@ TEST_F(Placement, ARecentListKeepsTheNewestFirstWithoutRepeats) {
     const QString ext = u".flettemal"_s;
     for (const char* name : {"A", "B", "C"})
         AddRecentFile(ext, QLatin1String(name));
-    EXPECT_EQ(recentList(ext),
-              (QStringList{u"-"_s, u"C"_s, u"B"_s, u"A"_s, u"-"_s, u"-"_s, u"-"_s, u"-"_s, u"-"_s, u"-"_s}));
+    EXPECT_EQ(recentList(ext), (QStringList{u"-"_s, u"C"_s, u"B"_s, u"A"_s, u"-"_s, u"-"_s, u"-"_s,
+                                            u"-"_s, u"-"_s, u"-"_s}));
     AddRecentFile(ext, u"A"_s);
     EXPECT_EQ(recentList(ext).mid(1, 3), (QStringList{u"A"_s, u"C"_s, u"B"_s}));
     AddRecentFile(ext, u"a"_s); // another letter case is another name
@@ -147,9 +150,8 @@ TEST_F(Placement, ARecentListHoldsEightNamesAndNeverWritesTheNinth) {
     for (int i = 1; i <= 9; ++i)
         AddRecentFile(u".xml"_s, u"f"_s + QString::number(i));
     const QStringList list = recentList(u".xml"_s);
-    EXPECT_EQ(list,
-              (QStringList{u"-"_s, u"f9"_s, u"f8"_s, u"f7"_s, u"f6"_s, u"f5"_s, u"f4"_s, u"f3"_s,
-                           u"f2"_s, u"-"_s}));
+    EXPECT_EQ(list, (QStringList{u"-"_s, u"f9"_s, u"f8"_s, u"f7"_s, u"f6"_s, u"f5"_s, u"f4"_s,
+                                 u"f3"_s, u"f2"_s, u"-"_s}));
     // Reading clamps the position to 1..9: 0 and 1 both give the newest.
     EXPECT_EQ(GetRecentFile(u".xml"_s, 0), u"f9"_s);
     EXPECT_EQ(GetRecentFile(u".xml"_s, -7), u"f9"_s);
@@ -167,7 +169,6 @@ TEST_F(Placement, ANameUnderKeyZeroMovesDown) {
         IniWriteString(u"SISTEFIL9"_s, u"ni"_s);
     }
     AddRecentFile(u".xml"_s, u"ny"_s);
-    EXPECT_EQ(recentList(u".xml"_s),
-              (QStringList{u"null"_s, u"ny"_s, u"null"_s, u"en"_s, u"-"_s, u"-"_s, u"-"_s, u"-"_s,
-                           u"otte"_s, u"ni"_s}));
+    EXPECT_EQ(recentList(u".xml"_s), (QStringList{u"null"_s, u"ny"_s, u"null"_s, u"en"_s, u"-"_s,
+                                                  u"-"_s, u"-"_s, u"-"_s, u"otte"_s, u"ni"_s}));
 }

@@ -31,14 +31,16 @@ protected:
         return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
                 QString::fromUtf8(p.readAllStandardError())};
     }
-    QString example(const char* name) { return QStringLiteral(SAMFLYT_EXAMPLES "/") + QLatin1String(name); }
+    QString example(const char* name) {
+        return QStringLiteral(SAMFLYT_EXAMPLES "/") + QLatin1String(name);
+    }
 };
 
 } // namespace
 
 TEST_F(Program, MergesTheExampleInvoice) {
     const Outcome r = run({u"-m"_s, example("faktura.flettemal"), u"-d"_s, example("faktura.xml"),
-                       u"-r"_s, u"faktura.fletteresultat"_s, u"-b"_s});
+                           u"-r"_s, u"faktura.fletteresultat"_s, u"-b"_s});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
     const QByteArray result = env.read(u"work/faktura.fletteresultat"_s);
@@ -66,7 +68,8 @@ TEST_F(Program, FailedBatchRunsSayWhyAndExitWithOne) {
          {u"-m"_s, u"mal.flettemal"_s, u"-d"_s, u"ingen.xml"_s, u"-r"_s, u"ut"_s, u"-b"_s},
          "FEIL: Finner ikke fil med fletteinformasjon!"},
         {"result folder missing",
-         {u"-m"_s, u"mal.flettemal"_s, u"-d"_s, u"data.xml"_s, u"-r"_s, u"finnes/ikke/ut"_s, u"-b"_s},
+         {u"-m"_s, u"mal.flettemal"_s, u"-d"_s, u"data.xml"_s, u"-r"_s, u"finnes/ikke/ut"_s,
+          u"-b"_s},
          "FEIL: Feil under oppretting av ny fil: finnes/ikke/ut  (3)"},
         {"full disk",
          {u"-m"_s, u"mal.flettemal"_s, u"-d"_s, u"data.xml"_s, u"-r"_s, u"/dev/full"_s, u"-b"_s},
@@ -93,7 +96,8 @@ TEST_F(Program, FileNamesArePassedAsData) {
     const QString odd = u"a b;'\"$(touch pwned).flettemal"_s;
     env.write(u"work/"_s + odd, "[k.a]\n");
     env.write(u"work/-data.xml"_s, "<?xml version=\"1.0\" ?>\n<r>\n<k>\n<a>1</a>\n</k>\n");
-    const Outcome r = run({u"-m"_s, odd, u"-d"_s, u"-data.xml"_s, u"-r"_s, u"ut $(x).txt"_s, u"-b"_s});
+    const Outcome r =
+        run({u"-m"_s, odd, u"-d"_s, u"-data.xml"_s, u"-r"_s, u"ut $(x).txt"_s, u"-b"_s});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(env.read(u"work/ut $(x).txt"_s), QByteArray("1\r\n"));
     EXPECT_FALSE(QFile::exists(env.path(u"work/pwned"_s)));
@@ -106,11 +110,14 @@ TEST_F(Program, ABatchRunWithLoggingLeavesItsLinesAfterTheEarlierRuns) {
     EXPECT_EQ(run(args).exitCode, 1);
     EXPECT_EQ(run(args).exitCode, 1);
     const QString log = QString::fromLatin1(env.read(u"appdata/Morvikan/log/samflyt.log"_s));
-    const QStringList expectedOrder = {
-        u" START: "_s, u" INIFIL: "_s, u" BRUKER: "_s, u" LOGIN: "_s,
-        u" FEIL: Finner ikke kildefil for samflyt!"_s,
-        u" FEIL: Finner ikke fil med fletteinformasjon!"_s, u" Oppdaterer "_s,
-        u" AVSLUTTER PROGRAM. 2 feilmeldinger og 0 advarsler"_s};
+    const QStringList expectedOrder = {u" START: "_s,
+                                       u" INIFIL: "_s,
+                                       u" BRUKER: "_s,
+                                       u" LOGIN: "_s,
+                                       u" FEIL: Finner ikke kildefil for samflyt!"_s,
+                                       u" FEIL: Finner ikke fil med fletteinformasjon!"_s,
+                                       u" Oppdaterer "_s,
+                                       u" AVSLUTTER PROGRAM. 2 feilmeldinger og 0 advarsler"_s};
     qsizetype at = 0;
     for (int runNo = 0; runNo < 2; ++runNo) {
         for (const QString& part : expectedOrder) {

@@ -41,10 +41,10 @@ protected:
     }
 };
 
-const QStringList kHeaderKeys = {u"CREATED_TIME"_s,      u"CREATED_NAME"_s,   u"CREATED_PROGRAM"_s,
-                                 u"CREATED_USER"_s,      u"CREATED_INIVERSION"_s,
-                                 u"MODIFIED_TIME"_s,     u"MODIFIED_NAME"_s,  u"MODIFIED_PROGRAM"_s,
-                                 u"MODIFIED_USER"_s,     u"MODIFIED_INIVERSION"_s};
+const QStringList kHeaderKeys = {
+    u"CREATED_TIME"_s,       u"CREATED_NAME"_s,       u"CREATED_PROGRAM"_s, u"CREATED_USER"_s,
+    u"CREATED_INIVERSION"_s, u"MODIFIED_TIME"_s,      u"MODIFIED_NAME"_s,   u"MODIFIED_PROGRAM"_s,
+    u"MODIFIED_USER"_s,      u"MODIFIED_INIVERSION"_s};
 
 } // namespace
 
@@ -108,11 +108,20 @@ TEST_F(Settings, ValuesAreReadWithDefaults) {
         bool boolean;
     };
     const std::vector<Case> cases = {
-        {"12", 12, true},          {"-5", -5, true},   {"0", 0, false},
-        {"0x1F", 31, true},        {"$ff", 255, true}, {"$FFFFFFFF", -1, true},
-        {"2147483647", 2147483647, true}, {"2147483648", 0, false},
-        {"abc", 0, false},         {"12abc", 0, false}, {"true", 0, false},
-        {"", 0, false},            {"0x", 0, false},   {"$", 0, false},
+        {"12", 12, true},
+        {"-5", -5, true},
+        {"0", 0, false},
+        {"0x1F", 31, true},
+        {"$ff", 255, true},
+        {"$FFFFFFFF", -1, true},
+        {"2147483647", 2147483647, true},
+        {"2147483648", 0, false},
+        {"abc", 0, false},
+        {"12abc", 0, false},
+        {"true", 0, false},
+        {"", 0, false},
+        {"0x", 0, false},
+        {"$", 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);

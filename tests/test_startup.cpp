@@ -29,7 +29,8 @@ protected:
         const QString stamp = platform::LocalDateTimeText(TestTime()) + u' ';
         QStringList out;
         for (const QString& line :
-             QString::fromLatin1(env.read(u"appdata/Morvikan/log/test_core.log"_s)).split(u"\r\n"_s)) {
+             QString::fromLatin1(env.read(u"appdata/Morvikan/log/test_core.log"_s))
+                 .split(u"\r\n"_s)) {
             if (!line.isEmpty())
                 out.append(line.startsWith(stamp) ? line.mid(stamp.size()) : line);
         }
@@ -49,7 +50,12 @@ TEST(StartupSwitches, AreMatchedExactlyWithTheNextArgumentAsValue) {
     const std::vector<Case> cases = {
         {{u"--debug"_s}, true, false, {}, {}, false},
         {{u"-install"_s}, false, true, {}, {}, false},
-        {{u"-ip"_s, u"10.0.0.7"_s, u"--user"_s, u"ola"_s}, false, false, u"10.0.0.7"_s, u"ola"_s, true},
+        {{u"-ip"_s, u"10.0.0.7"_s, u"--user"_s, u"ola"_s},
+         false,
+         false,
+         u"10.0.0.7"_s,
+         u"ola"_s,
+         true},
         {{u"--user"_s}, false, false, {}, {}, true},
         {{u"--user"_s, u"--debug"_s}, true, false, {}, u"--debug"_s, true},
         {{u"--user"_s, u"a"_s, u"--user"_s, u"b"_s}, false, false, {}, u"b"_s, true},
@@ -126,7 +132,8 @@ TEST_F(Startup, VerboseLoggingNeedsLogToFile) {
 TEST_F(Startup, ClearLogFileOnStartupEmptiesTheLog) {
     env.stop();
     env.write(u"appdata/Morvikan/log/test_core.log"_s, "gammel linje\r\n");
-    env.write(u"appdata/Morvikan/etc/morvikan.ini"_s, "[STANDARD]\nLogToFile=1\nClearLogFileOnStartup=1\n");
+    env.write(u"appdata/Morvikan/etc/morvikan.ini"_s,
+              "[STANDARD]\nLogToFile=1\nClearLogFileOnStartup=1\n");
     ASSERT_TRUE(env.start());
     const QStringList lines = LogMessagesOnly();
     ASSERT_GE(lines.size(), 2);

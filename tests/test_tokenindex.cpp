@@ -90,14 +90,16 @@ TEST(TokenIndex, AgreesWithTheLiteralMergeOnRandomTables) {
         QByteArray line;
         for (int n = r.bounded(0, 8); n > 0; --n)
             line += r.bounded(2) ? pick(r, t.tokens) : pick(r, pieces);
-        ASSERT_EQ(indexed(line, t), sequential(line, t)) << "round " << round << ": " << line.constData();
+        ASSERT_EQ(indexed(line, t), sequential(line, t))
+            << "round " << round << ": " << line.constData();
     }
 }
 
 TEST(TokenIndex, HandlesAFullTableOfLongTokens) {
     Table t;
     for (int i = 0; i < TokenIndex::kMaxVariables; ++i) {
-        t.tokens.push_back(("[objekt." + QByteArray(50, 'x') + QByteArray::number(i) + "]").left(63));
+        t.tokens.push_back(
+            ("[objekt." + QByteArray(50, 'x') + QByteArray::number(i) + "]").left(63));
         t.values.push_back("<" + QByteArray::number(i) + ">");
     }
     QByteArray line;

@@ -31,14 +31,17 @@ protected:
         textfil::SetLogEnabled(true);
         textfil::SetVerboseLog(true);
     }
-    QString file(const QString& name, const QByteArray& content) { return env.write(name, content); }
+    QString file(const QString& name, const QByteArray& content) {
+        return env.write(name, content);
+    }
 };
 
 } // namespace
 
 TEST(XmlReaderLines, FixLettersRepairsTheSixNorwegianLetters) {
     // What the UTF-8 bytes of æøåÆØÅ look like when read as Windows-1252.
-    const QString misread = platform::fromAnsi(QByteArray("x\xC3\xA6\xC3\xB8\xC3\xA5\xC3\x86\xC3\x98\xC3\x85y"));
+    const QString misread =
+        platform::fromAnsi(QByteArray("x\xC3\xA6\xC3\xB8\xC3\xA5\xC3\x86\xC3\x98\xC3\x85y"));
     EXPECT_EQ(XmlFixLetters(misread), u"xæøåÆØÅy"_s);
     // é (C3 A9) is not in the table and keeps its two characters.
     const QString other = platform::fromAnsi(QByteArray("\xC3\xA9\xC3\xA6"));
@@ -116,9 +119,12 @@ TEST(XmlReaderLines, AttributeRemovalOnAHugeLineFinishes) {
 
 TEST(XmlReaderLines, ElementNameIsTheTextBetweenTheFirstBrackets) {
     const std::vector<std::pair<QString, QString>> cases = {
-        {u"<faktura>"_s, u"faktura"_s}, {u"  <faktura>x</faktura>"_s, u"faktura"_s},
-        {u"abc>"_s, u"abc"_s},          {u"<abc"_s, u""_s},
-        {u">a<b>"_s, u""_s},            {u"<>"_s, u""_s},
+        {u"<faktura>"_s, u"faktura"_s},
+        {u"  <faktura>x</faktura>"_s, u"faktura"_s},
+        {u"abc>"_s, u"abc"_s},
+        {u"<abc"_s, u""_s},
+        {u">a<b>"_s, u""_s},
+        {u"<>"_s, u""_s},
         {u""_s, u""_s},
     };
     for (const auto& [in, out] : cases) {
@@ -215,7 +221,8 @@ TEST_F(XmlReader, EncodingIsKeptFromOneFileToTheNext) {
 }
 
 TEST_F(XmlReader, TheDeclarationLineIsRepairedByTheEncodingBeforeIt) {
-    ASSERT_TRUE(XmlOpen(file(u"f.xml"_s, "<?xml encoding=\"UTF-8\" \xC3\xA6 ?>\n<n>\xC3\xA6</n>\n")));
+    ASSERT_TRUE(
+        XmlOpen(file(u"f.xml"_s, "<?xml encoding=\"UTF-8\" \xC3\xA6 ?>\n<n>\xC3\xA6</n>\n")));
     EXPECT_TRUE(XmlReadLine().contains((u"\u00C3\u00A6"_s)));
     EXPECT_EQ(XmlReadLine(), u"<n>æ</n>"_s);
     XmlClose();

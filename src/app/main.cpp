@@ -1,8 +1,8 @@
 #include "app/headlessbatch.h"
 #include "app/sharedunits.h"
 #include "merge/flettunit.h"
-#include "merge/xmlvar.h"
 #include "merge/switches.h"
+#include "merge/xmlvar.h"
 #include "platform/filesystem.h"
 #include "platform/platform.h"
 

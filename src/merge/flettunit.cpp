@@ -94,9 +94,8 @@ void TFletteForm::createControls() {
     BitBtn2 = button(client, QStringLiteral("&Avslutt"), {264, 225, 75, 25});
 
     // The designed tab order: the buttons first, then the boxes from the bottom up.
-    const QList<QWidget*> order = {BitBtn1,         BitBtn2,     ResultatfilKnapp,
-                                   eResultatfil,    eFletteData, FletteDataKnapp,
-                                   eFlettemal,      FlettMalKnapp};
+    const QList<QWidget*> order = {BitBtn1,     BitBtn2,         ResultatfilKnapp, eResultatfil,
+                                   eFletteData, FletteDataKnapp, eFlettemal,       FlettMalKnapp};
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 
@@ -187,7 +186,9 @@ void TFletteForm::FormClose() {
     kt_reg::SaveFormPlacement(WidgetWindow(this), kPlacementName, QString());
 }
 
-void TFletteForm::LesFlettefiler() { engine_.LesFlettefiler(); }
+void TFletteForm::LesFlettefiler() {
+    engine_.LesFlettefiler();
+}
 
 void TFletteForm::browse(const QString& startFolder, QComboBox* box, const QString& recentKey) {
     const std::optional<QString> chosen =
@@ -213,9 +214,13 @@ void TFletteForm::ResultatfilKnappClick() {
     browse(QStringLiteral("data\\docs"), eResultatfil, kResultList);
 }
 
-void TFletteForm::BitBtn2Click() { close(); }
+void TFletteForm::BitBtn2Click() {
+    close();
+}
 
-void TFletteForm::Vismal1Click() { felles::ShellOpen(eFlettemal->currentText(), {}, {}); }
+void TFletteForm::Vismal1Click() {
+    felles::ShellOpen(eFlettemal->currentText(), {}, {});
+}
 
 void TFletteForm::Visdata1Click() {
     engine_.lesflettefil();
@@ -223,9 +228,13 @@ void TFletteForm::Visdata1Click() {
         viewer_->show();
 }
 
-void TFletteForm::Visrapport1Click() { felles::ShellOpen(eResultatfil->currentText(), {}, {}); }
+void TFletteForm::Visrapport1Click() {
+    felles::ShellOpen(eResultatfil->currentText(), {}, {});
+}
 
-void TFletteForm::Avslutt1Click() { close(); }
+void TFletteForm::Avslutt1Click() {
+    close();
+}
 
 void TFletteForm::Oppstartparametere1Click() {
     QString site = kt_reg::IniReadString(kSiteKey);
@@ -239,10 +248,20 @@ void TFletteForm::Oppstartparametere1Click() {
 // The system information dialog is not part of this program yet.
 void TFletteForm::Systeminformasjon1Click() {}
 
-void TFletteForm::Oppdaterdirektefrainternett1Click() { kt_reg::StartUpdater(); }
+void TFletteForm::Oppdaterdirektefrainternett1Click() {
+    kt_reg::StartUpdater();
+}
 
-QString TFletteForm::flettemal() const { return eFlettemal->currentText(); }
-QString TFletteForm::fletteData() const { return eFletteData->currentText(); }
-QString TFletteForm::resultatfil() const { return eResultatfil->currentText(); }
+QString TFletteForm::flettemal() const {
+    return eFlettemal->currentText();
+}
+QString TFletteForm::fletteData() const {
+    return eFletteData->currentText();
+}
+QString TFletteForm::resultatfil() const {
+    return eResultatfil->currentText();
+}
 
-void TFletteForm::closeMainForm(const QString&) { close(); }
+void TFletteForm::closeMainForm(const QString&) {
+    close();
+}

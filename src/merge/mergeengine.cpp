@@ -33,8 +33,12 @@ TagAndValue takeTagAndValue(const QByteArray& line) {
 
 } // namespace
 
-QString ProgramName() { return programName(); }
-void SetProgramName(const QString& name) { programName() = name; }
+QString ProgramName() {
+    return programName();
+}
+void SetProgramName(const QString& name) {
+    programName() = name;
+}
 
 MergeEngine::MergeEngine(MergeHost& host, VariableView* view) : host_(host), view_(view) {}
 

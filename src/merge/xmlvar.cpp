@@ -54,7 +54,9 @@ void TXMLVariabelForm::clearVariables() {
     }
 }
 
-void TXMLVariabelForm::setObjectCaption(const QString& objectName) { setWindowTitle(objectName); }
+void TXMLVariabelForm::setObjectCaption(const QString& objectName) {
+    setWindowTitle(objectName);
+}
 
 void TXMLVariabelForm::setVariableRow(int row, const QString& name, const QString& value) {
     if (row < 0 || row >= kRows)

@@ -21,7 +21,9 @@ CursorSink& cursorSink() {
     return s;
 }
 
-bool refused(const QByteArray& path) { return refusal() && refusal()(QFile::decodeName(path)); }
+bool refused(const QByteArray& path) {
+    return refusal() && refusal()(QFile::decodeName(path));
+}
 
 } // namespace
 
@@ -47,9 +49,13 @@ QList<FolderEntry> ListFolder(const QByteArray& folder) {
     return entries;
 }
 
-bool RemoveFile(const QByteArray& path) { return !refused(path) && ::unlink(path.constData()) == 0; }
+bool RemoveFile(const QByteArray& path) {
+    return !refused(path) && ::unlink(path.constData()) == 0;
+}
 
-bool RemoveFolder(const QByteArray& path) { return !refused(path) && ::rmdir(path.constData()) == 0; }
+bool RemoveFolder(const QByteArray& path) {
+    return !refused(path) && ::rmdir(path.constData()) == 0;
+}
 
 void MakeWritable(const QByteArray& path) {
     struct stat st;
@@ -74,7 +80,9 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* 
     return false; // the temporary file goes with `file`
 }
 
-void SetRemovalRefusal(RemovalRefusal refuse) { refusal() = std::move(refuse); }
+void SetRemovalRefusal(RemovalRefusal refuse) {
+    refusal() = std::move(refuse);
+}
 
 void ShowBusyCursor() {
     if (cursorSink())
@@ -86,6 +94,8 @@ void ShowDefaultCursor() {
         cursorSink()(false);
 }
 
-void SetCursorSink(CursorSink sink) { cursorSink() = std::move(sink); }
+void SetCursorSink(CursorSink sink) {
+    cursorSink() = std::move(sink);
+}
 
 } // namespace platform

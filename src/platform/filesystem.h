@@ -20,7 +20,7 @@ struct FolderEntry {
 // Every entry but "." and "..", in the order the system lists them.
 QList<FolderEntry> ListFolder(const QByteArray& folder);
 
-bool RemoveFile(const QByteArray& path); // a link is removed as a link
+bool RemoveFile(const QByteArray& path);   // a link is removed as a link
 bool RemoveFolder(const QByteArray& path); // an empty folder
 void MakeWritable(const QByteArray& path);
 

@@ -32,7 +32,9 @@ MessageSink& messageSink() {
     return sink;
 }
 
-QString rawEnv(const char* name) { return qEnvironmentVariable(name); }
+QString rawEnv(const char* name) {
+    return qEnvironmentVariable(name);
+}
 
 QString firstSet(std::initializer_list<const char*> names) {
     for (const char* n : names) {
@@ -96,7 +98,9 @@ QString EnvironmentVariable(const char* name) {
     return {};
 }
 
-QString NativePath(QString path) { return path.replace(QLatin1Char('\\'), QLatin1Char('/')); }
+QString NativePath(QString path) {
+    return path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+}
 
 QString ProgramFilePath() {
     if (!programPathForTesting().isEmpty())
@@ -116,7 +120,9 @@ QStringList CommandLine() {
     return args;
 }
 
-void SetCommandLine(const QStringList& arguments) { commandLine() = arguments; }
+void SetCommandLine(const QStringList& arguments) {
+    commandLine() = arguments;
+}
 
 QString LocalDateTimeText(const QDateTime& when) {
     const QLocale locale = QLocale::system();
@@ -184,6 +190,8 @@ OsVersion GetOsVersion() {
     return OsVersionFromRelease(QString::fromLatin1(names.release));
 }
 
-bool HasDisplay() { return !rawEnv("DISPLAY").isEmpty() || !rawEnv("WAYLAND_DISPLAY").isEmpty(); }
+bool HasDisplay() {
+    return !rawEnv("DISPLAY").isEmpty() || !rawEnv("WAYLAND_DISPLAY").isEmpty();
+}
 
 } // namespace platform

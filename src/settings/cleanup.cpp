@@ -11,7 +11,9 @@
 namespace kt_reg {
 namespace {
 
-void log(const QString& message) { textfil::LogMessage(message); }
+void log(const QString& message) {
+    textfil::LogMessage(message);
+}
 
 bool upperContains(const QString& path, const char* word) {
     return path.toUpper().contains(QLatin1String(word));

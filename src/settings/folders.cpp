@@ -17,7 +17,9 @@ namespace {
 
 const QString kFolders = QStringLiteral("FOLDERS");
 
-QString keyOf(const QString& name) { return name + QStringLiteral("_folder"); }
+QString keyOf(const QString& name) {
+    return name + QStringLiteral("_folder");
+}
 
 QString withSeparator(QString path) {
     if (!path.isEmpty() && !path.endsWith(u'/'))
@@ -28,11 +30,30 @@ QString withSeparator(QString path) {
 // The tree in creation order, parents before children. Beside this program's own folders it
 // holds those of the sibling products, so that any of them can be installed first.
 const char* const kTree[] = {
-    "archive",     "backup",      "data",          "data\\solvarde", "data\\regnskap",
-    "data\\lager", "data\\docs",  "data\\kasse",   "etc",            "export",
-    "export\\xml", "export\\pdf", "export\\csv",   "export\\html",   "export\\html\\varer",
-    "import",      "images",      "spool",         "tmp",            "xml",
-    "log",         "maler",       "maler\\docs",   "maler\\rapporter",
+    "archive",
+    "backup",
+    "data",
+    "data\\solvarde",
+    "data\\regnskap",
+    "data\\lager",
+    "data\\docs",
+    "data\\kasse",
+    "etc",
+    "export",
+    "export\\xml",
+    "export\\pdf",
+    "export\\csv",
+    "export\\html",
+    "export\\html\\varer",
+    "import",
+    "images",
+    "spool",
+    "tmp",
+    "xml",
+    "log",
+    "maler",
+    "maler\\docs",
+    "maler\\rapporter",
 };
 
 } // namespace

@@ -7,11 +7,17 @@
 namespace kt_reg {
 namespace {
 
-QString windowSection(const QString& name) { return QStringLiteral("VINDU-") + name; }
-QString recentKey(int n) { return QStringLiteral("SISTEFIL") + QString::number(n); }
+QString windowSection(const QString& name) {
+    return QStringLiteral("VINDU-") + name;
+}
+QString recentKey(int n) {
+    return QStringLiteral("SISTEFIL") + QString::number(n);
+}
 
 // Only an edge beyond the screen is pulled back; one at the edge or negative stays.
-int onScreen(int stored, int screen, int size) { return stored > screen ? screen - size : stored; }
+int onScreen(int stored, int screen, int size) {
+    return stored > screen ? screen - size : stored;
+}
 
 } // namespace
 
@@ -34,8 +40,10 @@ void RestoreFormPlacement(FormWindow& form, const QString& name, QString& extra)
     {
         SectionScope window(windowSection(name));
         const QSize screen = form.screenSize();
-        form.setLeft(onScreen(IniReadInteger(QStringLiteral("Left")), screen.width(), form.width()));
-        form.setTop(onScreen(IniReadInteger(QStringLiteral("Top")), screen.height(), form.height()));
+        form.setLeft(
+            onScreen(IniReadInteger(QStringLiteral("Left")), screen.width(), form.width()));
+        form.setTop(
+            onScreen(IniReadInteger(QStringLiteral("Top")), screen.height(), form.height()));
         if (extra != QLatin1String("OnlyPos")) {
             if (const int height = IniReadInteger(QStringLiteral("Height")); height > 0)
                 form.setHeight(height);

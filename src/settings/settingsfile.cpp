@@ -92,7 +92,8 @@ bool SettingsStartup(QString* error) {
     QString reason;
     if (!st().ini.load(name, &reason)) {
         if (error)
-            *error = QStringLiteral("Kan ikke lese innstillingsfilen ") + name + QStringLiteral(": ") + reason;
+            *error = QStringLiteral("Kan ikke lese innstillingsfilen ") + name +
+                     QStringLiteral(": ") + reason;
         return false;
     }
     st().openFile = name;
@@ -120,16 +121,26 @@ void SettingsShutdown() {
     st() = State{};
 }
 
-void SelectSection(const QString& section) { st().currentSection = section; }
-void ResetSection() { st().currentSection = kStandard; }
-QString CurrentSection() { return st().currentSection; }
+void SelectSection(const QString& section) {
+    st().currentSection = section;
+}
+void ResetSection() {
+    st().currentSection = kStandard;
+}
+QString CurrentSection() {
+    return st().currentSection;
+}
 
 SectionScope::SectionScope(const QString& section) : saved_(CurrentSection()) {
     SelectSection(section);
 }
-SectionScope::~SectionScope() { SelectSection(saved_); }
+SectionScope::~SectionScope() {
+    SelectSection(saved_);
+}
 
-QString IniReadString(const QString& key) { return st().ini.value(st().currentSection, key); }
+QString IniReadString(const QString& key) {
+    return st().ini.value(st().currentSection, key);
+}
 
 void IniWriteString(const QString& key, const QString& value) {
     st().ini.setValue(st().currentSection, key, value);
@@ -144,7 +155,9 @@ void IniWriteInteger(const QString& key, int value) {
     IniWriteString(key, QString::number(value));
 }
 
-bool IniReadBool(const QString& key) { return IniReadInteger(key) != 0; }
+bool IniReadBool(const QString& key) {
+    return IniReadInteger(key) != 0;
+}
 
 void IniWriteBool(const QString& key, bool value) {
     IniWriteString(key, value ? QStringLiteral("1") : QStringLiteral("0"));
@@ -189,14 +202,30 @@ QString LogonName() {
     return platform::EnvironmentVariable("USERNAME");
 }
 
-QString SettingsFileName() { return st().settingsFileName; }
-QString SettingsFolder() { return st().settingsFolder; }
-QString UserOverride() { return st().userOverride; }
-void SetUserOverride(const QString& name) { st().userOverride = name; }
-QString IpOverride() { return st().ipOverride; }
-void SetIpOverride(const QString& address) { st().ipOverride = address; }
-QString PrintTitle() { return st().printTitle; }
-void SetPrintTitle(const QString& title) { st().printTitle = title; }
+QString SettingsFileName() {
+    return st().settingsFileName;
+}
+QString SettingsFolder() {
+    return st().settingsFolder;
+}
+QString UserOverride() {
+    return st().userOverride;
+}
+void SetUserOverride(const QString& name) {
+    st().userOverride = name;
+}
+QString IpOverride() {
+    return st().ipOverride;
+}
+void SetIpOverride(const QString& address) {
+    st().ipOverride = address;
+}
+QString PrintTitle() {
+    return st().printTitle;
+}
+void SetPrintTitle(const QString& title) {
+    st().printTitle = title;
+}
 
 bool ParseIniInteger(const QString& text, int& value) {
     QStringView digits(text);

@@ -10,7 +10,9 @@
 namespace kt_reg {
 namespace {
 
-void log(const QString& message) { textfil::LogMessage(message); }
+void log(const QString& message) {
+    textfil::LogMessage(message);
+}
 
 } // namespace
 
@@ -60,7 +62,8 @@ bool StartUnit(QString* error) {
         CleanTemporaryFiles(IniReadBool(QStringLiteral("DeleteSystemTemporaryFiles")));
     LogFolder();
     if (!textfil::VerboseLog())
-        textfil::SetVerboseLog(IniReadBool(QStringLiteral("VerboseLogging")) && textfil::LogEnabled());
+        textfil::SetVerboseLog(IniReadBool(QStringLiteral("VerboseLogging")) &&
+                               textfil::LogEnabled());
 
     if (textfil::LogEnabled()) {
         log(QStringLiteral("START: ") + platform::ProgramFilePath());
@@ -72,14 +75,17 @@ bool StartUnit(QString* error) {
     return true;
 }
 
-void StopUnit() { SettingsShutdown(); }
+void StopUnit() {
+    SettingsShutdown();
+}
 
 void LogExitSummary() {
     if (!textfil::VerboseLog())
         return;
     const QString name = SettingsFileName();
     if (platform::IsReadOnly(name))
-        log(QStringLiteral("ADVARSEL: ") + name + QStringLiteral(" er skrivebeskyttet og vil ikke bli lagret."));
+        log(QStringLiteral("ADVARSEL: ") + name +
+            QStringLiteral(" er skrivebeskyttet og vil ikke bli lagret."));
     else
         log(QStringLiteral("Oppdaterer ") + name);
     log(QStringLiteral("AVSLUTTER PROGRAM. ") + QString::number(textfil::ErrorCount()) +

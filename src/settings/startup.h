@@ -11,7 +11,7 @@ struct RuntimeSwitches {
     bool install = false; // "-install"
     QString ip;           // "-ip" value
     bool hasIp = false;
-    QString user;         // "--user" value
+    QString user; // "--user" value
     bool hasUser = false;
 };
 

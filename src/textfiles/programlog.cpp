@@ -11,7 +11,9 @@
 namespace textfil {
 namespace {
 
-detail::State& st() { return detail::state(); }
+detail::State& st() {
+    return detail::state();
+}
 
 void countLevel(const QString& message) {
     auto starts = [&](const char* word) { return message.startsWith(QLatin1String(word)); };
@@ -53,8 +55,8 @@ QString GetLogFileName() {
     if (dot >= 0)
         fileName.truncate(dot);
     fileName += QStringLiteral(".log");
-    st().logFileName =
-        platform::EnvironmentVariable("APPDATA") + platform::NativePath(QStringLiteral("\\Morvikan\\log\\")) + fileName;
+    st().logFileName = platform::EnvironmentVariable("APPDATA") +
+                       platform::NativePath(QStringLiteral("\\Morvikan\\log\\")) + fileName;
     return st().logFileName;
 }
 
@@ -78,17 +80,39 @@ bool SaveLog() {
     return platform::WriteFileAtomically(name, platform::encodeText(text, st().logEncoding));
 }
 
-const QStringList& LogLines() { return st().logLines; }
-QString LogFileName() { return st().logFileName; }
-bool LogEnabled() { return st().logEnabled; }
-void SetLogEnabled(bool on) { st().logEnabled = on; }
-bool VerboseLog() { return st().verboseLog; }
-void SetVerboseLog(bool on) { st().verboseLog = on; }
-bool LogWriteThrough() { return st().logWriteThrough; }
-void SetLogWriteThrough(bool on) { st().logWriteThrough = on; }
-int ErrorCount() { return st().errorCount; }
-int WarningCount() { return st().warningCount; }
-int HintCount() { return st().hintCount; }
+const QStringList& LogLines() {
+    return st().logLines;
+}
+QString LogFileName() {
+    return st().logFileName;
+}
+bool LogEnabled() {
+    return st().logEnabled;
+}
+void SetLogEnabled(bool on) {
+    st().logEnabled = on;
+}
+bool VerboseLog() {
+    return st().verboseLog;
+}
+void SetVerboseLog(bool on) {
+    st().verboseLog = on;
+}
+bool LogWriteThrough() {
+    return st().logWriteThrough;
+}
+void SetLogWriteThrough(bool on) {
+    st().logWriteThrough = on;
+}
+int ErrorCount() {
+    return st().errorCount;
+}
+int WarningCount() {
+    return st().warningCount;
+}
+int HintCount() {
+    return st().hintCount;
+}
 
 void StartUnit() {
     st() = detail::State{};

@@ -100,7 +100,8 @@ int ErrorCount();
 int WarningCount();
 int HintCount();
 
-// Unit start and stop: empty log, file name fixed; at stop the log is saved whatever LogEnabled says.
+// Unit start and stop: empty log, file name fixed; at stop the log is saved whatever LogEnabled
+// says.
 void StartUnit();
 void StopUnit();
 

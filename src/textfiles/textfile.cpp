@@ -28,9 +28,13 @@ namespace {
 constexpr qsizetype kMaxNameLength = 259; // the platform's path limit the family was built for
 constexpr char kCtrlZ = 0x1A;
 
-detail::State& st() { return detail::state(); }
+detail::State& st() {
+    return detail::state();
+}
 
-int ioResultFromErrno(int err, const QString& name) { return platform::WindowsErrorFromErrno(err, name); }
+int ioResultFromErrno(int err, const QString& name) {
+    return platform::WindowsErrorFromErrno(err, name);
+}
 
 // Records the result; a failure counts as an error.
 int settle(int result) {
@@ -96,8 +100,9 @@ struct HandleAccess {
             return ioResultFromErrno(errno, name);
         // Lines come only from plain files; a device such as /dev/full may take the output.
         struct stat info;
-        const bool usable = ::fstat(fd, &info) == 0 &&
-                            (S_ISREG(info.st_mode) || (mode == Mode::Writing && S_ISCHR(info.st_mode)));
+        const bool usable =
+            ::fstat(fd, &info) == 0 &&
+            (S_ISREG(info.st_mode) || (mode == Mode::Writing && S_ISCHR(info.st_mode)));
         if (!usable) {
             ::close(fd);
             return IoAccessDenied;
@@ -239,11 +244,15 @@ struct HandleAccess {
     }
 };
 
-TextFileHandle::~TextFileHandle() { HandleAccess::release(*this); }
+TextFileHandle::~TextFileHandle() {
+    HandleAccess::release(*this);
+}
 
 namespace {
 
-QString codeText(int code) { return QString::number(code); }
+QString codeText(int code) {
+    return QString::number(code);
+}
 
 int openAndReport(TextFileHandle& h, const QString& name, TextFileHandle::Mode mode, int flags,
                   QString (*message)(const QString&, int)) {
@@ -272,8 +281,8 @@ int OpenTextForAppend(TextFileHandle& handle, const QString& name) {
 }
 
 int CreateTextFile(TextFileHandle& handle, const QString& name) {
-    return openAndReport(handle, name, TextFileHandle::Mode::Writing,
-                         O_WRONLY | O_CREAT | O_TRUNC, [](const QString& n, int code) {
+    return openAndReport(handle, name, TextFileHandle::Mode::Writing, O_WRONLY | O_CREAT | O_TRUNC,
+                         [](const QString& n, int code) {
                              return QStringLiteral("Feil under oppretting av ny fil: ") + n +
                                     QStringLiteral("  (") + codeText(code) + u')';
                          });
@@ -294,7 +303,9 @@ int CloseTextFile(TextFileHandle& handle) {
     return result;
 }
 
-int CloseFileDirect(TextFileHandle& handle) { return HandleAccess::close(handle); }
+int CloseFileDirect(TextFileHandle& handle) {
+    return HandleAccess::close(handle);
+}
 
 int AppendLineToFile(const QString& name, const QString& text) {
     TextFileHandle handle;
@@ -306,7 +317,9 @@ int AppendLineToFile(const QString& name, const QString& text) {
     return CloseTextFile(handle);
 }
 
-bool AtEnd(TextFileHandle& handle) { return HandleAccess::atEnd(handle); }
+bool AtEnd(TextFileHandle& handle) {
+    return HandleAccess::atEnd(handle);
+}
 
 int ReadTextLine(TextFileHandle& handle, QByteArrayView& line) {
     return settle(HandleAccess::readLine(handle, line));
@@ -319,6 +332,8 @@ int ReadTextLine(TextFileHandle& handle, QByteArray& line) {
     return result;
 }
 
-int LastIOResult() { return st().lastIOResult; }
+int LastIOResult() {
+    return st().lastIOResult;
+}
 
 } // namespace textfil

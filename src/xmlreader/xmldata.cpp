@@ -142,13 +142,27 @@ void XmlClose() {
         XmlReportError(7004, QStringLiteral("Feil under lukking av fil"));
 }
 
-bool XmlOpenFailed() { return st().openFailed; }
-QString XmlObjectName() { return st().objectName; }
-QString XmlLine() { return st().line; }
-QString XmlEncoding() { return st().encoding; }
-int XmlReadError() { return st().readError; }
+bool XmlOpenFailed() {
+    return st().openFailed;
+}
+QString XmlObjectName() {
+    return st().objectName;
+}
+QString XmlLine() {
+    return st().line;
+}
+QString XmlEncoding() {
+    return st().encoding;
+}
+int XmlReadError() {
+    return st().readError;
+}
 
-void StartUnit() { statePtr() = std::make_unique<State>(); }
-void StopUnit() { statePtr().reset(); }
+void StartUnit() {
+    statePtr() = std::make_unique<State>();
+}
+void StopUnit() {
+    statePtr().reset();
+}
 
 } // namespace xmldata

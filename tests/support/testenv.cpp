@@ -43,14 +43,18 @@ bool TestEnv::restart(const QStringList& arguments, QString* error) {
     return start(arguments, error);
 }
 
-void TestEnv::stop() { StopSharedUnits(); }
+void TestEnv::stop() {
+    StopSharedUnits();
+}
 
 bool TestEnv::start(const QStringList& arguments, QString* error) {
     platform::SetCommandLine(QStringList{platform::ProgramFilePath()} + arguments);
     return StartSharedUnits(error);
 }
 
-QString TestEnv::path(const QString& relative) const { return dir_.filePath(relative); }
+QString TestEnv::path(const QString& relative) const {
+    return dir_.filePath(relative);
+}
 
 QString TestEnv::write(const QString& relative, const QByteArray& bytes) const {
     const QString full = path(relative);
@@ -68,7 +72,9 @@ QByteArray TestEnv::read(const QString& relative) const {
     return file.readAll();
 }
 
-void TestEnv::mkdir(const QString& relative) const { QDir().mkpath(path(relative)); }
+void TestEnv::mkdir(const QString& relative) const {
+    QDir().mkpath(path(relative));
+}
 
 void TestEnv::remember(const char* name) {
     if (savedEnv_.count(name) == 0)
@@ -85,7 +91,9 @@ void TestEnv::unsetEnv(const char* name) {
     qunsetenv(name);
 }
 
-QDateTime TestTime() { return QDateTime(QDate(2011, 10, 30), QTime(14, 5, 9)); }
+QDateTime TestTime() {
+    return QDateTime(QDate(2011, 10, 30), QTime(14, 5, 9));
+}
 
 QStringList LogMessagesOnly() {
     const QString stamp = platform::LocalDateTimeText(TestTime()) + u' ';
