@@ -5,6 +5,7 @@
 #include "settings/folders.h"
 #include "settings/inifile.h"
 #include "support/memoryregistry.h"
+#include "support/seams.h"
 #include "support/testenv.h"
 #include "textfiles/textfil.h"
 
@@ -84,27 +85,6 @@ int rawEntryCount(const QByteArray& folder) {
 QStringList logSince(qsizetype from) {
     return LogMessagesOnly().mid(from);
 }
-
-// The seams are process-wide: put back the defaults whatever way the test ends.
-class ScopedRemovalRefusal {
-public:
-    explicit ScopedRemovalRefusal(platform::RemovalRefusal refuse) {
-        platform::SetRemovalRefusal(std::move(refuse));
-    }
-    ~ScopedRemovalRefusal() { platform::SetRemovalRefusal(nullptr); }
-    ScopedRemovalRefusal(const ScopedRemovalRefusal&) = delete;
-    ScopedRemovalRefusal& operator=(const ScopedRemovalRefusal&) = delete;
-};
-
-class ScopedCursorSink {
-public:
-    explicit ScopedCursorSink(platform::CursorSink sink) {
-        platform::SetCursorSink(std::move(sink));
-    }
-    ~ScopedCursorSink() { platform::SetCursorSink(nullptr); }
-    ScopedCursorSink(const ScopedCursorSink&) = delete;
-    ScopedCursorSink& operator=(const ScopedCursorSink&) = delete;
-};
 
 class AtEnd {
 public:

@@ -1,3 +1,4 @@
+#include "support/seams.h"
 #include "support/testenv.h"
 
 #include "merge/flettunit.h"
@@ -46,12 +47,7 @@ protected:
         env.write(u"work/mal.flettemal"_s, "Hei [k.navn]\n");
         env.write(u"work/data.xml"_s,
                   "<?xml version=\"1.0\" ?>\n<r>\n<k>\n<navn>Ola</navn>\n</k>\n");
-        previousLauncher = platform::SetLauncher([this](const platform::LaunchRequest& r) {
-            launches.push_back(r);
-            return true;
-        });
     }
-    ~MainForm() override { platform::SetLauncher(previousLauncher); }
 
     void commandLine(const QStringList& args) {
         platform::SetCommandLine(QStringList{platform::ProgramFilePath()} + args);
@@ -79,18 +75,11 @@ protected:
     std::deque<std::optional<QString>> answers;
     QStringList startFolders;
     std::vector<platform::LaunchRequest> launches;
-    platform::Launcher previousLauncher;
+    ScopedLauncher recorder{[this](const platform::LaunchRequest& r) {
+        launches.push_back(r);
+        return true;
+    }};
 };
-
-// Runs the event loop until the queued requests, a quit among them, have been handled.
-bool quitRequested() {
-    bool quit = false;
-    auto connection = QObject::connect(qApp, &QCoreApplication::aboutToQuit, [&] { quit = true; });
-    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
-    QCoreApplication::exec();
-    QObject::disconnect(connection);
-    return quit;
-}
 
 } // namespace
 
@@ -167,14 +156,14 @@ TEST_F(MainForm, BatchModeMergesInTheFirstShowAndEnds) {
     form->show();
     EXPECT_EQ(env.read(u"work/ut.txt"_s), QByteArray("Hei Ola\r\n"));
     EXPECT_FALSE(form->batchFailed());
-    EXPECT_TRUE(quitRequested());
+    EXPECT_TRUE(QuitRequested());
 
     commandLine({u"-m"_s, u"ingen"_s, u"-d"_s, u"data.xml"_s, u"-b"_s});
     auto failing = makeForm();
     failing->show();
     EXPECT_FALSE(failing->isVisible()); // bryt closed it
     EXPECT_TRUE(failing->batchFailed());
-    EXPECT_TRUE(quitRequested());
+    EXPECT_TRUE(QuitRequested());
 }
 
 TEST_F(MainForm, BrowsingFillsTheBoxAndTheRecentList) {
@@ -224,7 +213,7 @@ TEST_F(MainForm, ThePositionIsRestoredAndSaved) {
     auto again = makeForm();
     EXPECT_EQ(again->pos(), QPoint(40, 50));
     EXPECT_EQ(again->centralWidget()->size(), QSize(497, 270)); // position only
-    quitRequested();
+    QuitRequested();
 }
 
 TEST_F(MainForm, ShowCommandsHandOverTheFileNames) {
@@ -259,7 +248,7 @@ TEST_F(MainForm, UpdateHandsOverAndEnds) {
     ASSERT_EQ(launches.size(), 1u);
     EXPECT_TRUE(launches[0].program.endsWith(u"oppdater.exe"_s) ||
                 launches[0].arguments.join(u' ').contains(u"oppdater.exe"_s));
-    EXPECT_TRUE(quitRequested());
+    EXPECT_TRUE(QuitRequested());
 }
 
 class Viewer : public MainForm {};

@@ -29,18 +29,6 @@ IniFile parsed(const QByteArray& content) {
     return ini;
 }
 
-// UTF-16 written byte by byte, so the expectation does not share the code's converter.
-QByteArray utf16(const QString& text, bool bigEndian) {
-    QByteArray out;
-    for (QChar c : text) {
-        const char hi = char(c.unicode() >> 8);
-        const char lo = char(c.unicode() & 0xFF);
-        out += bigEndian ? QByteArray{&hi, 1} + QByteArray{&lo, 1}
-                         : QByteArray{&lo, 1} + QByteArray{&hi, 1};
-    }
-    return out;
-}
-
 } // namespace
 
 // How single lines are read: what becomes a key and its value, and what is passed over.
@@ -180,8 +168,10 @@ TEST_F(IniFileDisk, KeepsTheEncodingOfTheFileItRead) {
     };
     const std::vector<Case> cases = {
         {"UTF-8 with mark", "\xEF\xBB\xBF" + text.toUtf8(), "\xEF\xBB\xBF" + added.toUtf8()},
-        {"UTF-16 LE with mark", "\xFF\xFE" + utf16(text, false), "\xFF\xFE" + utf16(added, false)},
-        {"UTF-16 BE with mark", "\xFE\xFF" + utf16(text, true), "\xFE\xFF" + utf16(added, true)},
+        {"UTF-16 LE with mark", "\xFF\xFE" + Utf16Bytes(text, false),
+         "\xFF\xFE" + Utf16Bytes(added, false)},
+        {"UTF-16 BE with mark", "\xFE\xFF" + Utf16Bytes(text, true),
+         "\xFE\xFF" + Utf16Bytes(added, true)},
         {"Windows-1252", "[S]\r\nk=bl\xE5\r\n\r\n", "[S]\r\nk=bl\xE5\r\nn=\xF8\x80?\r\n\r\n"},
     };
     for (const Case& c : cases) {

@@ -19,18 +19,6 @@ template <size_t N> QByteArray bytes(const char (&text)[N]) {
     return QByteArray(text, N - 1);
 }
 
-// UTF-16 written byte by byte, so the expectation does not share the code's converter.
-QByteArray utf16(const QString& text, bool bigEndian) {
-    QByteArray out;
-    for (QChar c : text) {
-        const char hi = char(c.unicode() >> 8);
-        const char lo = char(c.unicode() & 0xFF);
-        out += bigEndian ? QByteArray{&hi, 1} + QByteArray{&lo, 1}
-                         : QByteArray{&lo, 1} + QByteArray{&hi, 1};
-    }
-    return out;
-}
-
 } // namespace
 
 class ProgramLog : public UnitTest {
@@ -201,8 +189,8 @@ TEST_F(ProgramLog, SaveLogKeepsTheEncodingOfTheLoadedFile) {
     };
     const std::vector<Case> cases = {
         {"UTF-8", bytes("\xEF\xBB\xBF"), [](const QString& s) { return s.toUtf8(); }},
-        {"UTF-16 LE", bytes("\xFF\xFE"), [](const QString& s) { return utf16(s, false); }},
-        {"UTF-16 BE", bytes("\xFE\xFF"), [](const QString& s) { return utf16(s, true); }},
+        {"UTF-16 LE", bytes("\xFF\xFE"), [](const QString& s) { return Utf16Bytes(s, false); }},
+        {"UTF-16 BE", bytes("\xFE\xFF"), [](const QString& s) { return Utf16Bytes(s, true); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

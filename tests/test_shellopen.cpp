@@ -1,3 +1,4 @@
+#include "support/seams.h"
 #include "support/testenv.h"
 
 #include "common/felles.h"
@@ -30,29 +31,6 @@ struct Started {
     }
 };
 
-// Records what would have been started; nothing real ever runs.
-class ScopedLauncher {
-public:
-    explicit ScopedLauncher(platform::Launcher launcher)
-        : previous_(platform::SetLauncher(std::move(launcher))) {}
-    ~ScopedLauncher() { platform::SetLauncher(std::move(previous_)); }
-    ScopedLauncher(const ScopedLauncher&) = delete;
-    ScopedLauncher& operator=(const ScopedLauncher&) = delete;
-
-private:
-    platform::Launcher previous_;
-};
-
-class ScopedCursorSink {
-public:
-    explicit ScopedCursorSink(platform::CursorSink sink) {
-        platform::SetCursorSink(std::move(sink));
-    }
-    ~ScopedCursorSink() { platform::SetCursorSink(nullptr); }
-    ScopedCursorSink(const ScopedCursorSink&) = delete;
-    ScopedCursorSink& operator=(const ScopedCursorSink&) = delete;
-};
-
 class ShellOpenTest : public UnitTest {
 protected:
     // Hands the target over and returns what was started; the pointer must end as it began.
@@ -83,32 +61,6 @@ protected:
     }};
     ScopedCursorSink cursorSink{[this](bool busy) { cursor.push_back(busy); }};
 };
-
-// Sees the quit request as the application receives it.
-class QuitWatch : public QObject {
-public:
-    bool seen = false;
-    bool eventFilter(QObject*, QEvent* event) override {
-        seen = seen || event->type() == QEvent::Quit;
-        return false;
-    }
-};
-
-// Runs the events queued so far; true when one of them ended the event loop as a quit request.
-bool QuitRequested() {
-    QuitWatch watch;
-    QCoreApplication::instance()->installEventFilter(&watch);
-    // Queued last, so it runs after everything already waiting; it ends a loop nothing ended.
-    QMetaObject::invokeMethod(
-        &watch,
-        [&watch] {
-            if (!watch.seen)
-                QCoreApplication::exit(1);
-        },
-        Qt::QueuedConnection);
-    const int code = QCoreApplication::exec();
-    return watch.seen && code == 0;
-}
 
 } // namespace
 

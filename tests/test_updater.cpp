@@ -1,3 +1,4 @@
+#include "support/seams.h"
 #include "support/testenv.h"
 
 #include "platform/launcher.h"
@@ -36,55 +37,6 @@ struct Started {
         PrintTo(s.logSoFar, os);
     }
 };
-
-// Records what would have been started; nothing real ever runs.
-class ScopedLauncher {
-public:
-    explicit ScopedLauncher(platform::Launcher launcher)
-        : previous_(platform::SetLauncher(std::move(launcher))) {}
-    ~ScopedLauncher() { platform::SetLauncher(std::move(previous_)); }
-    ScopedLauncher(const ScopedLauncher&) = delete;
-    ScopedLauncher& operator=(const ScopedLauncher&) = delete;
-
-private:
-    platform::Launcher previous_;
-};
-
-class ScopedProgramPath {
-public:
-    explicit ScopedProgramPath(const QString& path) {
-        platform::SetProgramFilePathForTesting(path);
-    }
-    ~ScopedProgramPath() { platform::SetProgramFilePathForTesting(QString()); }
-    ScopedProgramPath(const ScopedProgramPath&) = delete;
-    ScopedProgramPath& operator=(const ScopedProgramPath&) = delete;
-};
-
-// Sees the quit request as the application receives it.
-class QuitWatch : public QObject {
-public:
-    bool seen = false;
-    bool eventFilter(QObject*, QEvent* event) override {
-        seen = seen || event->type() == QEvent::Quit;
-        return false;
-    }
-};
-
-// Runs the events queued so far; true when one of them ended the event loop as a quit request.
-bool QuitRequested() {
-    QuitWatch watch;
-    QCoreApplication::instance()->installEventFilter(&watch);
-    // Queued last, so it runs after everything already waiting; it ends a loop nothing ended.
-    QMetaObject::invokeMethod(
-        &watch,
-        [&watch] {
-            if (!watch.seen)
-                QCoreApplication::exit(1);
-        },
-        Qt::QueuedConnection);
-    const int code = QCoreApplication::exec();
-    return watch.seen && code == 0;
-}
 
 // The program runs from a folder with a blank in its name; "bin" is recorded elsewhere.
 class Updater : public UnitTest {

@@ -102,3 +102,14 @@ QStringList LogMessagesOnly() {
         out.append(line.startsWith(stamp) ? line.mid(stamp.size()) : line);
     return out;
 }
+
+QByteArray Utf16Bytes(const QString& text, bool bigEndian) {
+    QByteArray out;
+    for (QChar c : text) {
+        const char hi = char(c.unicode() >> 8);
+        const char lo = char(c.unicode() & 0xFF);
+        out += bigEndian ? QByteArray{&hi, 1} + QByteArray{&lo, 1}
+                         : QByteArray{&lo, 1} + QByteArray{&hi, 1};
+    }
+    return out;
+}

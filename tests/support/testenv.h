@@ -71,6 +71,9 @@ inline void PrintTo(const QByteArray& bytes, std::ostream* os) {
     *os << '"' << bytes.toStdString() << '"';
 }
 
+// UTF-16 written byte by byte, so an expectation does not share the code's converter.
+QByteArray Utf16Bytes(const QString& text, bool bigEndian);
+
 // The fixed time every test runs at, and the log messages without it.
 QDateTime TestTime();
 QStringList LogMessagesOnly();
