@@ -306,3 +306,37 @@ TEST_F(IniFileDisk, FailedWriteLeavesTheOldFileUnchanged) {
         EXPECT_EQ(folderEntries(), QStringList({u"test.ini"_s})); // no temporary file left behind
     }
 }
+
+namespace {
+ino_t inodeOf(const QString& path) {
+    struct stat st {};
+    return stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+} // namespace
+
+// Every real save replaces the file (a new inode); one that would write the same bytes is skipped,
+// so a program that changed nothing does not flush the disk at its end.
+TEST_F(IniFileDisk, AnUnchangedStoreIsNotWrittenAgain) {
+    writeFile("; kommentar\r\n[S]\r\nk=1\r\n");
+    IniFile ini;
+    ASSERT_TRUE(ini.load(file()));
+    ASSERT_TRUE(ini.save(file())); // the comment goes: the file changes
+    const ino_t first = inodeOf(file());
+    ASSERT_TRUE(ini.save(file()));
+    EXPECT_EQ(inodeOf(file()), first);
+    ini.setValue(u"S"_s, u"k"_s, u"1"_s); // the same value again
+    ASSERT_TRUE(ini.save(file()));
+    EXPECT_EQ(inodeOf(file()), first);
+
+    ini.setValue(u"S"_s, u"k"_s, u"2"_s);
+    ASSERT_TRUE(ini.save(file()));
+    EXPECT_NE(inodeOf(file()), first);
+    EXPECT_EQ(content(), bytes("[S]\r\nk=2\r\n\r\n"));
+
+    // A file removed behind the store's back is written again, and so is another path.
+    QFile::remove(file());
+    ASSERT_TRUE(ini.save(file()));
+    EXPECT_EQ(content(), bytes("[S]\r\nk=2\r\n\r\n"));
+    ASSERT_TRUE(ini.save(folder() + u"/annen.ini"_s));
+    EXPECT_TRUE(QFile::exists(folder() + u"/annen.ini"_s));
+}

@@ -223,6 +223,25 @@ TEST_F(ProgramLog, SaveLogReplacesTheWholeFile) {
     EXPECT_EQ(logFile(), ansiStamp() + " eneste\r\n");
 }
 
+TEST_F(ProgramLog, AnUnchangedLogIsNotWrittenAgain) {
+    makeLogFolder();
+    textfil::SetLogEnabled(true);
+    textfil::LogMessage(u"en"_s);
+    ASSERT_TRUE(textfil::SaveLog());
+    auto inode = [this] {
+        struct stat st {};
+        return ::stat(QFile::encodeName(textfil::LogFileName()).constData(), &st) == 0 ? st.st_ino
+                                                                                       : 0;
+    };
+    const auto first = inode();
+    ASSERT_TRUE(textfil::SaveLog());
+    EXPECT_EQ(inode(), first);
+    textfil::LogMessage(u"to"_s);
+    ASSERT_TRUE(textfil::SaveLog());
+    EXPECT_NE(inode(), first);
+    EXPECT_EQ(logFile(), ansiStamp() + " en\r\n" + ansiStamp() + " to\r\n");
+}
+
 TEST_F(ProgramLog, SaveLogLeavesAFileWithoutOwnerWriteBit) {
     writeLogFile("beskyttet\r\n");
     ASSERT_EQ(::chmod(QFile::encodeName(textfil::LogFileName()).constData(), 0444), 0);

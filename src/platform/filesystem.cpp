@@ -1,10 +1,12 @@
 #include "filesystem.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 
 #include <cerrno>
+#include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -64,20 +66,42 @@ void MakeWritable(const QByteArray& path) {
 }
 
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error) {
-    // Unbuffered: Qt's buffered flush takes a short write (a full disk) for success and would
-    // commit a cut file. A short write is no error either, so keep writing until one says why.
-    QSaveFile file(path);
-    bool ok = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    auto fail = [error](int err) {
+        if (error)
+            *error = QString::fromLocal8Bit(std::strerror(err));
+        return false;
+    };
+    // Through a link the file it points to is replaced, not the link.
+    const QFileInfo info(path);
+    const QByteArray target = QFile::encodeName(info.isSymLink() ? info.symLinkTarget() : path);
+    QByteArray temporary = target + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+        return fail(errno);
+    struct stat old;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, ::stat(target.constData(), &old) == 0 ? old.st_mode & 07777 : 0666 & ~mask);
+    // A short write is no error by itself: keep writing until one says why it stopped.
+    bool ok = true;
     for (qsizetype done = 0; ok && done < bytes.size();) {
-        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
-        ok = written > 0;
-        done += written;
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        ok = n > 0 || (n < 0 && errno == EINTR);
+        done += n > 0 ? n : 0;
     }
-    if (ok && file.commit())
+    int err = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    // No flush to the disk here: the rename alone makes the change all or nothing for every
+    // reader, and waiting for the disk would also wait for every other file written before.
+    if (ok && ::rename(temporary.constData(), target.constData()) == 0)
         return true;
-    if (error)
-        *error = file.errorString();
-    return false; // the temporary file goes with `file`
+    if (ok)
+        err = errno;
+    ::unlink(temporary.constData());
+    return fail(err);
 }
 
 void SetRemovalRefusal(RemovalRefusal refuse) {

@@ -25,8 +25,9 @@ bool RemoveFolder(const QByteArray& path); // an empty folder
 void MakeWritable(const QByteArray& path);
 
 // Writes bytes to path through a temporary file in the same folder that replaces the old file
-// only when every byte was written: a crash or a full disk leaves the old file as it was. The old
-// file's permission bits are kept. False, with the reason in *error, when it could not.
+// only when every byte was written: a killed program or a full disk leaves the old file as it
+// was. The old file's permission bits are kept. False, with the reason in *error, when it could
+// not.
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
 // Tests make chosen removals fail, as a file held open elsewhere would on Windows.

@@ -56,11 +56,21 @@ bool IniFile::load(const QString& path, QString* error) {
     if (file.error() != QFileDevice::NoError)
         return fail(error, file.errorString());
     parse(bytes);
+    diskPath_ = path;
+    diskBytes_ = bytes;
     return true;
 }
 
-bool IniFile::save(const QString& path, QString* error) const {
-    return platform::WriteFileAtomically(path, serialize(), error);
+bool IniFile::save(const QString& path, QString* error) {
+    const QByteArray bytes = serialize();
+    // Writing back what the file already holds would only cost a flush to the disk.
+    if (path == diskPath_ && bytes == diskBytes_ && QFileInfo::exists(path))
+        return true;
+    if (!platform::WriteFileAtomically(path, bytes, error))
+        return false;
+    diskPath_ = path;
+    diskBytes_ = bytes;
+    return true;
 }
 
 void IniFile::parse(const QByteArray& bytes) {
@@ -136,6 +146,8 @@ QStringList IniFile::keys(const QString& section) const {
 
 void IniFile::clear() {
     sections_.clear();
+    diskPath_.clear();
+    diskBytes_.clear();
     encoding_ = platform::TextEncoding::Ansi;
 }
 

@@ -21,8 +21,9 @@ public:
     bool load(const QString& path, QString* error = nullptr);
 
     // Writes the whole store to path through a temporary file that replaces the old one only
-    // when everything was written. False, with the reason in *error, when it could not.
-    bool save(const QString& path, QString* error = nullptr) const;
+    // when everything was written. False, with the reason in *error, when it could not. A file
+    // that already holds exactly these bytes, as last loaded or saved here, is not written again.
+    bool save(const QString& path, QString* error = nullptr);
 
     void parse(const QByteArray& bytes);
     QByteArray serialize() const;
@@ -50,4 +51,6 @@ private:
 
     std::vector<Section> sections_;
     platform::TextEncoding encoding_ = platform::TextEncoding::Ansi;
+    QString diskPath_;     // the file last loaded or saved,
+    QByteArray diskBytes_; // and what it held then
 };

@@ -41,6 +41,7 @@ void ClearLog() {
     const QString line = platform::NowText() + QStringLiteral(" LOGGFIL TØMT (TextFile.ClearLog).");
     st().logLines = QStringList{line};
     st().logEncoding = platform::TextEncoding::Ansi;
+    st().logOnDisk.clear();
     TextFileHandle handle;
     if (CreateTextFile(handle, st().logFileName) == IoOk) {
         WriteTextLine(handle, line);
@@ -68,6 +69,7 @@ void LoadLog() {
     if (file.error() != QFileDevice::NoError)
         return;
     st().logLines = platform::splitLines(platform::decodeText(bytes, st().logEncoding));
+    st().logOnDisk = bytes;
 }
 
 bool SaveLog() {
@@ -77,7 +79,14 @@ bool SaveLog() {
     QString text;
     for (const QString& line : std::as_const(st().logLines))
         text += line + QStringLiteral("\r\n");
-    return platform::WriteFileAtomically(name, platform::encodeText(text, st().logEncoding));
+    const QByteArray bytes = platform::encodeText(text, st().logEncoding);
+    // An unchanged log is not written again: that would only cost a flush to the disk.
+    if (bytes == st().logOnDisk && platform::FileExists(name))
+        return true;
+    if (!platform::WriteFileAtomically(name, bytes))
+        return false;
+    st().logOnDisk = bytes;
+    return true;
 }
 
 const QStringList& LogLines() {

@@ -12,6 +12,7 @@ struct State {
     QStringList logLines;
     QString logFileName;
     platform::TextEncoding logEncoding = platform::TextEncoding::Ansi;
+    QByteArray logOnDisk; // what the log file held when last loaded or saved
     bool logEnabled = false;
     bool verboseLog = false;
     bool logWriteThrough = false;
