@@ -33,17 +33,27 @@ void showCursor(bool busy) {
         QGuiApplication::restoreOverrideCursor();
 }
 
+void printError(const QString& text) {
+    std::fprintf(stderr, "FEIL: %s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
 void showMessageBox(const QString& text) {
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("FEIL"), text, QMessageBox::Ok);
     box.exec();
 }
 
-int runWithWindows(int argc, char* argv[]) {
+int runWithWindows(int argc, char* argv[], bool batch) {
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QLatin1String(kApplicationTitle));
     // The forms were drawn for a small sans-serif at 8 points; menus and boxes follow them.
     QApplication::setFont(QFont(QStringLiteral("Liberation Sans"), 8));
-    platform::SetMessageSink(showMessageBox);
+    // A batch run tells its caller what went wrong, also when somebody clicks the box away.
+    platform::SetMessageSink([batch](const QString& text) {
+        if (batch)
+            printError(text);
+        showMessageBox(text);
+    });
     platform::SetCursorSink(showCursor);
     QString error;
     if (!StartSharedUnits(&error)) {
@@ -81,5 +91,5 @@ int main(int argc, char* argv[]) {
                              "samflyt -m MAL -d DATA -r RESULTAT -b\n");
         return 2;
     }
-    return runWithWindows(argc, argv);
+    return runWithWindows(argc, argv, batch);
 }

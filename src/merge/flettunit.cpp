@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QShowEvent>
 
+#include <cstdio>
+
 namespace {
 
 const QSize kClientSize(497, 270);
@@ -262,6 +264,8 @@ QString TFletteForm::resultatfil() const {
     return eResultatfil->currentText();
 }
 
-void TFletteForm::closeMainForm(const QString&) {
+void TFletteForm::closeMainForm(const QString& reason) {
+    if (batmode_) // the caller of a batch run learns why it ended
+        std::fprintf(stderr, "%s\n", reason.toLocal8Bit().constData());
     close();
 }
