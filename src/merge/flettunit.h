@@ -22,7 +22,6 @@ public:
     explicit TFletteForm(QWidget* parent = nullptr);
     ~TFletteForm() override;
 
-    MergeEngine& engine() { return engine_; }
     bool batmode() const { return batmode_; }
     bool batchFailed() const { return batmode_ && !batchOk_; }
 

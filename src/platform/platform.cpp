@@ -102,6 +102,12 @@ QString NativePath(QString path) {
     return path.replace(QLatin1Char('\\'), QLatin1Char('/'));
 }
 
+QString WithSeparator(QString path) {
+    if (!path.isEmpty() && !path.endsWith(u'/'))
+        path += u'/';
+    return path;
+}
+
 QString ProgramFilePath() {
     if (!programPathForTesting().isEmpty())
         return programPathForTesting();

@@ -18,6 +18,9 @@ QString EnvironmentVariable(const char* name);
 // A folder or file name in the family's form ("\Morvikan\log\") as a native path.
 QString NativePath(QString path);
 
+// The path with one trailing separator; an empty path stays empty.
+QString WithSeparator(QString path);
+
 // Full path of the running program file.
 QString ProgramFilePath();
 // Tests pretend to run from elsewhere; an empty text gives the real path back.

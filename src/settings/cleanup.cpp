@@ -68,9 +68,7 @@ void CleanTemporaryFiles(bool includeSystemFolders) {
 }
 
 void ClearFolder(const QString& path) {
-    QString folder = path;
-    if (!folder.endsWith(u'/'))
-        folder += u'/';
+    const QString folder = platform::WithSeparator(path);
     // A short path may be a root: never clean one.
     if (folder.size() >= 7 && platform::FolderExists(folder))
         DeleteFolderTree(folder, folder);

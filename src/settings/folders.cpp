@@ -21,12 +21,6 @@ QString keyOf(const QString& name) {
     return name + QStringLiteral("_folder");
 }
 
-QString withSeparator(QString path) {
-    if (!path.isEmpty() && !path.endsWith(u'/'))
-        path += u'/';
-    return path;
-}
-
 // The tree in creation order, parents before children. Beside this program's own folders it
 // holds those of the sibling products, so that any of them can be installed first.
 const char* const kTree[] = {
@@ -77,7 +71,7 @@ QString morvikanpath(const QString& name) {
                             QStringLiteral("): Lager mappen ") + path);
         QDir().mkpath(path);
     }
-    path = withSeparator(path);
+    path = platform::WithSeparator(path);
     SetFolder(name, path);
     FlushSettings();
     return path;
@@ -85,7 +79,7 @@ QString morvikanpath(const QString& name) {
 
 void SetFolder(const QString& name, const QString& path) {
     SectionScope folders(kFolders);
-    IniWriteString(keyOf(name), withSeparator(path));
+    IniWriteString(keyOf(name), platform::WithSeparator(path));
 }
 
 void mkdirsafe(const QString& path) {

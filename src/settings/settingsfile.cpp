@@ -35,26 +35,20 @@ State& st() {
     return s;
 }
 
-QString withSeparator(QString folder) {
-    if (!folder.endsWith(u'/'))
-        folder += u'/';
-    return folder;
-}
-
 QString defaultSettingsFolder() {
     return platform::EnvironmentVariable("APPDATA") +
            platform::NativePath(QStringLiteral("\\Morvikan\\etc\\"));
 }
 
 void locateSettingsFile() {
-    const QString cwd = withSeparator(QDir::currentPath());
+    const QString cwd = platform::WithSeparator(QDir::currentPath());
     QString folder = platform::FileExists(cwd + kSharedName) ? cwd : defaultSettingsFolder();
     if (!platform::FolderExists(folder)) {
         folder = defaultSettingsFolder();
         QDir().mkpath(folder);
     }
     st().settingsFileName = QDir::cleanPath(QFileInfo(folder + kSharedName).absoluteFilePath());
-    st().settingsFolder = withSeparator(QFileInfo(st().settingsFileName).absolutePath());
+    st().settingsFolder = platform::WithSeparator(QFileInfo(st().settingsFileName).absolutePath());
 }
 
 void stamp(const char* prefix) {

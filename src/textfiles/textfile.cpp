@@ -32,10 +32,6 @@ detail::State& st() {
     return detail::state();
 }
 
-int ioResultFromErrno(int err, const QString& name) {
-    return platform::WindowsErrorFromErrno(err, name);
-}
-
 // Records the result; a failure counts as an error.
 int settle(int result) {
     st().lastIOResult = result;
@@ -97,7 +93,7 @@ struct HandleAccess {
             fd = ::open(path.constData(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
         } while (fd < 0 && errno == EINTR);
         if (fd < 0)
-            return ioResultFromErrno(errno, name);
+            return platform::WindowsErrorFromErrno(errno, name);
         // Lines come only from plain files; a device such as /dev/full may take the output.
         struct stat info;
         const bool usable =
@@ -118,7 +114,7 @@ struct HandleAccess {
         const bool ok = writeAll(h.fd_, h.buffer_.constData(), h.end_);
         const int err = errno;
         h.end_ = 0; // what failed to reach the disk is gone; never write it twice
-        return ok ? IoOk : ioResultFromErrno(err, h.name_);
+        return ok ? IoOk : platform::WindowsErrorFromErrno(err, h.name_);
     }
 
     static int writeLine(TextFileHandle& h, QByteArrayView text) {
@@ -131,7 +127,7 @@ struct HandleAccess {
         }
         if (needed > h.buffer_.size()) {
             if (!writeAll(h.fd_, text.data(), text.size()) || !writeAll(h.fd_, "\r\n", 2))
-                return ioResultFromErrno(errno, h.name_);
+                return platform::WindowsErrorFromErrno(errno, h.name_);
             return IoOk;
         }
         char* dst = h.buffer_.data() + h.end_;
@@ -149,7 +145,7 @@ struct HandleAccess {
         }
         int result = h.mode_ == Mode::Writing ? flush(h) : IoOk;
         if (::close(h.fd_) != 0 && result == IoOk && errno != EINTR)
-            result = ioResultFromErrno(errno, h.name_);
+            result = platform::WindowsErrorFromErrno(errno, h.name_);
         reset(h);
         return result;
     }
@@ -171,7 +167,7 @@ struct HandleAccess {
             n = ::read(h.fd_, h.buffer_.data() + h.end_, size_t(h.buffer_.size() - h.end_));
         } while (n < 0 && errno == EINTR);
         if (n < 0) {
-            h.readError_ = ioResultFromErrno(errno, h.name_);
+            h.readError_ = platform::WindowsErrorFromErrno(errno, h.name_);
             h.endOfData_ = true;
             return false;
         }
