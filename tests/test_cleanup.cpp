@@ -1,3 +1,4 @@
+#include "platform/cursor.h"
 #include "platform/filesystem.h"
 #include "platform/platform.h"
 #include "platform/registry.h"
@@ -5,6 +6,7 @@
 #include "settings/folders.h"
 #include "settings/inifile.h"
 #include "support/memoryregistry.h"
+#include "support/normaluser.h"
 #include "support/seams.h"
 #include "support/testenv.h"
 #include "textfiles/textfil.h"
@@ -97,7 +99,23 @@ private:
     std::function<void()> run_;
 };
 
-class CleanupFolder : public UnitTest {
+// Sandboxes outside the system's temporary folder: every path below /tmp holds "TMP", and the
+// guards judge the real path of a folder.
+class NeutralSandbox : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (root_.isEmpty())
+            GTEST_SKIP() << "no folder whose path is free of TMP, TEMP and SPOOL";
+    }
+
+private:
+    QString root_ = NeutralRoot();
+
+protected:
+    TestEnv env{root_};
+};
+
+class CleanupFolder : public NeutralSandbox {
 protected:
     CleanupFolder() { textfil::SetLogEnabled(true); }
     QString put(const QString& relative) const {
@@ -107,7 +125,7 @@ protected:
 
 // The system folders all lie inside the sandbox: WINDIR and the spool folder are set here, TEMP
 // by the test environment.
-class CleanupTemporaryFiles : public UnitTest {
+class CleanupTemporaryFiles : public NeutralSandbox {
 protected:
     CleanupTemporaryFiles() {
         textfil::SetLogEnabled(true);
@@ -190,52 +208,76 @@ TEST_F(CleanupFolder, EmptiesTheWholeTreeAndKeepsTheFolder) {
     }
 }
 
-TEST_F(CleanupFolder, LeavesShortPathsAndMissingFoldersAloneSilently) {
-    // Short paths are given relative to the current folder, the sandbox's work folder, so that a
-    // missing guard empties a folder of the test and never a real root.
+TEST_F(CleanupFolder, AMissingFolderOrAFileIsLeftAloneSilently) {
     textfil::SetVerboseLog(true);
     std::vector<bool> pointer;
-    ScopedCursorSink sink([&](bool busy) { pointer.push_back(busy); });
+    const auto sink = platform::Cursor().replace([&](bool busy) { pointer.push_back(busy); });
     put(u"work/fil.txt"_s);
+    const qsizetype logged = LogMessagesOnly().size();
+
+    ClearFolder(env.path(u"work/finnes-ikke"_s));
+    ClearFolder(env.path(u"work/fil.txt"_s));
+
+    EXPECT_EQ(logSince(logged), QStringList());
+    EXPECT_EQ(pointer, std::vector<bool>());
+    EXPECT_FALSE(QFileInfo::exists(env.path(u"work/finnes-ikke"_s)));
+    EXPECT_TRUE(platform::FileExists(env.path(u"work/fil.txt"_s)));
+}
+
+// A path is judged as the folder it really is: a short text that names a deep folder is emptied,
+// and a short real path (a root, say) never is, however it was spelled.
+TEST_F(CleanupFolder, TheLengthGuardJudgesTheRealPath) {
+    const std::vector<std::pair<QString, bool>> cases = {
+        {u"/"_s, false},      {u"/srv/"_s, false},     {u"/abcd/"_s, false},
+        {u"/abcde/"_s, true}, {u"/home/ola/"_s, true},
+    };
+    for (const auto& [real, allowed] : cases)
+        EXPECT_EQ(MayClearFolder(real), allowed) << real.toStdString();
+
+    textfil::SetVerboseLog(true);
+    put(u"work/ab/f.txt"_s);
+    const qsizetype logged = LogMessagesOnly().size();
+    ClearFolder(u"ab"_s); // relative to the current folder, the sandbox's work folder
+    const QString real = env.path(u"work/ab/"_s);
+    EXPECT_EQ(logSince(logged),
+              (QStringList{u"Sletter mappen "_s + real, u"Sletter "_s + real + u"f.txt"_s}));
+    EXPECT_EQ(treeOf(real), QStringList());
+}
+
+// "..", a link on the way and a link as the folder itself all lead to the folder they resolve to:
+// that folder is the one emptied and the one whose name is judged.
+TEST_F(CleanupTemporaryFiles, TheTmpGuardsJudgeTheFolderThatWouldBeEmptied) {
+    put(u"data/viktig.txt"_s);
+    put(u"data/xTMPx/kladd.txt"_s);
+    put(u"ekte-tmp/gammel.txt"_s);
+    env.mkdir(u"lenker"_s);
+    makeLink(env.path(u"data"_s), env.path(u"lenker/tmp-lenke"_s));
+    makeLink(env.path(u"lenker"_s), env.path(u"TMP-forelder"_s));
+    makeLink(env.path(u"ekte-tmp"_s), env.path(u"til-ekte"_s));
     struct Case {
         const char* what;
-        QString argument;
-        QString folder; // below work, holding f.txt; empty when there is none
-        bool emptied;
+        QString key;
+        QStringList dataAfter;
+        QStringList realTmpAfter;
     };
+    const QStringList data = {u"viktig.txt"_s, u"xTMPx"_s, u"xTMPx/kladd.txt"_s};
+    const QStringList realTmp = {u"gammel.txt"_s};
     const std::vector<Case> cases = {
-        {"two letters", u"ab"_s, u"ab"_s, false},
-        {"six characters with the separator", u"abcde"_s, u"abcde"_s, false},
-        {"six characters given with the separator", u"vwxyz/"_s, u"vwxyz"_s, false},
-        {"seven characters with the separator", u"abcdef"_s, u"abcdef"_s, true},
-        {"a missing folder", env.path(u"work/finnes-ikke"_s), QString(), false},
-        {"a file", env.path(u"work/fil.txt"_s), QString(), false},
+        {"'..' out of a folder named TMP", env.path(u"data/xTMPx/../"_s), data, realTmp},
+        {"a link named tmp to a folder that is not", env.path(u"lenker/tmp-lenke/"_s), data,
+         realTmp},
+        {"a parent folder named TMP that is a link", env.path(u"TMP-forelder/tmp-lenke"_s), data,
+         realTmp},
+        {"a link without the word to a real tmp folder", env.path(u"til-ekte"_s), data, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (!c.folder.isEmpty())
-            put(u"work/"_s + c.folder + u"/f.txt"_s);
-        pointer.clear();
-        const qsizetype logged = LogMessagesOnly().size();
-
-        ClearFolder(c.argument);
-
-        if (c.emptied) {
-            const QString folder = c.folder + u'/';
-            EXPECT_EQ(logSince(logged), (QStringList{u"Sletter mappen "_s + folder,
-                                                     u"Sletter "_s + folder + u"f.txt"_s}));
-            EXPECT_EQ(pointer, (std::vector<bool>{true, false}));
-        } else {
-            EXPECT_EQ(logSince(logged), QStringList());
-            EXPECT_EQ(pointer, std::vector<bool>());
-        }
-        if (!c.folder.isEmpty()) {
-            EXPECT_EQ(treeOf(env.path(u"work/"_s + c.folder)),
-                      c.emptied ? QStringList() : QStringList{u"f.txt"_s});
-        }
+        SetFolder(u"tmp"_s, c.key);
+        CleanTemporaryFiles(false);
+        EXPECT_EQ(treeOf(env.path(u"data"_s)), c.dataAfter);
+        EXPECT_EQ(treeOf(env.path(u"ekte-tmp"_s)), c.realTmpAfter);
+        EXPECT_TRUE(QFileInfo(env.path(u"til-ekte"_s)).isSymLink());
     }
-    EXPECT_FALSE(QFileInfo::exists(env.path(u"work/finnes-ikke"_s)));
-    EXPECT_TRUE(platform::FileExists(env.path(u"work/fil.txt"_s)));
 }
 
 TEST_F(CleanupFolder, RemovesLinksAsLinksAndLeavesWhatTheyPointToAlone) {
@@ -296,9 +338,10 @@ TEST_F(CleanupFolder, AFileInUseIsReportedWithItsFolderAndTheRestIsDeleted) {
     put(u"rydd/sub/fri.txt"_s);
     put(u"rydd/sub/dypere/g.txt"_s);
     put(u"rydd/annen/h.txt"_s);
-    ScopedRemovalRefusal refusal([&](const QString& path) { return path == busy; });
+    const auto refusal =
+        platform::RemovalRefusals().replace([&](const QString& path) { return path == busy; });
     std::vector<bool> pointer;
-    ScopedCursorSink sink([&](bool on) { pointer.push_back(on); });
+    const auto sink = platform::Cursor().replace([&](bool on) { pointer.push_back(on); });
     const int errors = textfil::ErrorCount();
     const qsizetype logged = LogMessagesOnly().size();
 
@@ -317,12 +360,34 @@ TEST_F(CleanupFolder, AFileInUseIsReportedWithItsFolderAndTheRestIsDeleted) {
     EXPECT_FALSE(pointer.back());
 }
 
+// A read-only folder keeps nothing from being emptied, for any user: its files go, a subfolder
+// goes with them, and the folder that stays gets its own mode back.
+TEST_F(CleanupFolder, AReadOnlyFolderIsEmptiedAllTheSame) {
+    EXPECT_TRUE(AsEveryUser(env.path(QString()), [&] {
+        const QString root = env.path(u"rydd-"_s + QString::number(::geteuid()));
+        put(root.mid(env.path(QString()).size() + 1) + u"/laast/a.txt"_s);
+        put(root.mid(env.path(QString()).size() + 1) + u"/b.txt"_s);
+        const QByteArray native = QFile::encodeName(root);
+        ::chmod((native + "/laast").constData(), 0555);
+        ::chmod(native.constData(), 0555);
+        const int errors = textfil::ErrorCount();
+
+        ClearFolder(root);
+
+        struct stat st {};
+        ::stat(native.constData(), &st);
+        return Check(treeOf(root).isEmpty(), "emptied") &&
+               Check(textfil::ErrorCount() == errors, "no error lines") &&
+               Check((st.st_mode & 07777) == 0555, "the kept folder keeps its mode");
+    }));
+}
+
 TEST_F(CleanupFolder, ShowsTheBusyPointerAroundEachFolder) {
     // One entry per folder keeps the order of the listing out of the way; the pointer is written
     // into the log so that its place among the folder lines shows.
     put(u"rydd/a/b/f.txt"_s);
     textfil::SetVerboseLog(true);
-    ScopedCursorSink sink(
+    const auto sink = platform::Cursor().replace(
         [](bool busy) { textfil::LogMessage(busy ? u"<opptatt>"_s : u"<vanlig>"_s); });
     const QString root = env.path(u"rydd/"_s);
     const qsizetype logged = LogMessagesOnly().size();
@@ -369,8 +434,6 @@ TEST_F(CleanupTemporaryFiles, WithoutTheSystemFoldersOnlyTheFamilysTmpIsEmptied)
 }
 
 TEST_F(CleanupTemporaryFiles, ATmpFolderWithoutTmpInItsPathIsLeftAlone) {
-    // The sandbox lies below /tmp, so every absolute path in it holds "TMP": these folders are
-    // given relative to the current folder, the sandbox's work folder.
     put(u"appdata/Morvikan/tmp/g.txt"_s);
     const std::vector<std::pair<QString, bool>> cases = {
         {u"kladdemappe"_s, false},
@@ -379,7 +442,7 @@ TEST_F(CleanupTemporaryFiles, ATmpFolderWithoutTmpInItsPathIsLeftAlone) {
     for (const auto& [folder, emptied] : cases) {
         SCOPED_TRACE(folder.toStdString());
         put(u"work/"_s + folder + u"/f.txt"_s);
-        SetFolder(u"tmp"_s, folder);
+        SetFolder(u"tmp"_s, env.path(u"work/"_s + folder));
         const qsizetype logged = LogMessagesOnly().size();
 
         CleanTemporaryFiles(false);
@@ -393,7 +456,6 @@ TEST_F(CleanupTemporaryFiles, ATmpFolderWithoutTmpInItsPathIsLeftAlone) {
 }
 
 TEST_F(CleanupTemporaryFiles, TheTempFoldersAreEmptiedOnlyWhenTempHoldsTemp) {
-    // As above, the folders without "TEMP" are given relative to the sandbox's work folder.
     struct Case {
         const char* what;
         QString temp;   // the value of TEMP
@@ -404,7 +466,8 @@ TEST_F(CleanupTemporaryFiles, TheTempFoldersAreEmptiedOnlyWhenTempHoldsTemp) {
         {"TEMP in capitals", env.path(u"work/TEMP-x"_s), u"TEMP-x"_s, true},
         {"temp in mixed letter case", u"mine-tEmP-filer"_s, u"mine-tEmP-filer"_s, true},
         {"no TEMP in it", u"annenmappe"_s, u"annenmappe"_s, false},
-        {"three characters with the separator", u"ab"_s, u"ab"_s, false},
+        {"TEMP only in the text, not in the folder", env.path(u"work/TEMP/../annen"_s), u"annen"_s,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -428,6 +491,7 @@ TEST_F(CleanupTemporaryFiles, TheTempFoldersAreEmptiedOnlyWhenTempHoldsTemp) {
 TEST_F(CleanupTemporaryFiles, TheSpoolFolderIsEmptiedOnlyWhenItsPathHoldsSpool) {
     env.setEnv("TEMP", "annenmappe"); // keeps the temporary folders out of this test
     textfil::SetVerboseLog(true);     // shows that the spool line comes before the work
+    const QString work = env.path(u"work/"_s);
     const QString tmp = familyTmp();
     struct Case {
         const char* what;
@@ -437,8 +501,8 @@ TEST_F(CleanupTemporaryFiles, TheSpoolFolderIsEmptiedOnlyWhenItsPathHoldsSpool) 
     };
     const std::vector<Case> cases = {
         {"SPOOL in capitals", env.path(u"work/SPOOL/PRINTERS"_s), u"SPOOL/PRINTERS"_s, true},
-        {"spool in mixed letter case", u"skriver-SpOoL"_s, u"skriver-SpOoL"_s, true},
-        {"no SPOOL in it", u"skriverko"_s, u"skriverko"_s, false},
+        {"spool in mixed letter case", work + u"skriver-SpOoL"_s, u"skriver-SpOoL"_s, true},
+        {"no SPOOL in it", work + u"skriverko"_s, u"skriverko"_s, false},
         {"no value", std::nullopt, QString(), false},
     };
     for (const Case& c : cases) {

@@ -2,6 +2,7 @@
 #include "support/testenv.h"
 
 #include "merge/flettunit.h"
+#include "merge/widgetwindow.h"
 #include "merge/xmlvar.h"
 #include "platform/launcher.h"
 #include "platform/platform.h"
@@ -15,10 +16,12 @@
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 
 #include <deque>
 
@@ -70,6 +73,11 @@ protected:
         IniFile ini;
         ini.load(env.path(u"appdata/Morvikan/etc/KARI.INI"_s));
         return ini.value(section, key);
+    }
+    QStringList personalSections() const {
+        IniFile ini;
+        ini.load(env.path(u"appdata/Morvikan/etc/KARI.INI"_s));
+        return ini.sections();
     }
 
     std::deque<std::optional<QString>> answers;
@@ -157,6 +165,9 @@ TEST_F(MainForm, BatchModeMergesInTheFirstShowAndEnds) {
     EXPECT_EQ(env.read(u"work/ut.txt"_s), QByteArray("Hei Ola\r\n"));
     EXPECT_FALSE(form->batchFailed());
     EXPECT_TRUE(QuitRequested());
+    form.reset();
+    // A batch run that ends normally stores no placement.
+    EXPECT_FALSE(personalSections().contains(u"VINDU-Fletteform"_s));
 
     commandLine({u"-m"_s, u"ingen"_s, u"-d"_s, u"data.xml"_s, u"-b"_s});
     auto failing = makeForm();
@@ -164,6 +175,7 @@ TEST_F(MainForm, BatchModeMergesInTheFirstShowAndEnds) {
     EXPECT_FALSE(failing->isVisible()); // bryt closed it
     EXPECT_TRUE(failing->batchFailed());
     EXPECT_TRUE(QuitRequested());
+    EXPECT_TRUE(personalSections().contains(u"VINDU-Fletteform"_s)) << "closing stores it";
 }
 
 TEST_F(MainForm, BrowsingFillsTheBoxAndTheRecentList) {
@@ -244,11 +256,43 @@ TEST_F(MainForm, ShowCommandsHandOverTheFileNames) {
 
 TEST_F(MainForm, UpdateHandsOverAndEnds) {
     auto form = makeForm();
+    form->show();
     form->Oppdaterdirektefrainternett1->trigger();
+    // No updater in "bin": the one beside the program is started, as a program.
+    const QString folder = platform::WithSeparator(QFileInfo(platform::ProgramFilePath()).path());
     ASSERT_EQ(launches.size(), 1u);
-    EXPECT_TRUE(launches[0].program.endsWith(u"oppdater.exe"_s) ||
-                launches[0].arguments.join(u' ').contains(u"oppdater.exe"_s));
+    EXPECT_EQ(launches[0].program, folder + u"oppdater.exe"_s);
+    EXPECT_EQ(launches[0].arguments, QStringList{platform::ProgramFilePath()});
+    EXPECT_EQ(launches[0].workingFolder, folder);
     EXPECT_TRUE(QuitRequested());
+    form.reset();
+    EXPECT_FALSE(personalSections().contains(u"VINDU-Fletteform"_s)) << "ending is no closing";
+}
+
+// Enter in any of the three boxes runs "Flett"; Enter in an open drop-down list only picks the
+// name. The form opens with the focus on "Flett".
+TEST_F(MainForm, EnterMergesAndTheFormOpensOnFlett) {
+    commandLine({u"-m"_s, u"mal.flettemal"_s, u"-d"_s, u"data.xml"_s});
+    auto form = makeForm();
+    form->show();
+    EXPECT_EQ(form->focusWidget(), form->BitBtn1);
+    for (QComboBox* box : {form->eFlettemal, form->eFletteData, form->eResultatfil}) {
+        const QString result = u"ut-"_s + box->objectName() + QString::number(quintptr(box));
+        form->eResultatfil->setEditText(result);
+        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+        EXPECT_EQ(env.read(u"work/"_s + result), QByteArray("Hei Ola\r\n")) << "Enter in a box";
+    }
+
+    form->eResultatfil->addItem(u"valgt.txt"_s);
+    form->eResultatfil->setEditText(u"skrevet.txt"_s);
+    form->eResultatfil->showPopup();
+    QAbstractItemView* list = form->eResultatfil->view();
+    ASSERT_TRUE(list->isVisible());
+    list->setCurrentIndex(list->model()->index(0, 0));
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(form->eResultatfil->currentText(), u"valgt.txt"_s);
+    EXPECT_EQ(env.read(u"work/valgt.txt"_s), QByteArray("<missing>"));
+    EXPECT_EQ(env.read(u"work/skrevet.txt"_s), QByteArray("<missing>"));
 }
 
 class Viewer : public MainForm {};
@@ -278,6 +322,72 @@ TEST_F(Viewer, ShowsEveryVariableOfTheLastRead) {
     form->Visdata1->trigger();
     EXPECT_EQ(viewer.windowTitle(), u"k"_s);
     EXPECT_EQ(viewer.VarGrid->item(0, 0)->text(), QString());
+}
+
+TEST_F(Viewer, VisDataBringsAnOpenViewerToTheFront) {
+    auto form = makeForm();
+    TXMLVariabelForm viewer;
+    form->setVariableViewer(&viewer);
+    form->eFletteData->setEditText(u"data.xml"_s);
+    form->show();
+    form->Visdata1->trigger();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&viewer));
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->Visdata1->trigger();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&viewer));
+}
+
+// Closing the main form ends the program; the open viewer is not closed on the way, so its
+// placement is not stored.
+TEST_F(Viewer, ClosingTheMainFormStoresOnlyItsOwnPlacement) {
+    auto form = makeForm();
+    TXMLVariabelForm viewer;
+    form->setVariableViewer(&viewer);
+    form->show();
+    viewer.show();
+    form->BitBtn2->click();
+    EXPECT_TRUE(QuitRequested());
+    EXPECT_TRUE(viewer.isVisible());
+    const QStringList sections = personalSections();
+    EXPECT_TRUE(sections.contains(u"VINDU-Fletteform"_s));
+    EXPECT_FALSE(sections.contains(u"VINDU-XMLVariabelform"_s));
+}
+
+// Left, Top, Width and Height all describe the outer frame, as the placement of a window always
+// has; a frame pulled back from beyond the screen's edge keeps all of it on the screen.
+TEST_F(Viewer, PlacementMeansTheOuterFrame) {
+    QWidget window;
+    window.resize(300, 200);
+    window.move(40, 50);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QRect frame = window.frameGeometry();
+    if (frame.size() == window.size())
+        GTEST_SKIP() << "this platform draws no window frame";
+    WidgetWindow placed(&window);
+    EXPECT_EQ(placed.left(), frame.x());
+    EXPECT_EQ(placed.top(), frame.y());
+    EXPECT_EQ(placed.width(), frame.width());
+    EXPECT_EQ(placed.height(), frame.height());
+
+    kt_reg::SaveFormPlacement(placed, u"Prove"_s, QString());
+    EXPECT_EQ(personalValue(u"VINDU-Prove"_s, u"Width"_s), QString::number(frame.width()));
+    EXPECT_EQ(personalValue(u"VINDU-Prove"_s, u"Height"_s), QString::number(frame.height()));
+    placed.setWidth(frame.width() + 20);
+    placed.setHeight(frame.height() + 10);
+    EXPECT_EQ(window.frameGeometry().size(), frame.size() + QSize(20, 10));
+
+    const QSize screen = placed.screenSize();
+    kt_reg::OpenUserSettings();
+    {
+        kt_reg::SectionScope section(u"VINDU-Prove"_s);
+        kt_reg::IniWriteInteger(u"Left"_s, screen.width() + 5);
+    }
+    kt_reg::CloseUserSettings();
+    QString onlyPosition = u"OnlyPos"_s;
+    kt_reg::RestoreFormPlacement(placed, u"Prove"_s, onlyPosition);
+    EXPECT_EQ(window.frameGeometry().right(), screen.width() - 1);
 }
 
 TEST_F(Viewer, KeepsItsPlaceAndIsOnlyHiddenWhenClosed) {

@@ -60,8 +60,8 @@ TEST(IniFileParse, ReadsKeysAsTheFamilyWritesThem) {
         {"CR alone ends a line", "[S]\ra=1\rb=2", u"S"_s, u"b"_s, u"2"_s},
         {"LF alone ends a line", "[S]\na=1\nb=2", u"S"_s, u"a"_s, u"1"_s},
         {"mixed line ends", "[S]\r\na=1\rb=2\nc=3", u"S"_s, u"c"_s, u"3"_s},
-        {"the name is what lies between the brackets", "[ Spaced ]\nk=v\n", u" Spaced "_s, u"k"_s,
-         u"v"_s},
+        {"blanks around the name inside the brackets are no part of it", "[ Spaced ]\nk=v\n",
+         u"Spaced"_s, u"k"_s, u"v"_s},
         {"a bracketed line is a section even with an equals sign", "[a=b]\nk=v\n", u"a=b"_s, u"k"_s,
          u"v"_s},
     };
@@ -140,10 +140,28 @@ TEST(IniFileWrite, DuplicateKeysKeepTheirPlaces) {
     EXPECT_EQ(ini.serialize(), bytes("[S]\r\nk=changed\r\nK=second\r\nk=third\r\nnew=x\r\n\r\n"));
 }
 
-TEST(IniFileWrite, NewStoreIsWindows1252WithoutMark) {
+// A store is Windows-1252 without a mark, unless that would lose a character: a path such as
+// /tmp/łódź must lead to its folder at the next start.
+TEST(IniFileWrite, NewStoreIsWindows1252UnlessItHoldsWhatTheCodePageLacks) {
     IniFile ini;
-    ini.setValue(u"S"_s, u"k"_s, u"\u00F8\u20AC\u03C9"_s); // ø € ω; ω is not in the code page
-    EXPECT_EQ(ini.serialize(), bytes("[S]\r\nk=\xF8\x80?\r\n\r\n"));
+    ini.setValue(u"S"_s, u"k"_s, u"\u00F8\u20AC"_s); // ø €
+    EXPECT_EQ(ini.serialize(), bytes("[S]\r\nk=\xF8\x80\r\n\r\n"));
+    ini.setValue(u"S"_s, u"sti"_s, u"/tmp/\u0142\u00F3d\u017A"_s); // ł and ź are not in it
+    EXPECT_EQ(ini.serialize(),
+              "\xEF\xBB\xBF" +
+                  u"[S]\r\nk=\u00F8\u20AC\r\nsti=/tmp/\u0142\u00F3d\u017A\r\n\r\n"_s.toUtf8());
+    IniFile back;
+    back.parse(ini.serialize());
+    EXPECT_EQ(back.value(u"S"_s, u"sti"_s), u"/tmp/\u0142\u00F3d\u017A"_s);
+}
+
+// "[ STANDARD ]" written by hand is the section STANDARD: one section, written back plainly.
+TEST(IniFileWrite, PaddedSectionNamesAreTheSameSection) {
+    IniFile ini;
+    ini.parse("[ STANDARD ]\r\nLogToFile=1\r\n[standard]\r\nVerboseLogging=1\r\n");
+    EXPECT_EQ(ini.sections(), QStringList{u"STANDARD"_s});
+    EXPECT_EQ(ini.value(u"STANDARD"_s, u"LogToFile"_s), u"1"_s);
+    EXPECT_EQ(ini.serialize(), bytes("[STANDARD]\r\nLogToFile=1\r\nVerboseLogging=1\r\n\r\n"));
 }
 
 class IniFileDisk : public UnitTest {
@@ -172,7 +190,8 @@ TEST_F(IniFileDisk, KeepsTheEncodingOfTheFileItRead) {
          "\xFF\xFE" + Utf16Bytes(added, false)},
         {"UTF-16 BE with mark", "\xFE\xFF" + Utf16Bytes(text, true),
          "\xFE\xFF" + Utf16Bytes(added, true)},
-        {"Windows-1252", "[S]\r\nk=bl\xE5\r\n\r\n", "[S]\r\nk=bl\xE5\r\nn=\xF8\x80?\r\n\r\n"},
+        {"Windows-1252, which cannot hold the new value", "[S]\r\nk=bl\xE5\r\n\r\n",
+         "\xEF\xBB\xBF" + added.toUtf8()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

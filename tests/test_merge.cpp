@@ -1,3 +1,4 @@
+#include "support/faultyfile.h"
 #include "support/testenv.h"
 
 #include "merge/mergeengine.h"
@@ -248,6 +249,23 @@ TEST_F(Merge, AReadErrorInTheDataFileIsLoggedInFourLines) {
     EXPECT_EQ(log[3], u" variabel nr.: 1 variabel:  verdi: "_s);
     // The merge itself still runs with what was read.
     EXPECT_EQ(env.read(u"work/ut.fletteresultat"_s), QByteArray("x\r\n"));
+}
+
+// The data file fails after its first lines: the report names the line last read and the number
+// of the variable that was being read.
+TEST_F(Merge, AReadErrorAfterSomeLinesNamesTheLineLastRead) {
+    const QByteArray data = dataFile("k", {"<a>1</a>", "<b pris=\"x\">2</b>", "<c>3</c>"});
+    env.write(u"work/mal.flettemal"_s, "[k.a][k.b][k.c]\n");
+    env.write(u"work/data.xml"_s, data);
+    FaultyFile failing(host.data, {.readFailsAfter = data.indexOf("<c>")});
+    EXPECT_FALSE(engine.LesFlettefiler());
+    const QStringList log = LogMessagesOnly();
+    ASSERT_EQ(log.size(), 4);
+    EXPECT_EQ(log[0], u"Feil på innlesing av variabler fra XML-fil: "_s + host.data);
+    EXPECT_EQ(log[1], u" xmlobject: k"_s);
+    EXPECT_EQ(log[2], u" xmlline: <b>2</b>"_s);
+    EXPECT_EQ(log[3], u" variabel nr.: 3 variabel:  verdi: "_s);
+    EXPECT_EQ(env.read(u"work/ut.fletteresultat"_s), QByteArray("12[k.c]\r\n"));
 }
 
 TEST(MergeSwitchScan, ReadsTheFourSwitches) {

@@ -1,3 +1,4 @@
+#include "support/normaluser.h"
 #include "support/testenv.h"
 
 #include "app/sharedunits.h"
@@ -215,4 +216,132 @@ TEST_F(Settings, AFullDiskNeverLeavesAHalfWrittenFile) {
     StopSharedUnits();
     EXPECT_EQ(env.read(u"appdata/Morvikan/etc/morvikan.ini"_s), before);
     StartSharedUnits();
+}
+
+namespace {
+
+// The bytes of a file, also one whose owner read bit is cleared (the owner may always put it
+// back, and does so only for the moment of reading).
+QByteArray bytesOf(const QString& path) {
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(native.constData(), &st) != 0)
+        return "<missing>";
+    ::chmod(native.constData(), st.st_mode | S_IRUSR);
+    QFile file(path);
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : "<unreadable>";
+    ::chmod(native.constData(), st.st_mode & 07777);
+    return bytes;
+}
+
+// Makes the file the current user's own, so that its mode can be changed: a file written in a
+// run as root belongs to root.
+void takeOver(const QString& path) {
+    const QByteArray bytes = bytesOf(path);
+    QFile::remove(path);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+}
+
+QStringList warningsAbout(const QString& path, qsizetype since) {
+    return LogMessagesOnly().mid(since).filter(u"ADVARSEL: Kan ikke lese "_s + path + u": "_s);
+}
+
+} // namespace
+
+// A personal file that exists but cannot be read holds what this program does not know, a sibling
+// program's window among it: it is never written over, the run goes on, and one line says why.
+TEST_F(Settings, AnUnreadablePersonalFileIsNeverWrittenOver) {
+    const QString personal = env.path(u"appdata/Morvikan/etc/KARI.INI"_s);
+    const QByteArray sibling = "[VINDU-Regnskapform]\r\nLeft=10\r\n";
+    struct Case {
+        const char* what;
+        bool folder; // a folder in the file's place, else a file its owner may not read
+    };
+    for (const Case& c :
+         {Case{"owner may not read it", false}, Case{"a folder in its place", true}}) {
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(AsEveryUser(env.path(QString()), [&] {
+            env.restart();
+            textfil::SetLogEnabled(true);
+            const qsizetype logged = LogMessagesOnly().size();
+            QDir(personal).removeRecursively();
+            QFile::remove(personal);
+            if (c.folder) {
+                QDir().mkpath(personal + u"/inni"_s);
+            } else {
+                env.write(u"appdata/Morvikan/etc/KARI.INI"_s, sibling);
+                ::chmod(QFile::encodeName(personal).constData(), 0200);
+            }
+            for (int round = 0; round < 2; ++round) {
+                OpenUserSettings();
+                {
+                    SectionScope window(u"VINDU-Fletteform"_s);
+                    IniWriteInteger(u"Left"_s, 5);
+                }
+                CloseUserSettings();
+            }
+            const bool kept =
+                c.folder ? QDir(personal + u"/inni"_s).exists() : bytesOf(personal) == sibling;
+            return Check(kept, "the file was written over") &&
+                   Check(warningsAbout(personal, logged).size() == 1, "one warning line") &&
+                   Check(CurrentSection() == u"STANDARD"_s, "the section is put back");
+        }));
+    }
+}
+
+// The shared file turning unreadable during a run: what is in memory stays in use and the file
+// is not written again.
+TEST_F(Settings, ASharedFileThatTurnsUnreadableIsNeverWrittenOver) {
+    EXPECT_TRUE(AsEveryUser(env.path(QString()), [&] {
+        env.restart();
+        textfil::SetLogEnabled(true);
+        IniWriteString(u"Farge"_s, u"gul"_s);
+        FlushSettings();
+        takeOver(sharedFile());
+        ::chmod(QFile::encodeName(sharedFile()).constData(), 0200);
+        const QByteArray before = bytesOf(sharedFile());
+
+        OpenUserSettings();
+        CloseUserSettings(); // reads the shared file back, and cannot
+        const bool inMemory = IniReadString(u"Farge"_s) == u"gul"_s;
+        IniWriteString(u"Ny"_s, u"x"_s);
+        morvikanpath(u"data"_s); // each resolution flushes
+        env.stop();
+        const bool kept = bytesOf(sharedFile()) == before;
+        ::chmod(QFile::encodeName(sharedFile()).constData(), 0644);
+        env.start();
+        return Check(inMemory, "the values in memory") && Check(kept, "the file was written");
+    }));
+}
+
+TEST_F(Settings, PathsOutsideWindows1252AreStoredWhole) {
+    const QString appData = env.path(u"\u0142\u00F3d\u017A"_s); // łódź
+    env.stop();
+    env.setEnv("APPDATA", QFile::encodeName(appData));
+    ASSERT_TRUE(env.start());
+    const QString shared = appData + u"/Morvikan/etc/morvikan.ini"_s;
+    EXPECT_TRUE(bytesOf(shared).startsWith("\xEF\xBB\xBF"));
+    ASSERT_TRUE(env.restart());
+    EXPECT_EQ(SettingsFileName(), shared);
+    EXPECT_EQ(morvikanpath(u"data\\docs"_s), appData + u"/Morvikan/data/docs/"_s);
+    {
+        SectionScope folders(u"FOLDERS"_s);
+        EXPECT_EQ(IniReadString(u"etc_folder"_s), appData + u"/Morvikan/etc/"_s);
+    }
+    // Nothing was made where a "?" would have led.
+    EXPECT_EQ(QDir(env.path(QString())).entryList({u"*[?]*"_s}, QDir::Dirs), QStringList());
+}
+
+TEST_F(Settings, TheUserNameIsUpperCasedLetterByLetterAndShutdownEmptiesTheTexts) {
+    ASSERT_TRUE(env.restart({u"--user"_s, u"stra\u00DFe"_s}));
+    EXPECT_EQ(CurrentUserName(), u"STRA\u00DFE"_s);
+    env.stop();
+    EXPECT_EQ(SettingsFileName(), QString());
+    EXPECT_EQ(SettingsFolder(), QString());
+    EXPECT_EQ(PrintTitle(), QString());
+    EXPECT_EQ(UserOverride(), QString());
+    ASSERT_TRUE(env.start());
+    EXPECT_EQ(PrintTitle(), u"utskrift"_s); // a new start begins afresh
 }

@@ -2,7 +2,7 @@
 #include "support/testenv.h"
 
 #include "common/felles.h"
-#include "platform/filesystem.h"
+#include "platform/cursor.h"
 #include "platform/launcher.h"
 
 #include <QCoreApplication>
@@ -35,10 +35,11 @@ class ShellOpenTest : public UnitTest {
 protected:
     // Hands the target over and returns what was started; the pointer must end as it began.
     std::vector<Started> open(const QString& target, const QString& parameters = {},
-                              const QString& folder = {}) {
+                              const QString& folder = {},
+                              felles::ShellTarget kind = felles::ShellTarget::Document) {
         started.clear();
         cursor.clear();
-        ShellOpen(target, parameters, folder);
+        ShellOpen(target, parameters, folder, kind);
         EXPECT_EQ(cursor, (std::vector<bool>{true, false})) << "busy, then the default pointer";
         return started;
     }
@@ -59,7 +60,8 @@ protected:
         started.push_back({r.program, r.arguments, r.workingFolder});
         return true;
     }};
-    ScopedCursorSink cursorSink{[this](bool busy) { cursor.push_back(busy); }};
+    platform::Seam<platform::CursorSink>::Scoped cursorSink =
+        platform::Cursor().replace([this](bool busy) { cursor.push_back(busy); });
 };
 
 } // namespace
@@ -102,7 +104,17 @@ TEST_F(ShellOpenTest, EachKindOfTargetGoesToTheDesktopOpener) {
     }
 }
 
-TEST_F(ShellOpenTest, AnExecutableGetsTheParameterTextAsOneArgument) {
+// A file with execute bits is common on FAT sticks and Windows shares; as a document it is
+// opened in the desktop's program for it, never run.
+TEST_F(ShellOpenTest, ADocumentWithExecuteBitsIsOpenedNeverRun) {
+    const QString mal = executable(u"work/brev.flettemal"_s);
+    const QString resultat = executable(u"work/brev.fletteresultat"_s);
+    EXPECT_EQ(open(mal), std::vector<Started>{desktop(mal)});
+    EXPECT_EQ(open(u"brev.fletteresultat"_s, u"-x"_s, env.work()),
+              std::vector<Started>{desktop(resultat)});
+}
+
+TEST_F(ShellOpenTest, AProgramGetsTheParameterTextAsOneArgument) {
     const QString updater = executable(u"bin/oppdater.exe"_s);
     const QString folder = env.path(u"bin/"_s);
     const std::vector<QString> texts = {
@@ -111,14 +123,16 @@ TEST_F(ShellOpenTest, AnExecutableGetsTheParameterTextAsOneArgument) {
     };
     for (const QString& text : texts) {
         SCOPED_TRACE(text.toStdString());
-        EXPECT_EQ(open(updater, text, folder), (std::vector<Started>{{updater, {text}, folder}}));
+        EXPECT_EQ(open(updater, text, folder, felles::ShellTarget::Program),
+                  (std::vector<Started>{{updater, {text}, folder}}));
     }
-    EXPECT_EQ(open(updater, QString(), QString()), (std::vector<Started>{{updater, {}, {}}}));
+    EXPECT_EQ(open(updater, QString(), QString(), felles::ShellTarget::Program),
+              (std::vector<Started>{{updater, {}, {}}}));
 }
 
-TEST_F(ShellOpenTest, ARelativeExecutableStartsByItsFullPathNotFromPath) {
+TEST_F(ShellOpenTest, ARelativeProgramStartsByItsFullPathNotFromPath) {
     const QString own = executable(u"work/ls"_s);
-    EXPECT_EQ(open(u"ls"_s, u"-l"_s, env.work()),
+    EXPECT_EQ(open(u"ls"_s, u"-l"_s, env.work(), felles::ShellTarget::Program),
               (std::vector<Started>{{own, {u"-l"_s}, env.work()}}));
 }
 
@@ -127,7 +141,7 @@ TEST_F(ShellOpenTest, LongTextsArriveWhole) {
     const QString longText = u"/opt/"_s + QString(300, u'x') + u"/samflyt"_s;
     const QString longFolder = env.path(QString(250, u'm'));
     const QString longAddress = u"https://www.example.no/?q="_s + QString(400, u'q');
-    EXPECT_EQ(open(updater, longText, longFolder),
+    EXPECT_EQ(open(updater, longText, longFolder, felles::ShellTarget::Program),
               (std::vector<Started>{{updater, {longText}, longFolder}}));
     EXPECT_EQ(open(longAddress), std::vector<Started>{desktop(longAddress)});
     EXPECT_EQ(open(u"notepad.exe"_s, longText), std::vector<Started>{desktop(longText)});

@@ -16,6 +16,7 @@
 #include <QMetaObject>
 
 #include <ostream>
+#include <sys/stat.h>
 #include <utility>
 #include <vector>
 
@@ -93,8 +94,7 @@ protected:
 const QByteArray kShortcut = "[InternetShortcut]\r\n"
                              "URL=file:///opt/Morvikan programmer/samflyt.exe\r\n"
                              "IconIndex=0\r\n"
-                             "IconFile=/opt/Morvikan programmer/samflyt.exe\r\n"
-                             "\r\n";
+                             "IconFile=/opt/Morvikan programmer/samflyt.exe\r\n";
 
 } // namespace
 
@@ -121,11 +121,11 @@ TEST_F(Updater, WithoutOneInBinTheProgramFolderBecomesBin) {
 }
 
 TEST_F(Updater, AnUpdaterMissingEverywhereStillEndsTheProgram) {
-    startResult = false;
+    startResult = false; // nothing to start: the launch fails, and nobody is told
     StartUpdater();
     ASSERT_EQ(started.size(), 1u);
-    EXPECT_EQ(started[0].program, u"xdg-open"_s); // a plain hand-over that comes to nothing
-    EXPECT_EQ(started[0].arguments, QStringList{programFolder + u"oppdater.exe"_s});
+    EXPECT_EQ(started[0].program, programFolder + u"oppdater.exe"_s);
+    EXPECT_EQ(started[0].arguments, QStringList{program});
     EXPECT_EQ(storedBin(), programFolder);
     EXPECT_EQ(LogMessagesOnly(), expectedLog());
     EXPECT_TRUE(env.messages.isEmpty());
@@ -148,23 +148,40 @@ TEST_F(DesktopShortcut, CallingTwiceLeavesOneFileWithTheSameKeys) {
     EXPECT_EQ(shortcut(), kShortcut);
 }
 
+// Every line the three keys do not name stays where it was: comments, lines without "=",
+// blank lines, other sections.
 TEST_F(DesktopShortcut, AnExistingFileIsUpdatedInPlace) {
-    env.write(u"home/Skrivebord/samflyt.exe.URL"_s, "[InternetShortcut]\r\n"
-                                                    "URL=http://gammel.example.no/\r\n"
+    env.write(u"home/Skrivebord/samflyt.exe.URL"_s, "; laget for h\xE5nd\r\n"
+                                                    "[ internetshortcut ]\r\n"
+                                                    "url = http://gammel.example.no/\r\n"
+                                                    "; beholdes\r\n"
                                                     "HotKey=0\r\n"
+                                                    "en linje uten likhetstegn\r\n"
                                                     "\r\n"
                                                     "[Annet]\r\n"
-                                                    "x=1\r\n");
+                                                    "IconIndex=7\r\n");
     CreateDesktopShortcut();
-    EXPECT_EQ(shortcut(), "[InternetShortcut]\r\n"
+    EXPECT_EQ(shortcut(), "; laget for h\xE5nd\r\n"
+                          "[ internetshortcut ]\r\n"
                           "URL=file:///opt/Morvikan programmer/samflyt.exe\r\n"
+                          "; beholdes\r\n"
                           "HotKey=0\r\n"
+                          "en linje uten likhetstegn\r\n"
                           "IconIndex=0\r\n"
                           "IconFile=/opt/Morvikan programmer/samflyt.exe\r\n"
                           "\r\n"
                           "[Annet]\r\n"
-                          "x=1\r\n"
-                          "\r\n");
+                          "IconIndex=7\r\n");
+    EXPECT_TRUE(env.messages.isEmpty());
+}
+
+TEST_F(DesktopShortcut, AReadOnlyShortcutIsNotReplacedButReported) {
+    const QByteArray old = "[InternetShortcut]\r\nURL=http://gammel.example.no/\r\n";
+    env.write(u"home/Skrivebord/samflyt.exe.URL"_s, old);
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0444), 0);
+    CreateDesktopShortcut();
+    EXPECT_EQ(shortcut(), old);
+    EXPECT_EQ(env.messages, QStringList{u"Unable to write to "_s + file});
 }
 
 TEST_F(DesktopShortcut, AMissingDesktopStopsAtTheFirstKeyWithOneMessage) {

@@ -3,7 +3,8 @@
 #include "merge/flettunit.h"
 #include "merge/switches.h"
 #include "merge/xmlvar.h"
-#include "platform/filesystem.h"
+#include "platform/cursor.h"
+#include "platform/names.h"
 #include "platform/platform.h"
 
 #include <QApplication>
@@ -15,10 +16,11 @@ namespace {
 
 const char kApplicationTitle[] = "Morvikan Samflyt";
 
+// Every argument keeps its bytes, so a file name that is no valid UTF-8 still names its file.
 QStringList argumentList(int argc, char* argv[]) {
     QStringList args;
     for (int i = 0; i < argc; ++i)
-        args.append(QString::fromLocal8Bit(argv[i]));
+        args.append(platform::DecodeName(QByteArrayView(argv[i])));
     args[0] = platform::ProgramFilePath();
     return args;
 }
@@ -46,6 +48,9 @@ void showMessageBox(const QString& text) {
 int runWithWindows(int argc, char* argv[], bool batch) {
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QLatin1String(kApplicationTitle));
+    // Closing the main form ends the program on its own terms; Qt's own ending would close the
+    // other windows first and so store their placements.
+    QApplication::setQuitOnLastWindowClosed(false);
     // The forms were drawn for a small sans-serif at 8 points; menus and boxes follow them.
     QApplication::setFont(QFont(QStringLiteral("Liberation Sans"), 8));
     // A batch run tells its caller what went wrong, also when somebody clicks the box away.
@@ -54,7 +59,7 @@ int runWithWindows(int argc, char* argv[], bool batch) {
             printError(text);
         showMessageBox(text);
     });
-    platform::SetCursorSink(showCursor);
+    platform::Cursor().set(showCursor);
     QString error;
     if (!StartSharedUnits(&error)) {
         platform::ShowMessage(error);

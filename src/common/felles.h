@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/shell.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -10,10 +12,13 @@ namespace felles {
 // The text without blanks (U+0020 only) at either end; tabs and line ends stay.
 QString TrimSpaces(const QString& text);
 
-// Hands a file, folder or web address to the desktop to be opened with its program, or starts an
-// executable file with the parameters as one argument in the given working folder. Nothing is
-// reported: what cannot be opened is ignored.
-void ShellOpen(const QString& target, const QString& parameters, const QString& folder);
+// Hands a file, folder or web address to the desktop to be opened with its program; a program by
+// intent (the updater) is started with the parameters as one argument in the given working
+// folder. A document is never run, whatever its permission bits say. Nothing is reported: what
+// cannot be opened is ignored.
+using ShellTarget = platform::ShellTarget;
+void ShellOpen(const QString& target, const QString& parameters, const QString& folder,
+               ShellTarget kind = ShellTarget::Document);
 
 // The first occurrence of token in text replaced by value; text unchanged when the token does not
 // occur. An empty token never occurs. Exact, case-sensitive, on 8-bit text.

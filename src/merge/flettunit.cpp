@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QShowEvent>
@@ -48,10 +49,11 @@ QComboBox* fileBox(QWidget* parent, int x, int y) {
     return box;
 }
 
+// A button with the focus answers Enter itself, as on every desktop; elsewhere Enter merges.
 QPushButton* button(QWidget* parent, const QString& text, const QRect& geometry) {
     auto* b = new QPushButton(text, parent);
     b->setGeometry(geometry);
-    b->setAutoDefault(false);
+    b->setAutoDefault(true);
     return b;
 }
 
@@ -92,14 +94,19 @@ void TFletteForm::createControls() {
     eResultatfil = fileBox(client, 88, 144);
     ResultatfilKnapp = button(client, QStringLiteral("..."), {448, 144, 25, 21});
     BitBtn1 = button(client, QStringLiteral("Flett"), {168, 225, 75, 25});
-    BitBtn1->setDefault(true); // Enter merges
+    BitBtn1->setDefault(true);
     BitBtn2 = button(client, QStringLiteral("&Avslutt"), {264, 225, 75, 25});
+    // The default button acts only inside a dialog: Enter in a file box merges by way of the
+    // box's own signal, which an open drop-down list never sends.
+    for (QComboBox* box : {eFlettemal, eFletteData, eResultatfil})
+        connect(box->lineEdit(), &QLineEdit::returnPressed, BitBtn1, &QPushButton::click);
 
     // The designed tab order: the buttons first, then the boxes from the bottom up.
     const QList<QWidget*> order = {BitBtn1,     BitBtn2,         ResultatfilKnapp, eResultatfil,
                                    eFletteData, FletteDataKnapp, eFlettemal,       FlettMalKnapp};
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
+    BitBtn1->setFocus(); // first in the tab order: the form opens with the focus on "Flett"
 
     connect(BitBtn1, &QPushButton::clicked, this, &TFletteForm::LesFlettefiler);
     connect(BitBtn2, &QPushButton::clicked, this, &TFletteForm::BitBtn2Click);
@@ -226,8 +233,12 @@ void TFletteForm::Vismal1Click() {
 
 void TFletteForm::Visdata1Click() {
     engine_.lesflettefil();
-    if (viewer_)
-        viewer_->show();
+    if (!viewer_)
+        return;
+    // An open viewer comes to the front, as a form's Show brings it.
+    viewer_->show();
+    viewer_->raise();
+    viewer_->activateWindow();
 }
 
 void TFletteForm::Visrapport1Click() {

@@ -10,11 +10,13 @@ int WidgetWindow::left() const {
 int WidgetWindow::top() const {
     return widget_->y();
 }
+// Like left and top, width and height are those of the outer frame; before the window is shown
+// the frame is not known yet and counts as none.
 int WidgetWindow::width() const {
-    return widget_->width();
+    return widget_->frameGeometry().width();
 }
 int WidgetWindow::height() const {
-    return widget_->height();
+    return widget_->frameGeometry().height();
 }
 bool WidgetWindow::isMaximized() const {
     return widget_->isMaximized();
@@ -26,10 +28,12 @@ void WidgetWindow::setTop(int top) {
     widget_->move(widget_->x(), top);
 }
 void WidgetWindow::setWidth(int width) {
-    widget_->resize(width, widget_->height());
+    const int frame = widget_->frameGeometry().width() - widget_->width();
+    widget_->resize(width - frame, widget_->height());
 }
 void WidgetWindow::setHeight(int height) {
-    widget_->resize(widget_->width(), height);
+    const int frame = widget_->frameGeometry().height() - widget_->height();
+    widget_->resize(widget_->width(), height - frame);
 }
 
 void WidgetWindow::setMaximized() {

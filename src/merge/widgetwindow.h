@@ -4,7 +4,8 @@
 
 class QWidget;
 
-// A top-level widget as window placement sees it: outer position, size, window state, screen.
+// A top-level widget as window placement sees it: the outer frame's position and size, the
+// window state and the screen.
 class WidgetWindow : public kt_reg::FormWindow {
 public:
     explicit WidgetWindow(QWidget* widget) : widget_(widget) {}

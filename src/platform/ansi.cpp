@@ -52,6 +52,14 @@ QByteArray toAnsi(QStringView text) {
     return out;
 }
 
+bool isAnsiText(QStringView text) {
+    for (QChar c : text) {
+        if (encodeOne(c.unicode()) == '?' && c != u'?')
+            return false;
+    }
+    return true;
+}
+
 QString decodeText(QByteArrayView bytes, TextEncoding& found) {
     if (bytes.startsWith("\xEF\xBB\xBF")) {
         found = TextEncoding::Utf8Bom;

@@ -16,6 +16,9 @@ QString fromAnsi(QByteArrayView bytes);
 // A character that Windows-1252 lacks becomes "?" (one per character, surrogate pairs included).
 QByteArray toAnsi(QStringView text);
 
+// True when every character of the text has its own byte in Windows-1252.
+bool isAnsiText(QStringView text);
+
 // Text files that carry a byte-order mark are read and written back in that encoding; the rest
 // are Windows-1252 without a mark.
 enum class TextEncoding { Ansi, Utf8Bom, Utf16LeBom, Utf16BeBom };

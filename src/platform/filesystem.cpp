@@ -1,10 +1,12 @@
 #include "filesystem.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include "platform/names.h"
+
+#include <QDir>
 
 #include <cerrno>
-#include <cstring>
+#include <climits>
+#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,113 +15,150 @@
 namespace platform {
 namespace {
 
-RemovalRefusal& refusal() {
-    static RemovalRefusal r;
-    return r;
-}
-
-CursorSink& cursorSink() {
-    static CursorSink s;
-    return s;
-}
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 bool refused(const QByteArray& path) {
-    return refusal() && refusal()(QFile::decodeName(path));
+    const auto& refuse = RemovalRefusals();
+    return refuse && refuse(DecodeName(path));
 }
 
 } // namespace
 
-QList<FolderEntry> ListFolder(const QByteArray& folder) {
-    QList<FolderEntry> entries;
-    DIR* dir = ::opendir(folder.constData());
-    if (!dir)
-        return entries;
-    const QByteArray prefix = folder.endsWith('/') ? folder : folder + '/';
+int MakeFolder(const QString& path) {
+    return ::mkdir(EncodeName(path).constData(), 0777) == 0 ? 0 : errno;
+}
+
+bool MakeFolderTree(const QString& path) {
+    const QByteArray native = EncodeName(QDir::cleanPath(path));
+    if (native.isEmpty())
+        return false;
+    // Parents from the top down; one that exists already is no error.
+    for (qsizetype at = native.indexOf('/', 1); at > 0; at = native.indexOf('/', at + 1))
+        ::mkdir(native.left(at).constData(), 0777);
+    ::mkdir(native.constData(), 0777);
+    struct stat info;
+    return ::stat(native.constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+QString RealPath(const QString& path) {
+    char* resolved = ::realpath(EncodeName(path).constData(), nullptr);
+    if (!resolved)
+        return {};
+    const QString out = DecodeName(QByteArrayView(resolved));
+    std::free(resolved);
+    return out;
+}
+
+OpenFolder OpenFolder::openReal(const QString& realPath) {
+    const QByteArray path = EncodeName(realPath);
+    if (!path.startsWith('/'))
+        return {};
+    int fd = ::open("/", kFolderFlags);
+    for (const QByteArray& part : path.split('/')) {
+        if (part.isEmpty() || fd < 0)
+            continue;
+        const int next = ::openat(fd, part.constData(), kFolderFlags);
+        ::close(fd);
+        fd = next;
+    }
+    return fd < 0 ? OpenFolder() : OpenFolder(fd, path);
+}
+
+OpenFolder::~OpenFolder() {
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+OpenFolder::OpenFolder(OpenFolder&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
+
+OpenFolder& OpenFolder::operator=(OpenFolder&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = std::exchange(other.fd_, -1);
+        path_ = std::move(other.path_);
+    }
+    return *this;
+}
+
+QList<OpenFolder::Entry> OpenFolder::entries() const {
+    QList<Entry> found;
+    if (fd_ < 0)
+        return found;
+    // A listing of its own, so that reading it does not move anything of ours.
+    const int listing = ::openat(fd_, ".", kFolderFlags);
+    DIR* dir = listing < 0 ? nullptr : ::fdopendir(listing);
+    if (!dir) {
+        if (listing >= 0)
+            ::close(listing);
+        return found;
+    }
     while (const dirent* e = ::readdir(dir)) {
         const QByteArray name(e->d_name);
         if (name == "." || name == "..")
             continue;
-        FolderEntry entry{QFile::decodeName(name), name, false, false};
-        struct stat st;
-        if (::lstat((prefix + name).constData(), &st) == 0) {
-            entry.isFolder = S_ISDIR(st.st_mode);
-            entry.readOnly = !S_ISLNK(st.st_mode) && (st.st_mode & S_IWUSR) == 0;
+        struct stat info;
+        if (::fstatat(fd_, e->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            found.append({name, false, false});
+            continue;
         }
-        entries.append(entry);
+        found.append(
+            {name, S_ISDIR(info.st_mode), S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0});
     }
     ::closedir(dir);
-    return entries;
+    return found;
 }
 
-bool RemoveFile(const QByteArray& path) {
-    return !refused(path) && ::unlink(path.constData()) == 0;
+OpenFolder OpenFolder::subfolder(const QByteArray& name) const {
+    if (fd_ < 0)
+        return {};
+    const int fd = ::openat(fd_, name.constData(), kFolderFlags);
+    return fd < 0 ? OpenFolder() : OpenFolder(fd, childPath(name));
 }
 
-bool RemoveFolder(const QByteArray& path) {
-    return !refused(path) && ::rmdir(path.constData()) == 0;
+std::optional<unsigned> OpenFolder::makeWritable() const {
+    struct stat info;
+    if (fd_ < 0 || ::fstat(fd_, &info) != 0 || (info.st_mode & S_IWUSR) != 0)
+        return std::nullopt;
+    const unsigned mode = info.st_mode & 07777;
+    if (::fchmod(fd_, mode | S_IWUSR) != 0)
+        return std::nullopt;
+    return mode;
 }
 
-void MakeWritable(const QByteArray& path) {
-    struct stat st;
-    if (::lstat(path.constData(), &st) == 0 && !S_ISLNK(st.st_mode))
-        ::chmod(path.constData(), (st.st_mode & 07777) | S_IWUSR);
+void OpenFolder::restoreMode(unsigned mode) const {
+    if (fd_ >= 0)
+        ::fchmod(fd_, mode_t(mode));
 }
 
-bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error) {
-    auto fail = [error](int err) {
-        if (error)
-            *error = QString::fromLocal8Bit(std::strerror(err));
-        return false;
-    };
-    // Through a link the file it points to is replaced, not the link.
-    const QFileInfo info(path);
-    const QByteArray target = QFile::encodeName(info.isSymLink() ? info.symLinkTarget() : path);
-    QByteArray temporary = target + ".XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+void OpenFolder::makeFileWritable(const QByteArray& name) const {
+    // Opened without following a link, so the change lands on this file and nowhere else.
+    const int fd = ::openat(fd_, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return fail(errno);
-    struct stat old;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, ::stat(target.constData(), &old) == 0 ? old.st_mode & 07777 : 0666 & ~mask);
-    // A short write is no error by itself: keep writing until one says why it stopped.
-    bool ok = true;
-    for (qsizetype done = 0; ok && done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        ok = n > 0 || (n < 0 && errno == EINTR);
-        done += n > 0 ? n : 0;
-    }
-    int err = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    // No flush to the disk here: the rename alone makes the change all or nothing for every
-    // reader, and waiting for the disk would also wait for every other file written before.
-    if (ok && ::rename(temporary.constData(), target.constData()) == 0)
-        return true;
-    if (ok)
-        err = errno;
-    ::unlink(temporary.constData());
-    return fail(err);
+        return;
+    struct stat info;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
+        ::fchmod(fd, (info.st_mode & 07777) | S_IWUSR);
+    ::close(fd);
 }
 
-void SetRemovalRefusal(RemovalRefusal refuse) {
-    refusal() = std::move(refuse);
+bool OpenFolder::removeFile(const QByteArray& name) const {
+    return fd_ >= 0 && !refused(childPath(name)) && ::unlinkat(fd_, name.constData(), 0) == 0;
 }
 
-void ShowBusyCursor() {
-    if (cursorSink())
-        cursorSink()(true);
+bool OpenFolder::removeFolder(const QByteArray& name) const {
+    return fd_ >= 0 && !refused(childPath(name)) &&
+           ::unlinkat(fd_, name.constData(), AT_REMOVEDIR) == 0;
 }
 
-void ShowDefaultCursor() {
-    if (cursorSink())
-        cursorSink()(false);
+QByteArray OpenFolder::childPath(const QByteArray& name) const {
+    return path_.endsWith('/') ? path_ + name : path_ + '/' + name;
 }
 
-void SetCursorSink(CursorSink sink) {
-    cursorSink() = std::move(sink);
+Seam<RemovalRefusal>& RemovalRefusals() {
+    static Seam<RemovalRefusal> seam;
+    return seam;
 }
 
 } // namespace platform

@@ -1,43 +1,74 @@
 #pragma once
 
+#include "platform/seam.h"
+
+#include <QByteArray>
+#include <QList>
 #include <QString>
-#include <QStringList>
 
 #include <functional>
+#include <optional>
 
-// Folder listing and removal for the clean-up, which must never follow a symbolic link. Paths
-// are the system's own bytes, so that a name that is no valid UTF-8 (copied from an old share,
-// say) can still be removed.
+// Folders: creating them, and emptying them without ever leaving them. A folder being emptied is
+// held open by its descriptor and everything in it is reached relative to that descriptor, with
+// links never followed: a subfolder swapped for a link while the work goes on leads nowhere.
 namespace platform {
 
-struct FolderEntry {
-    QString name;          // for people to read
-    QByteArray nativeName; // for the system
-    bool isFolder = false; // a real folder; a link to one is not
-    bool readOnly = false;
+// Creates one folder whose parent exists; 0 or the errno.
+int MakeFolder(const QString& path);
+// Creates a folder with every missing parent; true when it exists afterwards.
+bool MakeFolderTree(const QString& path);
+
+// The absolute path with every link, "." and ".." resolved; empty when it does not exist.
+QString RealPath(const QString& path);
+
+class OpenFolder {
+public:
+    // Opens a folder by a path that holds no link anywhere (a real path): a part that has turned
+    // into a link since is not followed, and the folder then stays closed.
+    static OpenFolder openReal(const QString& realPath);
+
+    OpenFolder() = default;
+    ~OpenFolder();
+    OpenFolder(OpenFolder&& other) noexcept;
+    OpenFolder& operator=(OpenFolder&& other) noexcept;
+    OpenFolder(const OpenFolder&) = delete;
+    OpenFolder& operator=(const OpenFolder&) = delete;
+
+    bool isOpen() const { return fd_ >= 0; }
+
+    struct Entry {
+        QByteArray name;       // as the system gives it
+        bool isFolder = false; // a real folder; a link to one is not
+        bool readOnly = false; // a file whose owner may not write it; never a link
+    };
+    // Every entry but "." and "..", in the order the system lists them.
+    QList<Entry> entries() const;
+
+    // A subfolder; closed when it is no real folder (any more).
+    OpenFolder subfolder(const QByteArray& name) const;
+
+    // Lets the owner write in it, so that what it holds can be removed; the mode it had when
+    // that changed anything, to be put back with restoreMode.
+    std::optional<unsigned> makeWritable() const;
+    void restoreMode(unsigned mode) const;
+
+    // Gives the owner write access to a file in it; a link is never followed.
+    void makeFileWritable(const QByteArray& name) const;
+
+    bool removeFile(const QByteArray& name) const;   // a link is removed as a link
+    bool removeFolder(const QByteArray& name) const; // an empty subfolder
+
+private:
+    OpenFolder(int fd, QByteArray path) : fd_(fd), path_(std::move(path)) {}
+    QByteArray childPath(const QByteArray& name) const;
+
+    int fd_ = -1;
+    QByteArray path_; // for the refusal seam only; never used to reach anything
 };
-
-// Every entry but "." and "..", in the order the system lists them.
-QList<FolderEntry> ListFolder(const QByteArray& folder);
-
-bool RemoveFile(const QByteArray& path);   // a link is removed as a link
-bool RemoveFolder(const QByteArray& path); // an empty folder
-void MakeWritable(const QByteArray& path);
-
-// Writes bytes to path through a temporary file in the same folder that replaces the old file
-// only when every byte was written: a killed program or a full disk leaves the old file as it
-// was. The old file's permission bits are kept. False, with the reason in *error, when it could
-// not.
-bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
 // Tests make chosen removals fail, as a file held open elsewhere would on Windows.
 using RemovalRefusal = std::function<bool(const QString& path)>;
-void SetRemovalRefusal(RemovalRefusal refuse);
-
-// The mouse pointer while the program is busy; the windowed program shows it, the rest ignore it.
-void ShowBusyCursor();
-void ShowDefaultCursor();
-using CursorSink = std::function<void(bool busy)>;
-void SetCursorSink(CursorSink sink);
+Seam<RemovalRefusal>& RemovalRefusals();
 
 } // namespace platform

@@ -32,9 +32,11 @@ void RequestQuit() {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app)
         return;
-    // Queued: quit() does nothing until the event loop runs, and the current command must finish.
+    // Queued: the current command must finish, and nothing ends a loop that is not running yet.
+    // exit(), not quit(): Qt's quit() first closes every window, and a window's close handler
+    // stores its placement, which ending the program must not do.
     QMetaObject::invokeMethod(
-        app, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+        app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
 } // namespace platform

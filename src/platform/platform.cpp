@@ -1,5 +1,8 @@
 #include "platform.h"
 
+#include "platform/filesystem.h"
+#include "platform/names.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -32,8 +35,10 @@ MessageSink& messageSink() {
     return sink;
 }
 
+// The value's bytes are kept as they are, as for file names: a folder name that is no valid
+// UTF-8 must still lead to its folder.
 QString rawEnv(const char* name) {
-    return qEnvironmentVariable(name);
+    return DecodeName(qgetenv(name));
 }
 
 QString firstSet(std::initializer_list<const char*> names) {
@@ -74,7 +79,7 @@ QString longTimeFormatWithoutZone() {
 bool statPath(const QString& name, struct stat& st) {
     if (name.isEmpty())
         return false;
-    return ::stat(QFile::encodeName(name).constData(), &st) == 0;
+    return ::stat(EncodeName(name).constData(), &st) == 0;
 }
 
 } // namespace
@@ -111,7 +116,7 @@ QString WithSeparator(QString path) {
 QString ProgramFilePath() {
     if (!programPathForTesting().isEmpty())
         return programPathForTesting();
-    static const QString path = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    static const QString path = RealPath(QStringLiteral("/proc/self/exe"));
     return path;
 }
 

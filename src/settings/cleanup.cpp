@@ -1,12 +1,14 @@
 #include "cleanup.h"
 
+#include "platform/cursor.h"
 #include "platform/filesystem.h"
+#include "platform/names.h"
 #include "platform/platform.h"
 #include "settings/environment.h"
 #include "settings/folders.h"
 #include "textfiles/textfil.h"
 
-#include <QFile>
+#include <QFileInfo>
 
 namespace kt_reg {
 namespace {
@@ -19,28 +21,46 @@ bool upperContains(const QString& path, const char* word) {
     return path.toUpper().contains(QLatin1String(word));
 }
 
-// The folder's name twice: as text for the log and as the system's bytes for the work.
-void deleteTree(const QString& folder, const QByteArray& native, const QString& keep) {
+// Where a configured folder really is: absolute, with ".", ".." and links resolved, ending in a
+// separator. Empty when there is no such folder. Every guard judges this path, so no spelling
+// of a path can pass a guard for one folder and empty another.
+QString realFolder(const QString& path) {
+    const QString real = platform::RealPath(path);
+    return platform::FolderExists(real) ? platform::WithSeparator(real) : QString();
+}
+
+void emptyFolder(const platform::OpenFolder& dir, const QString& folder);
+
+// A subfolder is emptied and then removed by way of the folder that holds it.
+void removeSubfolder(const platform::OpenFolder& dir, const QByteArray& name, const QString& path) {
+    emptyFolder(dir.subfolder(name), path);
+    if (!dir.removeFolder(name))
+        log(QStringLiteral("FEIL: kan ikke slette mappen ") + path);
+}
+
+void emptyFolder(const platform::OpenFolder& dir, const QString& folder) {
     platform::ShowBusyCursor();
     const bool verbose = textfil::VerboseLog();
     if (verbose)
         log(QStringLiteral("Sletter mappen ") + folder);
-    for (const platform::FolderEntry& entry : platform::ListFolder(native)) {
-        const QString path = folder + entry.name;
-        const QByteArray nativePath = native + entry.nativeName;
+    // A read-only folder keeps nothing from being emptied, as on the system the family was built
+    // for; a folder that stays gets its mode back afterwards.
+    const auto mode = dir.makeWritable();
+    for (const platform::OpenFolder::Entry& entry : dir.entries()) {
+        const QString path = folder + platform::DecodeName(entry.name);
         if (entry.isFolder) {
-            deleteTree(path + u'/', nativePath + '/', keep);
+            removeSubfolder(dir, entry.name, path + u'/');
             continue;
         }
         if (entry.readOnly)
-            platform::MakeWritable(nativePath);
+            dir.makeFileWritable(entry.name);
         if (verbose)
             log(QStringLiteral("Sletter ") + path);
-        if (!platform::RemoveFile(nativePath))
+        if (!dir.removeFile(entry.name))
             log(QStringLiteral("FEIL: kan ikke slette filen ") + path);
     }
-    if (folder != keep && !platform::RemoveFolder(native))
-        log(QStringLiteral("FEIL: kan ikke slette mappen ") + folder);
+    if (mode)
+        dir.restoreMode(*mode);
     platform::ShowDefaultCursor();
 }
 
@@ -48,34 +68,46 @@ void deleteTree(const QString& folder, const QByteArray& native, const QString& 
 
 void CleanTemporaryFiles(bool includeSystemFolders) {
     log(QStringLiteral("Sletter midlertidige filer opprettet av Morvikan programmer"));
-    const QString tmp = morvikanpath(QStringLiteral("tmp"));
+    const QString tmp = realFolder(morvikanpath(QStringLiteral("tmp")));
     if (tmp.size() > 3 && upperContains(tmp, "TMP"))
         ClearFolder(tmp);
     if (!includeSystemFolders)
         return;
-    const QString temp = TempFolder() + u'/';
+    const QString temp = realFolder(TempFolder());
     if (temp.size() > 3 && upperContains(temp, "TEMP")) {
         log(QStringLiteral("Sletter midlertidige filer i Windows"));
         ClearFolder(temp);
         ClearFolder(platform::EnvironmentVariable("WINDIR") +
                     platform::NativePath(QStringLiteral("\\temp\\")));
     }
-    const QString spool = SpoolFolder();
+    const QString spool = realFolder(SpoolFolder());
     if (upperContains(spool, "SPOOL")) {
         log(QStringLiteral("Sletter skriverkøer"));
         ClearFolder(spool);
     }
 }
 
+bool MayClearFolder(const QString& realFolder) {
+    return realFolder.size() >= 7;
+}
+
 void ClearFolder(const QString& path) {
-    const QString folder = platform::WithSeparator(path);
-    // A short path may be a root: never clean one.
-    if (folder.size() >= 7 && platform::FolderExists(folder))
+    const QString folder = realFolder(path);
+    if (!folder.isEmpty() && MayClearFolder(folder))
         DeleteFolderTree(folder, folder);
 }
 
 void DeleteFolderTree(const QString& folder, const QString& keep) {
-    deleteTree(folder, QFile::encodeName(folder), keep);
+    const QString real = realFolder(folder);
+    if (real.isEmpty())
+        return;
+    if (folder == keep) {
+        emptyFolder(platform::OpenFolder::openReal(real), folder);
+        return;
+    }
+    const QFileInfo info(real.chopped(1));
+    removeSubfolder(platform::OpenFolder::openReal(info.path()),
+                    platform::EncodeName(info.fileName()), folder);
 }
 
 } // namespace kt_reg

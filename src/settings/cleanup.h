@@ -7,6 +7,9 @@
 namespace kt_reg {
 
 void CleanTemporaryFiles(bool includeSystemFolders);
+// Whether a folder, given by its real path with a trailing separator, may be emptied at all: a
+// short path may be a root.
+bool MayClearFolder(const QString& realFolder);
 void ClearFolder(const QString& path);
 void DeleteFolderTree(const QString& folder, const QString& keep);
 

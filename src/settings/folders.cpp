@@ -1,16 +1,15 @@
 #include "folders.h"
 
+#include "platform/filesystem.h"
 #include "platform/oserror.h"
 #include "platform/platform.h"
 #include "settings/settingsfile.h"
 #include "textfiles/textfil.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
-#include <sys/stat.h>
 
 namespace kt_reg {
 namespace {
@@ -69,7 +68,7 @@ QString morvikanpath(const QString& name) {
     if (!platform::FolderExists(path) && name != QLatin1String("bin") && path.contains(base)) {
         textfil::LogMessage(QStringLiteral("kt_reg.morvikanpath(") + name +
                             QStringLiteral("): Lager mappen ") + path);
-        QDir().mkpath(path);
+        platform::MakeFolderTree(path);
     }
     path = platform::WithSeparator(path);
     SetFolder(name, path);
@@ -83,11 +82,12 @@ void SetFolder(const QString& name, const QString& path) {
 }
 
 void mkdirsafe(const QString& path) {
-    if (::mkdir(QFile::encodeName(path).constData(), 0777) == 0) {
+    const int err = platform::MakeFolder(path);
+    if (err == 0) {
         textfil::LogMessage(QStringLiteral("Oppretter mappen ") + path);
         return;
     }
-    const int code = errno == EEXIST ? 183 : platform::WindowsErrorFromErrno(errno, path);
+    const int code = err == EEXIST ? 183 : platform::WindowsErrorFromErrno(err, path);
     textfil::LogMessage(QStringLiteral("FEIL: [mkdirsafe:") + QString::number(code) +
                         QStringLiteral("] kan ikke opprette mappen ") + path);
 }
@@ -96,7 +96,7 @@ void InstallFolders() {
     SetFolder(QStringLiteral("doc"), QDir::cleanPath(ProgramFolder() + QStringLiteral("../doc")));
     const QString base = BaseFolder();
     if (!platform::FolderExists(base))
-        QDir().mkpath(base);
+        platform::MakeFolderTree(base);
     for (const char* name : kTree) {
         const QString path = base + platform::NativePath(QLatin1String(name));
         mkdirsafe(path);
@@ -114,7 +114,7 @@ QString LogFolder() {
     if (!platform::FolderExists(morvikanpath(log))) {
         SetFolder(log, platform::EnvironmentVariable("APPDATA") +
                            platform::NativePath(QStringLiteral("\\Morvikan\\log\\")));
-        QDir().mkpath(morvikanpath(log));
+        platform::MakeFolderTree(morvikanpath(log));
     }
     return morvikanpath(log);
 }

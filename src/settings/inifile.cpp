@@ -1,11 +1,7 @@
 #include "inifile.h"
 
-#include "platform/filesystem.h"
-
-#include <QFile>
-#include <QFileInfo>
-
-#include <algorithm>
+#include "platform/fileio.h"
+#include "platform/platform.h"
 
 using namespace Qt::StringLiterals;
 
@@ -22,39 +18,28 @@ QStringView trimmed(QStringView text) {
     return text.sliced(begin, end - begin);
 }
 
-bool sameName(const QString& a, const QString& b) {
-    return QString::compare(a, b, Qt::CaseInsensitive) == 0;
+// Names compare without regard to letter case.
+QString folded(const QString& name) {
+    return name.toCaseFolded();
 }
 
 bool isSectionLine(QStringView line) {
     return line.size() >= 2 && line.front() == u'[' && line.back() == u']';
 }
 
-bool fail(QString* error, const QString& reason) {
-    if (error)
-        *error = reason;
-    return false;
-}
-
-// Works for const and mutable entry lists alike.
-template <typename Entries> auto* findEntry(Entries& entries, const QString& key) {
-    const auto it = std::find_if(entries.begin(), entries.end(),
-                                 [&](const auto& entry) { return sameName(entry.key, key); });
-    return it == entries.end() ? nullptr : &*it;
-}
-
 } // namespace
 
 bool IniFile::load(const QString& path, QString* error) {
     clear();
-    if (!QFileInfo::exists(path))
+    QByteArray bytes;
+    switch (platform::ReadWholeFile(path, bytes, error)) {
+    case platform::ReadOutcome::Missing:
         return true;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(error, file.errorString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return fail(error, file.errorString());
+    case platform::ReadOutcome::Unreadable:
+        return false;
+    case platform::ReadOutcome::Read:
+        break;
+    }
     parse(bytes);
     diskPath_ = path;
     diskBytes_ = bytes;
@@ -64,7 +49,7 @@ bool IniFile::load(const QString& path, QString* error) {
 bool IniFile::save(const QString& path, QString* error) {
     const QByteArray bytes = serialize();
     // Writing back what the file already holds would only cost a flush to the disk.
-    if (path == diskPath_ && bytes == diskBytes_ && QFileInfo::exists(path))
+    if (path == diskPath_ && bytes == diskBytes_ && platform::FileExists(path))
         return true;
     if (!platform::WriteFileAtomically(path, bytes, error))
         return false;
@@ -82,15 +67,16 @@ void IniFile::parse(const QByteArray& bytes) {
         if (line.isEmpty() || line.front() == u';')
             continue;
         if (isSectionLine(line)) {
-            current = &findOrAdd(line.sliced(1, line.size() - 2).toString());
+            // "[ STANDARD ]" is the section STANDARD, as every program of the family reads it.
+            current = &findOrAdd(trimmed(line.sliced(1, line.size() - 2)).toString());
             continue;
         }
         const qsizetype eq = line.indexOf(u'=');
         if (current == nullptr || eq < 0)
             continue;
         // Duplicate keys are kept, so files written by older programs come back as they were.
-        current->entries.push_back(
-            {trimmed(line.first(eq)).toString(), trimmed(line.sliced(eq + 1)).toString()});
+        addEntry(*current, trimmed(line.first(eq)).toString(),
+                 trimmed(line.sliced(eq + 1)).toString());
     }
 }
 
@@ -102,26 +88,29 @@ QByteArray IniFile::serialize() const {
             text += entry.key + u'=' + entry.value + u"\r\n"_s;
         text += u"\r\n"_s;
     }
+    // A character the code page lacks would come back as "?": a path would lead nowhere.
+    if (encoding_ == platform::TextEncoding::Ansi && !platform::isAnsiText(text))
+        return platform::encodeText(text, platform::TextEncoding::Utf8Bom);
     return platform::encodeText(text, encoding_);
 }
 
 bool IniFile::contains(const QString& section, const QString& key) const {
     const Section* s = find(section);
-    return s != nullptr && findEntry(s->entries, key) != nullptr;
+    return s != nullptr && entryAt(*s, key) >= 0;
 }
 
 QString IniFile::value(const QString& section, const QString& key) const {
     const Section* s = find(section);
-    const Entry* entry = s ? findEntry(s->entries, key) : nullptr;
-    return entry ? entry->value : QString();
+    const qsizetype at = s ? entryAt(*s, key) : -1;
+    return at >= 0 ? s->entries[size_t(at)].value : QString();
 }
 
 void IniFile::setValue(const QString& section, const QString& key, const QString& value) {
     Section& s = findOrAdd(section);
-    if (Entry* entry = findEntry(s.entries, key))
-        entry->value = value;
+    if (const qsizetype at = entryAt(s, key); at >= 0)
+        s.entries[size_t(at)].value = value;
     else
-        s.entries.push_back({key, value});
+        addEntry(s, key, value);
 }
 
 QStringList IniFile::sections() const {
@@ -137,8 +126,9 @@ QStringList IniFile::keys(const QString& section) const {
     const Section* s = find(section);
     if (s == nullptr)
         return names;
-    for (const Entry& entry : s->entries) {
-        if (!names.contains(entry.key, Qt::CaseInsensitive))
+    for (qsizetype i = 0; i < qsizetype(s->entries.size()); ++i) {
+        const Entry& entry = s->entries[size_t(i)];
+        if (s->index.value(folded(entry.key)) == i)
             names.append(entry.key);
     }
     return names;
@@ -146,24 +136,34 @@ QStringList IniFile::keys(const QString& section) const {
 
 void IniFile::clear() {
     sections_.clear();
+    sectionIndex_.clear();
     diskPath_.clear();
     diskBytes_.clear();
     encoding_ = platform::TextEncoding::Ansi;
 }
 
 const IniFile::Section* IniFile::find(const QString& section) const {
-    for (const Section& s : sections_) {
-        if (sameName(s.name, section))
-            return &s;
-    }
-    return nullptr;
+    const auto it = sectionIndex_.constFind(folded(section));
+    return it == sectionIndex_.cend() ? nullptr : &sections_[size_t(*it)];
 }
 
 IniFile::Section& IniFile::findOrAdd(const QString& section) {
-    for (Section& s : sections_) {
-        if (sameName(s.name, section))
-            return s;
+    const QString key = folded(section);
+    auto it = sectionIndex_.constFind(key);
+    if (it == sectionIndex_.cend()) {
+        it = sectionIndex_.insert(key, qsizetype(sections_.size()));
+        sections_.push_back({section, {}, {}});
     }
-    sections_.push_back({section, {}});
-    return sections_.back();
+    return sections_[size_t(*it)];
+}
+
+qsizetype IniFile::entryAt(const Section& section, const QString& key) {
+    return section.index.value(folded(key), -1);
+}
+
+void IniFile::addEntry(Section& section, const QString& key, const QString& value) {
+    const QString name = folded(key);
+    if (!section.index.contains(name)) // a repeated key is found by its first entry
+        section.index.insert(name, qsizetype(section.entries.size()));
+    section.entries.push_back({key, value});
 }

@@ -2,6 +2,7 @@
 
 #include "platform/ansi.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -13,7 +14,11 @@
 // - section names and keys compare without regard to letter case; a key keeps the place where it
 //   was first written, a new section goes to the end;
 // - writing gives each section its "[name]" line, its "key=value" lines and one empty line;
-// - a file with a byte-order mark is written back in its encoding, any other in Windows-1252.
+// - a file with a byte-order mark is written back in its encoding, any other in Windows-1252
+//   unless it holds a character that Windows-1252 lacks (a path such as /home/łukasz): then it is
+//   written as UTF-8 with a byte-order mark, which every reader of the family understands.
+// Sections and keys are found by a hash of their case-folded names, so a large file loads in
+// linear time.
 class IniFile {
 public:
     // Replaces the content by the file's. A missing file gives an empty store and true; a file
@@ -44,12 +49,16 @@ private:
     struct Section {
         QString name;
         std::vector<Entry> entries;
+        QHash<QString, qsizetype> index; // folded key -> its first entry
     };
 
     const Section* find(const QString& section) const;
     Section& findOrAdd(const QString& section);
+    static qsizetype entryAt(const Section& section, const QString& key); // -1 when missing
+    static void addEntry(Section& section, const QString& key, const QString& value);
 
     std::vector<Section> sections_;
+    QHash<QString, qsizetype> sectionIndex_; // folded name -> place in sections_
     platform::TextEncoding encoding_ = platform::TextEncoding::Ansi;
     QString diskPath_;     // the file last loaded or saved,
     QByteArray diskBytes_; // and what it held then

@@ -1,13 +1,15 @@
 #include "settingsfile.h"
 
+#include "platform/filesystem.h"
+#include "platform/names.h"
 #include "platform/platform.h"
 #include "platform/registry.h"
 #include "settings/inifile.h"
 #include "settings/startup.h"
 #include "textfiles/textfil.h"
 
-#include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 #include <limits>
 
@@ -22,7 +24,12 @@ struct State {
     QString settingsFileName = kSharedName;
     QString settingsFolder;
     IniFile ini;
-    QString openFile; // the file the open settings object belongs to
+    QString openFile;            // the file the open settings object belongs to
+    bool openUnreadable = false; // it exists but could not be read: never write over it
+    // The shared settings while the personal file is open, should the shared file turn
+    // unreadable before it is read back.
+    IniFile shared;
+    QSet<QString> reported; // files whose failed read is logged already
     QString currentSection = kStandard;
     QString userOverride;
     QString ipOverride;
@@ -41,14 +48,14 @@ QString defaultSettingsFolder() {
 }
 
 void locateSettingsFile() {
-    const QString cwd = platform::WithSeparator(QDir::currentPath());
+    const QString cwd = platform::WithSeparator(platform::CurrentFolder());
     QString folder = platform::FileExists(cwd + kSharedName) ? cwd : defaultSettingsFolder();
     if (!platform::FolderExists(folder)) {
         folder = defaultSettingsFolder();
-        QDir().mkpath(folder);
+        platform::MakeFolderTree(folder);
     }
-    st().settingsFileName = QDir::cleanPath(QFileInfo(folder + kSharedName).absoluteFilePath());
-    st().settingsFolder = platform::WithSeparator(QFileInfo(st().settingsFileName).absolutePath());
+    st().settingsFileName = platform::AbsolutePath(folder + kSharedName);
+    st().settingsFolder = platform::WithSeparator(QFileInfo(st().settingsFileName).path());
 }
 
 void stamp(const char* prefix) {
@@ -70,9 +77,30 @@ bool writeOpenFile(QString* error) {
     return st().ini.save(st().openFile, error);
 }
 
-void openFile(const QString& path) {
-    st().ini.load(path); // an unreadable file here gives empty settings; the run goes on
+// A file that exists but cannot be read holds settings we do not know, a sibling program's among
+// them: the run goes on with what is in memory and the file is never written over.
+bool openFile(const QString& path) {
+    QString reason;
     st().openFile = path;
+    st().openUnreadable = !st().ini.load(path, &reason);
+    if (st().openUnreadable && !st().reported.contains(path)) {
+        st().reported.insert(path);
+        textfil::LogMessage(QStringLiteral("ADVARSEL: Kan ikke lese ") + path +
+                            QStringLiteral(": ") + reason);
+    }
+    return !st().openUnreadable;
+}
+
+// Letter by letter, as the system upper-cases: a letter without a single upper-case letter of
+// its own (ß) stays as it is.
+QString upperEachLetter(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (const char32_t c : text.toUcs4()) {
+        const char32_t upper = QChar::toUpper(c);
+        out.append(QStringView(QChar::fromUcs4(upper)));
+    }
+    return out;
 }
 
 } // namespace
@@ -105,13 +133,19 @@ void SettingsShutdown() {
         return;
     const QString name = st().settingsFileName;
     bool written = true;
-    if (!platform::IsReadOnly(name))
+    if (!platform::IsReadOnly(name) && !st().openUnreadable)
         written = st().ini.save(name);
     st().ini.clear();
     st().openFile.clear();
     if (!written)
         textfil::LogMessage(QStringLiteral("INI-CRASH i KT_REG: ") + name);
     LogExitSummary();
+    st() = State{};
+    st().settingsFileName.clear();
+    st().printTitle.clear();
+}
+
+void ResetSettings() {
     st() = State{};
 }
 
@@ -158,7 +192,7 @@ void IniWriteBool(const QString& key, bool value) {
 }
 
 bool FlushSettings() {
-    if (st().openFile.isEmpty())
+    if (st().openFile.isEmpty() || st().openUnreadable)
         return false;
     QString reason;
     if (writeOpenFile(&reason))
@@ -170,12 +204,15 @@ bool FlushSettings() {
 
 void OpenUserSettings() {
     FlushSettings();
+    st().shared = std::move(st().ini);
     openFile(st().settingsFolder + CurrentUserName() + QStringLiteral(".INI"));
 }
 
 void CloseUserSettings() {
     FlushSettings();
-    openFile(st().settingsFileName);
+    if (!openFile(st().settingsFileName))
+        st().ini = std::move(st().shared);
+    st().shared.clear();
 }
 
 QString CurrentUserName() {
@@ -184,7 +221,7 @@ QString CurrentUserName() {
         s.userCache = s.userOverride.isEmpty() ? LogonName() : s.userOverride;
     if (s.userCache.isEmpty())
         s.userCache = QStringLiteral("BRUKER");
-    return s.userCache.toUpper();
+    return upperEachLetter(s.userCache);
 }
 
 QString LogonName() {

@@ -12,8 +12,10 @@ inline constexpr char kIniVersion[] = "5.36";
 // then *error says why and the file is left untouched. A second call does nothing.
 bool SettingsStartup(QString* error = nullptr);
 
-// Writes the settings back (unless read-only), logs the exit summary and forgets everything.
+// Writes the settings back (unless read-only), logs the exit summary and empties every text.
 void SettingsShutdown();
+// The state a program has before its settings unit starts.
+void ResetSettings();
 
 void SelectSection(const QString& section);
 void ResetSection();
@@ -38,8 +40,9 @@ void IniWriteInteger(const QString& key, int value);
 bool IniReadBool(const QString& key);
 void IniWriteBool(const QString& key, bool value);
 
-// Writes the open settings object to its file, unless that file is read-only. False when the
-// file could not be written (the settings stay in memory).
+// Writes the open settings object to its file, unless that file is read-only. A file that exists
+// but could not be read is never written over. False when the file was not written (the settings
+// stay in memory).
 bool FlushSettings();
 
 void OpenUserSettings();

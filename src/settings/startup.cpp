@@ -37,6 +37,7 @@ RuntimeSwitches ScanRuntimeSwitches(const QStringList& arguments) {
 }
 
 bool StartUnit(QString* error) {
+    ResetSettings();
     const RuntimeSwitches switches = ScanRuntimeSwitches(platform::CommandLine());
     if (switches.debug || switches.install) {
         textfil::SetLogEnabled(true);

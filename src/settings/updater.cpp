@@ -1,11 +1,12 @@
 #include "updater.h"
 
 #include "common/felles.h"
+#include "platform/ansi.h"
+#include "platform/fileio.h"
 #include "platform/launcher.h"
 #include "platform/platform.h"
 #include "settings/environment.h"
 #include "settings/folders.h"
-#include "settings/inifile.h"
 #include "textfiles/textfil.h"
 
 #include <QFileInfo>
@@ -25,13 +26,52 @@ QString fileUrl(const QString& path) {
     return (path.startsWith(u'/') ? u"file://"_s : u"file:///"_s) + path;
 }
 
-// One key written through to the disk at once; the file's other sections and keys stay.
+bool sameName(QStringView a, QStringView b) {
+    return a.trimmed().compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// Sets one key as the system's profile-string call does, in place: every other line of the file,
+// comments and lines without "=" among them, stays as it was.
+void setKey(QStringList& lines, const QString& section, const QString& key, const QString& value) {
+    const QString line = key + u'=' + value;
+    qsizetype insertAt = -1; // after the last line of the section that is not empty
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QStringView text = QStringView(lines[i]).trimmed();
+        if (text.startsWith(u'[') && text.endsWith(u']')) {
+            if (insertAt >= 0)
+                break; // the next section begins
+            if (sameName(text.sliced(1, text.size() - 2), section))
+                insertAt = i + 1;
+            continue;
+        }
+        if (insertAt < 0)
+            continue;
+        if (const qsizetype eq = text.indexOf(u'='); eq >= 0 && sameName(text.first(eq), key)) {
+            lines[i] = line;
+            return;
+        }
+        if (!text.isEmpty())
+            insertAt = i + 1;
+    }
+    if (insertAt < 0)
+        lines << u'[' + section + u']' << line;
+    else
+        lines.insert(insertAt, line);
+}
+
+// One key written through to the disk at once. An unreadable or read-only file is not replaced.
 bool writeThrough(const QString& file, const QString& key, const QString& value) {
-    IniFile ini;
-    if (!ini.load(file))
-        return false; // unreadable: saving now would throw its content away
-    ini.setValue(kShortcutSection, key, value);
-    return ini.save(file);
+    QByteArray bytes;
+    if (platform::ReadWholeFile(file, bytes) == platform::ReadOutcome::Unreadable ||
+        (platform::FileExists(file) && platform::IsReadOnly(file)))
+        return false;
+    platform::TextEncoding encoding;
+    QStringList lines = platform::splitLines(platform::decodeText(bytes, encoding));
+    setKey(lines, kShortcutSection, key, value);
+    const QString text = lines.join(u"\r\n"_s) + u"\r\n"_s;
+    if (encoding == platform::TextEncoding::Ansi && !platform::isAnsiText(text))
+        encoding = platform::TextEncoding::Utf8Bom; // a path the code page cannot hold
+    return platform::WriteFileAtomically(file, platform::encodeText(text, encoding));
 }
 
 } // namespace
@@ -42,7 +82,7 @@ void StartUpdater() {
         folder = ProgramFolder();
     const QString program = platform::ProgramFilePath();
     textfil::LogMessage(u"Starter oppdatering av programmet..."_s);
-    felles::ShellOpen(folder + kUpdater, program, folder);
+    felles::ShellOpen(folder + kUpdater, program, folder, felles::ShellTarget::Program);
     textfil::LogMessage(u"Avslutter "_s + program + u" for å oppdatere i fra internett."_s);
     // The updater replaces this program's file, so the program ends whether it started or not.
     platform::RequestQuit();

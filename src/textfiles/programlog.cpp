@@ -2,10 +2,9 @@
 #include "textfil_state.h"
 
 #include "platform/ansi.h"
-#include "platform/filesystem.h"
+#include "platform/fileio.h"
 #include "platform/platform.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace textfil {
@@ -62,19 +61,27 @@ QString GetLogFileName() {
 }
 
 void LoadLog() {
-    QFile file(st().logFileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return; // an unreadable log leaves the lines in memory as they are
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    QByteArray bytes;
+    QString reason;
+    switch (platform::ReadWholeFile(st().logFileName, bytes, &reason)) {
+    case platform::ReadOutcome::Missing:
         return;
+    case platform::ReadOutcome::Unreadable:
+        // What the file holds is not ours to throw away: the log goes on in memory only.
+        st().logUnreadable = true;
+        LogMessage(QStringLiteral("ADVARSEL: Kan ikke lese ") + st().logFileName +
+                   QStringLiteral(": ") + reason);
+        return;
+    case platform::ReadOutcome::Read:
+        break;
+    }
     st().logLines = platform::splitLines(platform::decodeText(bytes, st().logEncoding));
     st().logOnDisk = bytes;
 }
 
 bool SaveLog() {
     const QString& name = st().logFileName;
-    if (name.isEmpty() || platform::IsReadOnly(name))
+    if (name.isEmpty() || st().logUnreadable || platform::IsReadOnly(name))
         return false;
     QString text;
     for (const QString& line : std::as_const(st().logLines))

@@ -12,7 +12,8 @@ struct State {
     QStringList logLines;
     QString logFileName;
     platform::TextEncoding logEncoding = platform::TextEncoding::Ansi;
-    QByteArray logOnDisk; // what the log file held when last loaded or saved
+    QByteArray logOnDisk;       // what the log file held when last loaded or saved
+    bool logUnreadable = false; // the file exists but could not be read: never write over it
     bool logEnabled = false;
     bool verboseLog = false;
     bool logWriteThrough = false;

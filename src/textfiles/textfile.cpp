@@ -5,14 +5,9 @@
 #include "platform/oserror.h"
 #include "platform/platform.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include "platform/fileio.h"
 
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace textfil {
 
@@ -40,20 +35,6 @@ int settle(int result) {
     return result;
 }
 
-bool writeAll(int fd, const char* data, qsizetype size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size_t(size));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= n;
-    }
-    return true;
-}
-
 } // namespace
 
 struct HandleAccess {
@@ -71,14 +52,14 @@ struct HandleAccess {
     static void release(TextFileHandle& h) {
         if (h.fd_ >= 0) {
             if (h.mode_ == Mode::Writing && h.end_ > 0)
-                writeAll(h.fd_, h.buffer_.constData(), h.end_);
-            ::close(h.fd_);
+                platform::WriteAll(h.fd_, h.buffer_.constData(), h.end_);
+            platform::CloseFile(h.fd_);
         }
         reset(h);
     }
 
     // Opens without showing anything; returns the I/O result.
-    static int open(TextFileHandle& h, const QString& name, Mode mode, int flags) {
+    static int open(TextFileHandle& h, const QString& name, Mode mode, platform::OpenMode how) {
         release(h);
         h.name_ = name;
         if (name.isEmpty() || name.size() > kMaxNameLength)
@@ -86,35 +67,19 @@ struct HandleAccess {
         // The read-only attribute holds for everybody, root included.
         if (mode == Mode::Writing && platform::FileExists(name) && platform::IsReadOnly(name))
             return IoAccessDenied;
-        const QByteArray path = QFile::encodeName(name);
-        int fd;
-        do {
-            // Non-blocking only for the open itself: a FIFO must not hang us.
-            fd = ::open(path.constData(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
-        } while (fd < 0 && errno == EINTR);
-        if (fd < 0)
-            return platform::WindowsErrorFromErrno(errno, name);
-        // Lines come only from plain files; a device such as /dev/full may take the output.
-        struct stat info;
-        const bool usable =
-            ::fstat(fd, &info) == 0 &&
-            (S_ISREG(info.st_mode) || (mode == Mode::Writing && S_ISCHR(info.st_mode)));
-        if (!usable) {
-            ::close(fd);
-            return IoAccessDenied;
-        }
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-        h.fd_ = fd;
+        const platform::OpenedFile file = platform::OpenFile(name, how);
+        if (file.fd < 0)
+            return platform::WindowsErrorFromErrno(file.error, name);
+        h.fd_ = file.fd;
         h.mode_ = mode;
         h.buffer_.resize(kTextBufferSize);
         return IoOk;
     }
 
     static int flush(TextFileHandle& h) {
-        const bool ok = writeAll(h.fd_, h.buffer_.constData(), h.end_);
-        const int err = errno;
+        const int err = platform::WriteAll(h.fd_, h.buffer_.constData(), h.end_);
         h.end_ = 0; // what failed to reach the disk is gone; never write it twice
-        return ok ? IoOk : platform::WindowsErrorFromErrno(err, h.name_);
+        return err == 0 ? IoOk : platform::WindowsErrorFromErrno(err, h.name_);
     }
 
     static int writeLine(TextFileHandle& h, QByteArrayView text) {
@@ -126,12 +91,14 @@ struct HandleAccess {
                 return r;
         }
         if (needed > h.buffer_.size()) {
-            if (!writeAll(h.fd_, text.data(), text.size()) || !writeAll(h.fd_, "\r\n", 2))
-                return platform::WindowsErrorFromErrno(errno, h.name_);
-            return IoOk;
+            int err = platform::WriteAll(h.fd_, text.data(), text.size());
+            if (err == 0)
+                err = platform::WriteAll(h.fd_, "\r\n", 2);
+            return err == 0 ? IoOk : platform::WindowsErrorFromErrno(err, h.name_);
         }
         char* dst = h.buffer_.data() + h.end_;
-        std::memcpy(dst, text.data(), size_t(text.size()));
+        if (!text.isEmpty()) // an empty view may carry no address at all
+            std::memcpy(dst, text.data(), size_t(text.size()));
         dst[text.size()] = '\r';
         dst[text.size() + 1] = '\n';
         h.end_ += needed;
@@ -144,8 +111,8 @@ struct HandleAccess {
             return IoFileNotOpen;
         }
         int result = h.mode_ == Mode::Writing ? flush(h) : IoOk;
-        if (::close(h.fd_) != 0 && result == IoOk && errno != EINTR)
-            result = platform::WindowsErrorFromErrno(errno, h.name_);
+        if (const int err = platform::CloseFile(h.fd_); err != 0 && result == IoOk)
+            result = platform::WindowsErrorFromErrno(err, h.name_);
         reset(h);
         return result;
     }
@@ -162,10 +129,7 @@ struct HandleAccess {
         }
         if (h.end_ == h.buffer_.size())
             h.buffer_.resize(h.buffer_.size() * 2);
-        ssize_t n;
-        do {
-            n = ::read(h.fd_, h.buffer_.data() + h.end_, size_t(h.buffer_.size() - h.end_));
-        } while (n < 0 && errno == EINTR);
+        ssize_t n = platform::ReadSome(h.fd_, h.buffer_.data() + h.end_, h.buffer_.size() - h.end_);
         if (n < 0) {
             h.readError_ = platform::WindowsErrorFromErrno(errno, h.name_);
             h.endOfData_ = true;
@@ -250,9 +214,9 @@ QString codeText(int code) {
     return QString::number(code);
 }
 
-int openAndReport(TextFileHandle& h, const QString& name, TextFileHandle::Mode mode, int flags,
-                  QString (*message)(const QString&, int)) {
-    const int result = settle(HandleAccess::open(h, name, mode, flags));
+int openAndReport(TextFileHandle& h, const QString& name, TextFileHandle::Mode mode,
+                  platform::OpenMode how, QString (*message)(const QString&, int)) {
+    const int result = settle(HandleAccess::open(h, name, mode, how));
     if (result != IoOk)
         platform::ShowMessage(message(name, result));
     return result;
@@ -261,7 +225,7 @@ int openAndReport(TextFileHandle& h, const QString& name, TextFileHandle::Mode m
 } // namespace
 
 int OpenTextForRead(TextFileHandle& handle, const QString& name) {
-    return openAndReport(handle, name, TextFileHandle::Mode::Reading, O_RDONLY,
+    return openAndReport(handle, name, TextFileHandle::Mode::Reading, platform::OpenMode::Read,
                          [](const QString& n, int code) {
                              return QStringLiteral("Feil under åpning av ") + n +
                                     QStringLiteral("  (FEILNR.: ") + codeText(code) + u')';
@@ -269,7 +233,7 @@ int OpenTextForRead(TextFileHandle& handle, const QString& name) {
 }
 
 int OpenTextForAppend(TextFileHandle& handle, const QString& name) {
-    return openAndReport(handle, name, TextFileHandle::Mode::Writing, O_WRONLY | O_APPEND,
+    return openAndReport(handle, name, TextFileHandle::Mode::Writing, platform::OpenMode::Append,
                          [](const QString& n, int code) {
                              return QStringLiteral("Feil under åpning av ") + n +
                                     QStringLiteral("  (") + codeText(code) + u')';
@@ -277,7 +241,7 @@ int OpenTextForAppend(TextFileHandle& handle, const QString& name) {
 }
 
 int CreateTextFile(TextFileHandle& handle, const QString& name) {
-    return openAndReport(handle, name, TextFileHandle::Mode::Writing, O_WRONLY | O_CREAT | O_TRUNC,
+    return openAndReport(handle, name, TextFileHandle::Mode::Writing, platform::OpenMode::Create,
                          [](const QString& n, int code) {
                              return QStringLiteral("Feil under oppretting av ny fil: ") + n +
                                     QStringLiteral("  (") + codeText(code) + u')';

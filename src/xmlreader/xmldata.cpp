@@ -2,10 +2,8 @@
 
 #include "common/felles.h"
 #include "platform/ansi.h"
+#include "platform/names.h"
 #include "textfiles/textfil.h"
-
-#include <QDir>
-#include <QFileInfo>
 
 #include <memory>
 
@@ -90,7 +88,7 @@ void XmlReportError(int code, const QString& text) {
 
 bool XmlOpen(const QString& name) {
     State& s = st();
-    s.fullName = QDir::cleanPath(QFileInfo(name).absoluteFilePath());
+    s.fullName = platform::AbsolutePath(name);
     s.readError = 0;
     textfil::OpenTextForRead(s.file, s.fullName);
     if (textfil::LastIOResult() != 0) {
@@ -104,10 +102,15 @@ bool XmlOpen(const QString& name) {
 
 QString XmlReadLine() {
     State& s = st();
+    // A failed read ends the reading; the line last read stays current for the report.
+    if (s.readError != 0)
+        return {};
     QByteArrayView bytes;
-    if (s.file.mode() == textfil::TextFileHandle::Mode::Reading && s.readError == 0) {
-        if (const int r = textfil::ReadTextLine(s.file, bytes))
+    if (s.file.mode() == textfil::TextFileHandle::Mode::Reading) {
+        if (const int r = textfil::ReadTextLine(s.file, bytes)) {
             s.readError = r;
+            return {};
+        }
     }
     s.rawLine = platform::fromAnsi(bytes);
     if (s.encoding == kUtf8)

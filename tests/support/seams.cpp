@@ -3,7 +3,6 @@
 #include "platform/platform.h"
 
 #include <QCoreApplication>
-#include <QEvent>
 
 ScopedProgramPath::ScopedProgramPath(const QString& path) {
     platform::SetProgramFilePathForTesting(path);
@@ -13,32 +12,23 @@ ScopedProgramPath::~ScopedProgramPath() {
     platform::SetProgramFilePathForTesting(QString());
 }
 
-namespace {
-
-// Sees the quit request as the application receives it.
-class QuitWatch : public QObject {
-public:
-    bool seen = false;
-    bool eventFilter(QObject*, QEvent* event) override {
-        seen = seen || event->type() == QEvent::Quit;
-        return false;
-    }
-};
-
-} // namespace
-
 bool QuitRequested() {
-    QuitWatch watch;
-    QCoreApplication::instance()->installEventFilter(&watch);
-    // Queued last, so it runs after everything already waiting; it ends a loop nothing ended.
+    // Two hops: a quit request already waiting ends the loop in the first round of events, and
+    // the second hop, queued during that round, is then dropped with `watch`. Without a request
+    // the second hop ends the loop itself.
+    QObject watch;
+    bool requested = true;
     QMetaObject::invokeMethod(
         &watch,
-        [&watch] {
-            if (!watch.seen)
-                QCoreApplication::exit(1);
+        [&] {
+            QMetaObject::invokeMethod(
+                &watch,
+                [&] {
+                    requested = false;
+                    QCoreApplication::exit(1);
+                },
+                Qt::QueuedConnection);
         },
         Qt::QueuedConnection);
-    const int code = QCoreApplication::exec();
-    QCoreApplication::instance()->removeEventFilter(&watch);
-    return watch.seen && code == 0;
+    return QCoreApplication::exec() == 0 && requested;
 }

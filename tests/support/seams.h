@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/filesystem.h"
 #include "platform/launcher.h"
 
 #include <QString>
@@ -18,26 +17,6 @@ public:
 
 private:
     platform::Launcher previous_;
-};
-
-class ScopedCursorSink {
-public:
-    explicit ScopedCursorSink(platform::CursorSink sink) {
-        platform::SetCursorSink(std::move(sink));
-    }
-    ~ScopedCursorSink() { platform::SetCursorSink(nullptr); }
-    ScopedCursorSink(const ScopedCursorSink&) = delete;
-    ScopedCursorSink& operator=(const ScopedCursorSink&) = delete;
-};
-
-class ScopedRemovalRefusal {
-public:
-    explicit ScopedRemovalRefusal(platform::RemovalRefusal refuse) {
-        platform::SetRemovalRefusal(std::move(refuse));
-    }
-    ~ScopedRemovalRefusal() { platform::SetRemovalRefusal(nullptr); }
-    ScopedRemovalRefusal(const ScopedRemovalRefusal&) = delete;
-    ScopedRemovalRefusal& operator=(const ScopedRemovalRefusal&) = delete;
 };
 
 class ScopedProgramPath {

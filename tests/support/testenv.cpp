@@ -7,7 +7,37 @@
 #include <QDir>
 #include <QFile>
 
-TestEnv::TestEnv() {
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool neutral(const QString& path) {
+    const QString upper = path.toUpper();
+    return !upper.contains(u"TMP"_s) && !upper.contains(u"TEMP"_s) && !upper.contains(u"SPOOL"_s);
+}
+
+// Below a neutral base the random part of the name must not bring one of the words in.
+QTemporaryDir sandbox(const QString& base) {
+    if (base.isEmpty())
+        return QTemporaryDir();
+    for (;;) {
+        QTemporaryDir dir(base + u"/samflyt-XXXXXX"_s);
+        if (!dir.isValid() || neutral(dir.path()))
+            return dir;
+    }
+}
+
+} // namespace
+
+QString NeutralRoot() {
+    for (const QString& candidate : {u"/dev/shm"_s, QDir::currentPath()}) {
+        if (neutral(candidate) && QFileInfo(candidate).isDir() && QFileInfo(candidate).isWritable())
+            return candidate;
+    }
+    return {};
+}
+
+TestEnv::TestEnv(const QString& base) : dir_(sandbox(base)) {
     EXPECT_TRUE(dir_.isValid());
     for (const char* sub : {"appdata", "home", "temp", "work"})
         mkdir(QLatin1String(sub));

@@ -17,7 +17,8 @@
 // folder, the shared units started fresh, and message boxes recorded instead of shown.
 class TestEnv {
 public:
-    TestEnv();
+    // The sandbox lies in the system's temporary folder, or below base when one is given.
+    explicit TestEnv(const QString& base = {});
     ~TestEnv();
     TestEnv(const TestEnv&) = delete;
     TestEnv& operator=(const TestEnv&) = delete;
@@ -50,6 +51,10 @@ private:
     QString oldCwd_;
     std::map<std::string, std::pair<bool, QByteArray>> savedEnv_;
 };
+
+// A folder for sandboxes whose path holds none of the words the clean-up looks for ("TMP",
+// "TEMP", "SPOOL"), or empty when this machine has none.
+QString NeutralRoot();
 
 // Test fixture giving each test its own TestEnv.
 class UnitTest : public ::testing::Test {
