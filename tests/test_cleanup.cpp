@@ -19,12 +19,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <functional>
 #include <optional>
+#include <random>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -380,6 +383,43 @@ TEST_F(CleanupFolder, AReadOnlyFolderIsEmptiedAllTheSame) {
                Check(textfil::ErrorCount() == errors, "no error lines") &&
                Check((st.st_mode & 07777) == 0555, "the kept folder keeps its mode");
     }));
+}
+
+// While the clean-up runs, another program swaps subfolders for links to a folder outside. What
+// was checked is never looked up by its name again, so the folder outside keeps everything.
+TEST_F(CleanupFolder, SubfoldersSwappedForLinksWhileItRunsLeadNowhere) {
+    put(u"ute/viktig.txt"_s);
+    put(u"ute/mappe/dypere.txt"_s);
+    const QStringList outside = treeOf(env.path(u"ute"_s));
+    const QByteArray ute = QFile::encodeName(env.path(u"ute"_s));
+    const QByteArray rydd = QFile::encodeName(env.path(u"rydd"_s));
+    std::mt19937 seeds(20261217);
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<int> order;
+        for (int i = 0; i < 300; ++i) {
+            put(u"rydd/s"_s + QString::number(i) + u"/f.txt"_s);
+            order.push_back(i);
+        }
+        std::mt19937 random(seeds());
+        std::shuffle(order.begin(), order.end(), random);
+        std::atomic<bool> done{false};
+        std::thread swapper([&] {
+            for (int i : order) {
+                if (done)
+                    return;
+                const QByteArray folder = rydd + "/s" + QByteArray::number(i);
+                const QByteArray moved = rydd + "/flyttet" + QByteArray::number(i);
+                if (::rename(folder.constData(), moved.constData()) == 0)
+                    ::symlink(ute.constData(), folder.constData());
+            }
+        });
+        ClearFolder(env.path(u"rydd"_s));
+        done = true;
+        swapper.join();
+        ASSERT_EQ(treeOf(env.path(u"ute"_s)), outside);
+        ClearFolder(env.path(u"rydd"_s)); // the links made after the listing
+    }
 }
 
 TEST_F(CleanupFolder, ShowsTheBusyPointerAroundEachFolder) {

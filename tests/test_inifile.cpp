@@ -142,6 +142,29 @@ TEST(IniFileWrite, DuplicateKeysKeepTheirPlaces) {
 
 // A store is Windows-1252 without a mark, unless that would lose a character: a path such as
 // /tmp/łódź must lead to its folder at the next start.
+// Long sections are looked up by a hash, short ones by a scan: both answer alike, a repeated key
+// by its first entry.
+TEST(IniFileParse, LongAndShortSectionsFindTheSameKeys) {
+    for (const int keys : {3, 15, 16, 17, 40}) {
+        SCOPED_TRACE(keys);
+        QByteArray text = "[S]\r\n";
+        for (int i = 0; i < keys; ++i)
+            text += "Key" + QByteArray::number(i) + "=" + QByteArray::number(i) + "\r\n";
+        text += "KEY0=repeat\r\nkey1=repeat\r\n";
+        IniFile ini = parsed(text);
+        EXPECT_EQ(ini.value(u"s"_s, u"kEy0"_s), u"0"_s);
+        EXPECT_EQ(ini.value(u"S"_s, u"KEY"_s + QString::number(keys - 1)),
+                  QString::number(keys - 1));
+        EXPECT_FALSE(ini.contains(u"S"_s, u"Key"_s + QString::number(keys)));
+        EXPECT_EQ(ini.keys(u"S"_s).size(), keys);
+        ini.setValue(u"S"_s, u"key1"_s, u"ny"_s);
+        ini.setValue(u"S"_s, u"Ekstra"_s, u"e"_s);
+        EXPECT_EQ(ini.value(u"S"_s, u"KEY1"_s), u"ny"_s);
+        EXPECT_EQ(ini.value(u"S"_s, u"ekstra"_s), u"e"_s);
+        EXPECT_TRUE(ini.serialize().contains("\r\nkey1=repeat\r\n")) << "the repeat is kept";
+    }
+}
+
 TEST(IniFileWrite, NewStoreIsWindows1252UnlessItHoldsWhatTheCodePageLacks) {
     IniFile ini;
     ini.setValue(u"S"_s, u"k"_s, u"\u00F8\u20AC"_s); // ø €

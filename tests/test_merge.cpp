@@ -225,6 +225,33 @@ TEST_F(Merge, FileFailuresEndTheRunAndAreReported) {
     EXPECT_TRUE(QFile::exists(host.resultat));
 }
 
+// A result that names the template or the data file, by any path or link, would destroy it: the
+// run refuses before anything is created, as the open template made it fail where the program
+// was born.
+TEST_F(Merge, AResultNeverReplacesItsOwnTemplateOrDataFile) {
+    const QByteArray mal = "[k.a]\n";
+    const QByteArray data = dataFile("k", {"<a>1</a>"});
+    env.write(u"work/mal.flettemal"_s, mal);
+    env.write(u"work/data.xml"_s, data);
+    ASSERT_EQ(::link(QFile::encodeName(host.mal).constData(),
+                     QFile::encodeName(env.path(u"work/hard.txt"_s)).constData()),
+              0);
+    ASSERT_TRUE(QFile::link(host.data, env.path(u"work/myk.txt"_s)));
+    const QStringList results = {
+        host.mal,  u"mal.flettemal"_s,    u"./mal.flettemal"_s,       env.path(u"work/hard.txt"_s),
+        host.data, u"../work/data.xml"_s, env.path(u"work/myk.txt"_s)};
+    for (const QString& result : results) {
+        SCOPED_TRACE(result.toStdString());
+        host.resultat = result;
+        env.messages.clear();
+        EXPECT_FALSE(engine.LesFlettefiler());
+        EXPECT_EQ(env.messages,
+                  QStringList{u"Feil under oppretting av ny fil: "_s + result + u"  (32)"_s});
+        EXPECT_EQ(env.read(u"work/mal.flettemal"_s), mal);
+        EXPECT_EQ(env.read(u"work/data.xml"_s), data);
+    }
+}
+
 TEST_F(Merge, AWriteFailureInTheLoopEndsTheRunOnce) {
     // More than the write buffer, so the failure comes from a line write inside the loop.
     QByteArray mal;

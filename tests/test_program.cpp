@@ -7,6 +7,13 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <cstdio>
+#include <functional>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -18,7 +25,9 @@ struct Outcome {
 
 class Program : public UnitTest {
 protected:
-    Outcome run(const QStringList& args) {
+    // A program that has not ended after `seconds` counts as hung: it is killed and the exit code
+    // is -1.
+    Outcome run(const QStringList& args, int seconds = 60) {
         QProcess p;
         QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
         e.remove(u"DISPLAY"_s);
@@ -27,14 +36,59 @@ protected:
         p.setProcessEnvironment(e);
         p.setWorkingDirectory(env.work());
         p.start(QStringLiteral(SAMFLYT_BINARY), args);
-        EXPECT_TRUE(p.waitForFinished(60000));
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+        const bool ended = p.waitForFinished(seconds * 1000);
+        EXPECT_TRUE(ended) << "hung";
+        if (!ended) {
+            p.kill();
+            p.waitForFinished();
+        }
+        return {ended && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
                 QString::fromUtf8(p.readAllStandardError())};
+    }
+
+    // The program started with arguments given as bytes, as a shell passes a name that is no
+    // valid UTF-8; QProcess would have to turn them into text first.
+    Outcome runBytes(const QList<QByteArray>& args) {
+        const QByteArray program = SAMFLYT_BINARY;
+        std::vector<char*> argv{const_cast<char*>(program.constData())};
+        for (const QByteArray& a : args)
+            argv.push_back(const_cast<char*>(a.constData()));
+        argv.push_back(nullptr);
+        const QByteArray appData = "APPDATA=" + QFile::encodeName(env.appData());
+        const QByteArray home = "HOME=" + QFile::encodeName(env.path(u"home"_s));
+        char* envp[] = {const_cast<char*>(appData.constData()), const_cast<char*>(home.constData()),
+                        nullptr};
+        int err[2];
+        if (::pipe(err) != 0)
+            return {};
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::dup2(err[1], 2);
+            ::close(err[0]);
+            if (::chdir(QFile::encodeName(env.work()).constData()) == 0)
+                ::execve(argv[0], argv.data(), envp);
+            ::_exit(127);
+        }
+        ::close(err[1]);
+        QByteArray text;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(err[0], buffer, sizeof buffer)) > 0;)
+            text.append(buffer, n);
+        ::close(err[0]);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, QString::fromUtf8(text)};
     }
     QString example(const char* name) {
         return QStringLiteral(SAMFLYT_EXAMPLES "/") + QLatin1String(name);
     }
 };
+
+// The kind of a file system entry (S_IFIFO, S_IFLNK, ...), without following a link.
+mode_t kindOf(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & S_IFMT : 0;
+}
 
 } // namespace
 
@@ -141,4 +195,95 @@ TEST_F(Program, AnUnreadableSettingsFileStopsTheStart) {
     EXPECT_EQ(r.exitCode, 3);
     EXPECT_TRUE(r.err.contains(u"Kan ikke lese innstillingsfilen "_s)) << r.err.toStdString();
     EXPECT_FALSE(QFile::exists(env.path(u"work/c"_s)));
+}
+
+// Special files where the settings or the log belong: nothing may block the start or fill the
+// memory. An unreadable settings file stops the start; an unreadable log is left alone.
+TEST_F(Program, SpecialFilesNeverHangTheStart) {
+    env.write(u"work/mal.flettemal"_s, "[k.a]\n");
+    env.write(u"work/data.xml"_s, "<?xml version=\"1.0\" ?>\n<r>\n<k>\n<a>1</a>\n</k>\n");
+    const QStringList merge = {u"-m"_s, u"mal.flettemal"_s, u"-d"_s, u"data.xml"_s,
+                               u"-r"_s, u"ut.txt"_s,        u"-b"_s};
+    const QString settings = env.path(u"appdata/Morvikan/etc/morvikan.ini"_s);
+    const QString log = env.path(u"appdata/Morvikan/log/samflyt.log"_s);
+    const auto fifo = [](const QString& path) {
+        QFile::remove(path);
+        ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+    };
+    const auto zero = [](const QString& path) {
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::link(u"/dev/zero"_s, path));
+    };
+    struct Case {
+        const char* what;
+        QString path;
+        std::function<void(const QString&)> make;
+        int exitCode;
+    };
+    const std::vector<Case> cases = {
+        {"a FIFO as the settings file in the current folder", env.path(u"work/morvikan.ini"_s),
+         fifo, 3},
+        {"a FIFO as the settings file", settings, fifo, 3},
+        {"a link to /dev/zero as the settings file", settings, zero, 3},
+        {"a FIFO as the log", log, fifo, 0},
+        {"a link to /dev/zero as the log", log, zero, 0},
+    };
+    env.stop();
+    const QByteArray ini = env.read(u"appdata/Morvikan/etc/morvikan.ini"_s);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        env.write(u"appdata/Morvikan/etc/morvikan.ini"_s, ini + "[STANDARD]\r\nLogToFile=1\r\n");
+        c.make(c.path);
+        QFile::remove(env.path(u"work/ut.txt"_s));
+        const Outcome r = run(merge, 10);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
+        EXPECT_TRUE(kindOf(c.path) == S_IFIFO || kindOf(c.path) == S_IFLNK) << "left as it was";
+        if (c.exitCode == 3) {
+            EXPECT_TRUE(r.err.contains(u"Kan ikke lese innstillingsfilen "_s + c.path))
+                << r.err.toStdString();
+        } else {
+            EXPECT_EQ(env.read(u"work/ut.txt"_s), QByteArray("1\r\n"));
+        }
+        QFile::remove(c.path);
+    }
+    env.start();
+}
+
+// A file name that is no valid UTF-8 (an old share's Latin-1) still names its file.
+TEST_F(Program, FileNamesThatAreNoUtf8AreMergedAsTheyAre) {
+    const QByteArray work = QFile::encodeName(env.work());
+    const QByteArray mal = "mal\xe6\xf8\xe5.flettemal";
+    const QByteArray data = "data\xe6.xml";
+    const QByteArray result = "ut\xe5.txt";
+    for (const auto& [name, content] :
+         {std::pair{mal, QByteArray("[k.a]\n")},
+          std::pair{data, QByteArray("<?xml version=\"1.0\" ?>\n"
+                                     "<r>\n<k>\n<a>1</a>\n</k>\n")}}) {
+        FILE* file = std::fopen((work + '/' + name).constData(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fwrite(content.constData(), 1, size_t(content.size()), file);
+        std::fclose(file);
+    }
+    const Outcome r = runBytes({"-m", mal, "-d", data, "-r", result, "-b"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    FILE* out = std::fopen((work + '/' + result).constData(), "rb");
+    ASSERT_NE(out, nullptr) << "the result keeps the name it was given";
+    char bytes[16] = {};
+    const size_t n = std::fread(bytes, 1, sizeof bytes, out);
+    std::fclose(out);
+    EXPECT_EQ(QByteArray(bytes, qsizetype(n)), QByteArray("1\r\n"));
+    for (const QByteArray& name : {mal, data, result})
+        ::unlink((work + '/' + name).constData());
+}
+
+TEST_F(Program, AResultOverItsOwnTemplateIsRefused) {
+    const QByteArray mal = "[k.a]\n";
+    env.write(u"work/t.flettemal"_s, mal);
+    env.write(u"work/data.xml"_s, "<?xml version=\"1.0\" ?>\n<r>\n<k>\n<a>1</a>\n</k>\n");
+    const Outcome r = run(
+        {u"-m"_s, u"t.flettemal"_s, u"-d"_s, u"data.xml"_s, u"-r"_s, u"./t.flettemal"_s, u"-b"_s});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(u"Feil under oppretting av ny fil: ./t.flettemal  (32)"_s))
+        << r.err.toStdString();
+    EXPECT_EQ(env.read(u"work/t.flettemal"_s), mal);
 }

@@ -345,3 +345,25 @@ TEST_F(Settings, TheUserNameIsUpperCasedLetterByLetterAndShutdownEmptiesTheTexts
     ASSERT_TRUE(env.start());
     EXPECT_EQ(PrintTitle(), u"utskrift"_s); // a new start begins afresh
 }
+
+// Settings and log kept elsewhere by links (a chain for the settings): a run writes both files
+// where the links lead and leaves every link in place.
+TEST_F(Settings, LinkedSettingsAndLogStayLinked) {
+    const QString log = env.path(u"appdata/Morvikan/log/test_core.log"_s);
+    env.stop();
+    env.write(u"elsewhere/ekte.ini"_s, "[STANDARD]\r\nLogToFile=1\r\n");
+    env.write(u"elsewhere/ekte.log"_s, "");
+    QFile::remove(sharedFile());
+    QFile::remove(log);
+    ASSERT_TRUE(QFile::link(env.path(u"elsewhere/ekte.ini"_s), env.path(u"elsewhere/mellom"_s)));
+    ASSERT_TRUE(QFile::link(env.path(u"elsewhere/mellom"_s), sharedFile()));
+    ASSERT_TRUE(QFile::link(env.path(u"elsewhere/ekte.log"_s), log));
+    ASSERT_TRUE(env.start());
+    IniWriteString(u"Farge"_s, u"gul"_s);
+    env.stop();
+    for (const QString& link : {sharedFile(), env.path(u"elsewhere/mellom"_s), log})
+        EXPECT_TRUE(QFileInfo(link).isSymLink()) << link.toStdString();
+    EXPECT_TRUE(env.read(u"elsewhere/ekte.ini"_s).contains("Farge=gul"));
+    EXPECT_TRUE(env.read(u"elsewhere/ekte.log"_s).contains("START: "));
+    env.start();
+}

@@ -25,6 +25,19 @@ QString naiveRemoveAttributes(QString s) {
     return s;
 }
 
+// The letter repair read literally: row by row, the first occurrence replaced while there is one.
+QString naiveFixLetters(QString s) {
+    const std::pair<QString, QString> rows[] = {
+        {u"\u00C3\u00A6"_s, u"æ"_s}, {u"\u00C3\u00B8"_s, u"ø"_s}, {u"\u00C3\u00A5"_s, u"å"_s},
+        {u"\u00C3\u2020"_s, u"Æ"_s}, {u"\u00C3\u02DC"_s, u"Ø"_s}, {u"\u00C3\u2026"_s, u"Å"_s},
+    };
+    for (const auto& [misread, letter] : rows) {
+        for (qsizetype at = s.indexOf(misread); at >= 0; at = s.indexOf(misread))
+            s.replace(at, misread.size(), letter);
+    }
+    return s;
+}
+
 class XmlReader : public UnitTest {
 protected:
     void verbose() {
@@ -105,6 +118,20 @@ TEST(XmlReaderLines, AttributeRemovalMatchesTheLiteralRuleOnRandomLines) {
         for (int i = 0; i < length; ++i)
             line.append(QChar(alphabet[random.bounded(0, 7)]));
         ASSERT_EQ(RemoveAttributes(line), naiveRemoveAttributes(line)) << line.toStdString();
+    }
+}
+
+TEST(XmlReaderLines, LetterRepairMatchesTheLiteralRuleOnRandomLines) {
+    // The lead character, every second character of the table, the letters themselves and a
+    // stranger, so that runs, overlaps and near misses all turn up.
+    const char16_t alphabet[] = u"\u00C3\u00A6\u00B8\u00A5\u2020\u02DC\u2026\u00E6\u00C5\u00E9x";
+    QRandomGenerator random(4321);
+    for (int round = 0; round < 20000; ++round) {
+        QString line;
+        const int length = random.bounded(0, 30);
+        for (int i = 0; i < length; ++i)
+            line.append(QChar(alphabet[random.bounded(0, 11)]));
+        ASSERT_EQ(XmlFixLetters(line), naiveFixLetters(line)) << line.toStdString();
     }
 }
 

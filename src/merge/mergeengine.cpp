@@ -60,7 +60,10 @@ bool MergeEngine::LesFlettefiler() {
         return false;
     if (textfil::OpenTextForRead(FraFil, host_.flettemal()) != 0)
         return false;
-    if (textfil::CreateTextFile(TilFil, host_.resultatfil()) != 0) {
+    // The open template made this fail where the program was born; a result over its own
+    // template or data file would destroy them.
+    if (textfil::CreateTextFile(TilFil, host_.resultatfil(),
+                                {host_.flettemal(), host_.fletteData()}) != 0) {
         textfil::CloseTextFile(FraFil);
         return false;
     }

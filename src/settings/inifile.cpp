@@ -23,6 +23,12 @@ QString folded(const QString& name) {
     return name.toCaseFolded();
 }
 
+bool sameName(const QString& a, const QString& b) {
+    return QString::compare(a, b, Qt::CaseInsensitive) == 0;
+}
+
+constexpr qsizetype kIndexedFrom = 16; // keys in a section before it gets a hash
+
 bool isSectionLine(QStringView line) {
     return line.size() >= 2 && line.front() == u'[' && line.back() == u']';
 }
@@ -128,7 +134,7 @@ QStringList IniFile::keys(const QString& section) const {
         return names;
     for (qsizetype i = 0; i < qsizetype(s->entries.size()); ++i) {
         const Entry& entry = s->entries[size_t(i)];
-        if (s->index.value(folded(entry.key)) == i)
+        if (entryAt(*s, entry.key) == i)
             names.append(entry.key);
     }
     return names;
@@ -158,12 +164,27 @@ IniFile::Section& IniFile::findOrAdd(const QString& section) {
 }
 
 qsizetype IniFile::entryAt(const Section& section, const QString& key) {
-    return section.index.value(folded(key), -1);
+    if (!section.index.isEmpty())
+        return section.index.value(folded(key), -1);
+    for (qsizetype i = 0; i < qsizetype(section.entries.size()); ++i) {
+        if (sameName(section.entries[size_t(i)].key, key))
+            return i;
+    }
+    return -1;
 }
 
 void IniFile::addEntry(Section& section, const QString& key, const QString& value) {
-    const QString name = folded(key);
-    if (!section.index.contains(name)) // a repeated key is found by its first entry
-        section.index.insert(name, qsizetype(section.entries.size()));
     section.entries.push_back({key, value});
+    const qsizetype count = qsizetype(section.entries.size());
+    if (count < kIndexedFrom)
+        return;
+    // A repeated key is found by its first entry: built backwards, the first one is put last.
+    if (count == kIndexedFrom) {
+        for (qsizetype i = count - 1; i >= 0; --i)
+            section.index.insert(folded(section.entries[size_t(i)].key), i);
+        return;
+    }
+    const QString name = folded(key);
+    if (!section.index.contains(name))
+        section.index.insert(name, count - 1);
 }

@@ -49,7 +49,9 @@ private:
     struct Section {
         QString name;
         std::vector<Entry> entries;
-        QHash<QString, qsizetype> index; // folded key -> its first entry
+        // Folded key -> its first entry; built only once the section is long enough to need it,
+        // as most sections hold a handful of keys and a hash each would cost more than it saves.
+        QHash<QString, qsizetype> index;
     };
 
     const Section* find(const QString& section) const;

@@ -59,6 +59,9 @@ private:
 int OpenTextForRead(TextFileHandle& handle, const QString& name);
 int OpenTextForAppend(TextFileHandle& handle, const QString& name);
 int CreateTextFile(TextFileHandle& handle, const QString& name);
+// inputs names files the new one must never replace, such as the files a run reads: naming one of
+// them, by any path or link, fails as a file in use (32) before anything is created.
+int CreateTextFile(TextFileHandle& handle, const QString& name, const QStringList& inputs);
 
 // Writes the text and CR LF. No message box on failure.
 int WriteTextLine(TextFileHandle& handle, QByteArrayView ansiText);

@@ -59,11 +59,16 @@ struct HandleAccess {
     }
 
     // Opens without showing anything; returns the I/O result.
-    static int open(TextFileHandle& h, const QString& name, Mode mode, platform::OpenMode how) {
+    static int open(TextFileHandle& h, const QString& name, Mode mode, platform::OpenMode how,
+                    const QStringList& inputs = {}) {
         release(h);
         h.name_ = name;
         if (name.isEmpty() || name.size() > kMaxNameLength)
             return IoPathNotFound;
+        for (const QString& input : inputs) {
+            if (platform::SameFile(name, input))
+                return IoSharingViolation;
+        }
         // The read-only attribute holds for everybody, root included.
         if (mode == Mode::Writing && platform::FileExists(name) && platform::IsReadOnly(name))
             return IoAccessDenied;
@@ -215,8 +220,9 @@ QString codeText(int code) {
 }
 
 int openAndReport(TextFileHandle& h, const QString& name, TextFileHandle::Mode mode,
-                  platform::OpenMode how, QString (*message)(const QString&, int)) {
-    const int result = settle(HandleAccess::open(h, name, mode, how));
+                  platform::OpenMode how, QString (*message)(const QString&, int),
+                  const QStringList& inputs = {}) {
+    const int result = settle(HandleAccess::open(h, name, mode, how, inputs));
     if (result != IoOk)
         platform::ShowMessage(message(name, result));
     return result;
@@ -241,11 +247,17 @@ int OpenTextForAppend(TextFileHandle& handle, const QString& name) {
 }
 
 int CreateTextFile(TextFileHandle& handle, const QString& name) {
-    return openAndReport(handle, name, TextFileHandle::Mode::Writing, platform::OpenMode::Create,
-                         [](const QString& n, int code) {
-                             return QStringLiteral("Feil under oppretting av ny fil: ") + n +
-                                    QStringLiteral("  (") + codeText(code) + u')';
-                         });
+    return CreateTextFile(handle, name, {});
+}
+
+int CreateTextFile(TextFileHandle& handle, const QString& name, const QStringList& inputs) {
+    return openAndReport(
+        handle, name, TextFileHandle::Mode::Writing, platform::OpenMode::Create,
+        [](const QString& n, int code) {
+            return QStringLiteral("Feil under oppretting av ny fil: ") + n + QStringLiteral("  (") +
+                   codeText(code) + u')';
+        },
+        inputs);
 }
 
 int WriteTextLine(TextFileHandle& handle, QByteArrayView ansiText) {

@@ -5,6 +5,8 @@
 #include "platform/names.h"
 #include "textfiles/textfil.h"
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 
 namespace xmldata {
@@ -54,11 +56,29 @@ bool isDeclaration(const State& s) {
 } // namespace
 
 QString XmlFixLetters(QString line) {
-    // Replacing every occurrence at once is the same as replacing the first one until none is
-    // left: no letter of the table can form a new two-character text.
-    for (const LetterRow& row : kLetters) {
-        line.replace(QString(reinterpret_cast<const QChar*>(row.misread), 2), QChar(row.letter));
+    // Every misread letter is U+00C3 and one more character, and no repaired letter is either of
+    // them: so one pass from the left repairs what replacing row by row, first occurrence first,
+    // repairs, in time linear in the line.
+    const QChar lead(char16_t(0x00C3));
+    if (!line.contains(lead))
+        return line;
+    QChar* text = line.data();
+    const qsizetype n = line.size();
+    qsizetype out = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (text[i] == lead && i + 1 < n) {
+            const auto row =
+                std::find_if(std::begin(kLetters), std::end(kLetters),
+                             [&](const LetterRow& r) { return r.misread[1] == text[i + 1]; });
+            if (row != std::end(kLetters)) {
+                text[out++] = QChar(row->letter);
+                ++i;
+                continue;
+            }
+        }
+        text[out++] = text[i];
     }
+    line.truncate(out);
     return line;
 }
 
