@@ -1,17 +1,19 @@
 # The two commands a new machine needs: `make run` and `make test`.
-BUILD   ?= build
-CMAKE   ?= cmake
+BUILD      ?= build
+ASAN_BUILD ?= build-asan
+CMAKE      ?= cmake
+JOBS       ?= $(shell nproc)
 DEMO_APPDATA := $(CURDIR)/$(BUILD)/demo-appdata
 
-.PHONY: all deps configure build run test bench format clean
+.PHONY: all deps configure build run test test-asan bench format clean
 
 all: build
 
 deps:
 	@scripts/install-deps
 
-$(BUILD)/build.ninja: CMakeLists.txt src/CMakeLists.txt tests/CMakeLists.txt | deps
-	$(CMAKE) -S . -B $(BUILD) -G Ninja
+$(BUILD)/build.ninja: CMakeLists.txt src/CMakeLists.txt tests/CMakeLists.txt bench/CMakeLists.txt | deps
+	$(CMAKE) -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
 
 configure: $(BUILD)/build.ninja
 
@@ -28,14 +30,24 @@ run: build
 	@iconv -f WINDOWS-1252 -t UTF-8 $(BUILD)/faktura.fletteresultat | tr -d '\r'
 
 test: build
-	cd $(BUILD) && ctest --output-on-failure --timeout 300
+	cd $(BUILD) && ctest --output-on-failure --timeout 300 -j $(JOBS)
+
+# The whole suite once more under AddressSanitizer and UndefinedBehaviorSanitizer, in a build
+# of its own.
+test-asan: deps
+	$(CMAKE) -S . -B $(ASAN_BUILD) -G Ninja -DSAMFLYT_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug \
+	    $(CMAKE_FLAGS)
+	$(CMAKE) --build $(ASAN_BUILD)
+	cd $(ASAN_BUILD) && UBSAN_OPTIONS=print_stacktrace=1 \
+	    ctest --output-on-failure --timeout 600 -j $(JOBS)
 
 bench: build
 	@scripts/install-deps bench
-	bench/run-bench $(BUILD)/samflyt
+	$(CMAKE) --build $(BUILD) --target bench_floor bench_bareqt
+	bench/run-bench $(BUILD)
 
 format:
-	clang-format -i $$(git ls-files '*.cpp' '*.h')
+	clang-format -i $$(git ls-files '*.cpp' '*.h' '*.c')
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -9,6 +9,11 @@ DIR/template         80-character lines, LF; about one line in twenty holds
 DIR/template.env     the same text with ${V_NNN} in place of each token (envsubst)
 DIR/script.sed       one s/// per variable, in data-file order
 DIR/vars.sh          export V_NNN='...' for every variable
+DIR/vars.tsv         token TAB value for every variable, in data-file order (the C floor)
+
+    gen-data.py DIR MEGABYTES SEED dense
+
+DIR/template.dense   80-character lines, each with five distinct tokens
 
 Standard library only. The plain lines come from a fixed pool, so 200 MB take a
 few seconds; the random generator is seeded, so every run gets the same files.
@@ -75,6 +80,9 @@ def write_support_files(folder):
     with open(os.path.join(folder, "vars.sh"), "w", newline="\n") as f:
         for n in range(1, VARIABLES + 1):
             f.write(f"export V_{n:03d}='{value(n)}'\n")
+    with open(os.path.join(folder, "vars.tsv"), "w", newline="\n") as f:
+        for n in range(1, VARIABLES + 1):
+            f.write(f"[rec.v{n:03d}]\t{value(n)}\n")
 
 
 def write_templates(folder, total_bytes, seed):
@@ -107,13 +115,36 @@ def write_templates(folder, total_bytes, seed):
     return written
 
 
+def write_dense(folder, total_bytes, seed):
+    """Every line holds five distinct tokens: the worst case for the merge's token work."""
+    rng = random.Random(seed)
+    pool = []
+    for _ in range(4096):
+        picks = rng.sample(range(1, VARIABLES + 1), 5)
+        room = LINE - 5 * len("[rec.v000]")
+        text = filler(rng, room)
+        cuts = sorted(rng.randint(0, room) for _ in picks)
+        bounds = [0] + cuts + [room]
+        pieces = [text[bounds[i]:bounds[i + 1]] for i in range(len(bounds) - 1)]
+        line = pieces[0] + "".join(f"[rec.v{n:03d}]{p}" for n, p in zip(picks, pieces[1:]))
+        pool.append(line + "\n")
+    lines = -(-total_bytes // (LINE + 1))
+    with open(os.path.join(folder, "template.dense"), "wb") as f:
+        for start in range(0, lines, len(pool)):
+            f.write("".join(pool[: min(len(pool), lines - start)]).encode("ascii"))
+    return lines
+
+
 def main():
-    if len(sys.argv) not in (3, 4):
-        sys.exit("usage: gen-data.py DIR MEGABYTES [SEED]")
+    if len(sys.argv) not in (3, 4, 5):
+        sys.exit("usage: gen-data.py DIR MEGABYTES [SEED] [dense]")
     folder = sys.argv[1]
     total = int(float(sys.argv[2]) * 1024 * 1024)
-    seed = int(sys.argv[3]) if len(sys.argv) == 4 else 1
+    seed = int(sys.argv[3]) if len(sys.argv) >= 4 else 1
     write_support_files(folder)
+    if len(sys.argv) == 5 and sys.argv[4] == "dense":
+        print(write_dense(folder, total, seed))
+        return
     lines = write_templates(folder, total, seed)
     print(lines)
 

@@ -1,6 +1,6 @@
 #include "platform/cursor.h"
+#include "platform/fileio.h"
 #include "platform/filesystem.h"
-#include "platform/platform.h"
 #include "platform/registry.h"
 #include "settings/cleanup.h"
 #include "settings/folders.h"

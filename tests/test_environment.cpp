@@ -1,3 +1,4 @@
+#include "platform/fileio.h"
 #include "platform/platform.h"
 #include "platform/registry.h"
 #include "settings/environment.h"
@@ -26,6 +27,12 @@ const QString kInterfaces = kTcpip + QStringLiteral("\\Interfaces");
 const QString kComputerName =
     QStringLiteral("SYSTEM\\CurrentControlSet\\Control\\ComputerName\\ComputerName");
 
+// A text in a table of cases, written as a plain literal.
+struct Cell : QString {
+    Cell(const char* text) : QString(QString::fromUtf8(text)) {}
+    Cell(const QString& text) : QString(text) {}
+};
+
 // A registry value as a test writes it: absent, a single text, or a list of texts.
 using RegValue = std::variant<std::monostate, QString, QStringList>;
 RegValue text(const char* value) {
@@ -37,7 +44,7 @@ RegValue texts(const QStringList& values) {
 const RegValue none;
 
 struct NetworkInterface {
-    QString name;
+    Cell name;
     RegValue dhcp;
     RegValue fixed;
 };
@@ -94,11 +101,11 @@ protected:
 TEST_F(EnvironmentRegistry, IpAddressFollowsOverrideDomainAndInterfaces) {
     struct Case {
         const char* what;
-        QString override;
+        Cell override;
         RegValue domain;
         RegValue dhcpDomain;
         std::vector<NetworkInterface> interfaces;
-        QString expected;
+        Cell expected;
     };
     const std::vector<Case> cases = {
         {"override without a domain",
@@ -147,13 +154,13 @@ TEST_F(EnvironmentRegistry, IpAddressFollowsOverrideDomainAndInterfaces) {
          "",
          text("firma.no"),
          none,
-         {{"{A}", text("0.0.0.0"), texts({"10.0.0.6"})}},
+         {{"{A}", text("0.0.0.0"), texts({QStringLiteral("10.0.0.6")})}},
          "0.0.0.0"},
         {"DHCP address as a list counts as 0.0.0.0",
          "",
          text("firma.no"),
          none,
-         {{"{A}", texts({"10.0.0.5"}), text("10.0.0.6")}},
+         {{"{A}", texts({QStringLiteral("10.0.0.5")}), text("10.0.0.6")}},
          "10.0.0.6"},
         {"no interfaces", "", text("firma.no"), none, {}, "0.0.0.0"},
         {"interfaces without an address",
@@ -185,14 +192,14 @@ TEST_F(EnvironmentRegistry, NetworkDomainFallsBackToDhcpDomain) {
         const char* what;
         RegValue domain;
         RegValue dhcpDomain;
-        QString expected;
+        Cell expected;
     };
     const std::vector<Case> cases = {
         {"domain first", text("firma.no"), text("dhcp.no"), "firma.no"},
         {"empty domain", text(""), text("dhcp.no"), "dhcp.no"},
         {"missing domain", none, text("dhcp.no"), "dhcp.no"},
-        {"domain that is not a text reads as empty", texts({"firma.no"}), text("dhcp.no"),
-         "dhcp.no"},
+        {"domain that is not a text reads as empty", texts({QStringLiteral("firma.no")}),
+         text("dhcp.no"), "dhcp.no"},
         {"neither", none, none, ""},
     };
     for (const Case& c : cases) {
@@ -209,8 +216,8 @@ TEST_F(EnvironmentRegistry, SingleValueQueriesReadTheirOwnValue) {
         const char* what;
         QString (*query)();
         RegistryRoot root;
-        QString key;
-        QString name;
+        Cell key;
+        Cell name;
     };
     const std::vector<Case> cases = {
         {"NotesDataFolder", kt_reg::NotesDataFolder, RegistryRoot::CurrentUser,
@@ -249,8 +256,8 @@ TEST_F(EnvironmentRegistry, LogLoginWritesLogonNameNodeAndAddress) {
     struct Case {
         const char* what;
         RegValue domain;
-        QString ipOverride;
-        QString expected;
+        Cell ipOverride;
+        Cell expected;
     };
     const std::vector<Case> cases = {
         {"on a domain", text("firma.no"), "", "LOGIN: ola  node: PC1.firma.no IP:10.0.0.5"},
@@ -263,11 +270,12 @@ TEST_F(EnvironmentRegistry, LogLoginWritesLogonNameNodeAndAddress) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         FakeMachine machine;
-        machine.computerName("PC1")
+        machine.computerName(QStringLiteral("PC1"))
             .domains(c.domain, none)
             .interfaces({{"{A}", text("10.0.0.5"), none}});
         kt_reg::SetIpOverride(c.ipOverride);
-        kt_reg::SetUserOverride("per"); // the logon name is never the user given with --user
+        kt_reg::SetUserOverride(
+            QStringLiteral("per")); // the logon name is never the user given with --user
         kt_reg::LogLogin();
         ASSERT_FALSE(LogMessagesOnly().isEmpty());
         EXPECT_EQ(LogMessagesOnly().last(), c.expected);
@@ -277,7 +285,7 @@ TEST_F(EnvironmentRegistry, LogLoginWritesLogonNameNodeAndAddress) {
 TEST(EnvironmentPlatform, DescriptionNamesPlatformVersionAndBuild) {
     struct Case {
         platform::OsVersion version;
-        QString expected;
+        Cell expected;
     };
     const std::vector<Case> cases = {
         {{2, 6, 1, 7601}, "Windows NT/2000/XP Version: 6.1 Build: 7601"},
@@ -296,7 +304,7 @@ TEST(EnvironmentPlatform, DescriptionNamesPlatformVersionAndBuild) {
 
 TEST(EnvironmentPlatform, VersionComesFromTheKernelRelease) {
     struct Case {
-        QString release;
+        Cell release;
         int major, minor, build;
     };
     const std::vector<Case> cases = {
@@ -319,7 +327,7 @@ TEST(EnvironmentPlatform, VersionComesFromTheKernelRelease) {
     EXPECT_EQ(here.major, expected.major);
     EXPECT_EQ(here.minor, expected.minor);
     EXPECT_EQ(here.build, expected.build);
-    EXPECT_TRUE(kt_reg::PlatformDescription().startsWith("Ukjent Version: "));
+    EXPECT_TRUE(kt_reg::PlatformDescription().startsWith(QStringLiteral("Ukjent Version: ")));
 }
 
 // Environment variables set, or unset when there is no value.
@@ -342,7 +350,7 @@ TEST_F(EnvironmentFolders, DesktopAndTempFolderFollowTheEnvironment) {
         const char* what;
         std::vector<EnvSetting> settings;
         QString (*query)();
-        QString expected;
+        Cell expected;
     };
     const std::vector<Case> cases = {
         {"desktop below USERPROFILE",
@@ -374,20 +382,20 @@ TEST_F(EnvironmentFolders, DesktopAndTempFolderFollowTheEnvironment) {
 }
 
 TEST_F(EnvironmentFolders, HostsFolderIsTheEtcFolderWhenItExists) {
-    const QString windows = env.path("windows");
+    const QString windows = env.path(QStringLiteral("windows"));
     env.setEnv("WINDIR", QFile::encodeName(windows));
-    env.mkdir("windows/system32/drivers");
+    env.mkdir(QStringLiteral("windows/system32/drivers"));
     EXPECT_EQ(kt_reg::HostsFolder(), windows) << "no etc folder";
 
-    env.write("windows/system32/drivers/etc", "not a folder");
+    env.write(QStringLiteral("windows/system32/drivers/etc"), "not a folder");
     EXPECT_EQ(kt_reg::HostsFolder(), windows) << "etc is a file";
 
-    QFile::remove(windows + "/system32/drivers/etc");
-    env.mkdir("windows/system32/drivers/etc");
-    EXPECT_EQ(kt_reg::HostsFolder(), windows + "/system32/drivers/etc");
+    QFile::remove(windows + QStringLiteral("/system32/drivers/etc"));
+    env.mkdir(QStringLiteral("windows/system32/drivers/etc"));
+    EXPECT_EQ(kt_reg::HostsFolder(), windows + QStringLiteral("/system32/drivers/etc"));
 
     env.unsetEnv("WINDIR");
-    if (!platform::FolderExists("/system32/drivers/etc")) {
+    if (!platform::FolderExists(QStringLiteral("/system32/drivers/etc"))) {
         EXPECT_EQ(kt_reg::HostsFolder(), QString()) << "WINDIR unset";
     }
 }
@@ -395,9 +403,9 @@ TEST_F(EnvironmentFolders, HostsFolderIsTheEtcFolderWhenItExists) {
 TEST(EnvironmentLinuxRegistry, AnswersTheHostNameAndNoLoopbackInterface) {
     const platform::RegistryBackend& registry = platform::Registry();
     EXPECT_EQ(kt_reg::MachineName(), QSysInfo::machineHostName());
-    EXPECT_EQ(
-        registry.readString(RegistryRoot::LocalMachine, kComputerName.toUpper(), "computername"),
-        QSysInfo::machineHostName())
+    EXPECT_EQ(registry.readString(RegistryRoot::LocalMachine, kComputerName.toUpper(),
+                                  QStringLiteral("computername")),
+              QSysInfo::machineHostName())
         << "key and value names ignore letter case";
 
     const QStringList interfaces = registry.subkeys(RegistryRoot::LocalMachine, kInterfaces);
@@ -406,16 +414,18 @@ TEST(EnvironmentLinuxRegistry, AnswersTheHostNameAndNoLoopbackInterface) {
     const QRegularExpression ipv4(QStringLiteral("^\\d{1,3}(\\.\\d{1,3}){3}$"));
     for (const QString& name : interfaces) {
         SCOPED_TRACE(name.toStdString());
-        EXPECT_NE(name, "lo");
+        EXPECT_NE(name, QStringLiteral("lo"));
         const QString key = (kInterfaces + u'\\' + name).toUpper();
-        const auto address = registry.readString(RegistryRoot::LocalMachine, key, "IPAddress");
+        const auto address =
+            registry.readString(RegistryRoot::LocalMachine, key, QStringLiteral("IPAddress"));
         ASSERT_TRUE(address.has_value());
         EXPECT_TRUE(ipv4.match(*address).hasMatch()) << address->toStdString();
-        EXPECT_FALSE(address->startsWith("127.")) << "loopback address";
+        EXPECT_FALSE(address->startsWith(QStringLiteral("127."))) << "loopback address";
     }
 
-    EXPECT_EQ(registry.readString(RegistryRoot::LocalMachine, kTcpip, "DhcpDomain"), QString());
-    EXPECT_FALSE(registry.keyExists(RegistryRoot::LocalMachine, "Network\\Logon"));
+    EXPECT_EQ(registry.readString(RegistryRoot::LocalMachine, kTcpip, QStringLiteral("DhcpDomain")),
+              QString());
+    EXPECT_FALSE(registry.keyExists(RegistryRoot::LocalMachine, QStringLiteral("Network\\Logon")));
     EXPECT_EQ(kt_reg::NotesDataFolder(), QString());
     EXPECT_EQ(kt_reg::SpoolFolder(), QString());
 }

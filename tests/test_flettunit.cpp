@@ -1,15 +1,16 @@
 #include "support/seams.h"
 #include "support/testenv.h"
 
-#include "merge/flettunit.h"
-#include "merge/widgetwindow.h"
-#include "merge/xmlvar.h"
 #include "platform/launcher.h"
 #include "platform/platform.h"
 #include "settings/folders.h"
 #include "settings/inifile.h"
 #include "settings/placement.h"
 #include "settings/settingsfile.h"
+#include "sysinfo/programname.h"
+#include "ui/flettunit.h"
+#include "ui/widgetwindow.h"
+#include "ui/xmlvar.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -30,7 +31,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Answers the browse buttons from a script; records the folder each one started in.
-struct ScriptedDialog : OpenDialog {
+struct ScriptedDialog : ui::OpenDialog {
     std::deque<std::optional<QString>>* answers;
     QStringList* startFolders;
     std::optional<QString> execute(QWidget*, const QString& initialDir) override {
@@ -53,10 +54,10 @@ protected:
     }
 
     void commandLine(const QStringList& args) {
-        platform::SetCommandLine(QStringList{platform::ProgramFilePath()} + args);
+        platform::Arguments().set(QStringList{platform::ProgramFilePath()} + args);
     }
-    std::unique_ptr<TFletteForm> makeForm() {
-        auto form = std::make_unique<TFletteForm>();
+    std::unique_ptr<ui::TFletteForm> makeForm() {
+        auto form = std::make_unique<ui::TFletteForm>();
         auto dialog = std::make_unique<ScriptedDialog>();
         dialog->answers = &answers;
         dialog->startFolders = &startFolders;
@@ -82,11 +83,8 @@ protected:
 
     std::deque<std::optional<QString>> answers;
     QStringList startFolders;
-    std::vector<platform::LaunchRequest> launches;
-    ScopedLauncher recorder{[this](const platform::LaunchRequest& r) {
-        launches.push_back(r);
-        return true;
-    }};
+    LaunchRecorder launcher;
+    std::vector<platform::LaunchRequest>& launches = launcher.requests;
 };
 
 } // namespace
@@ -148,7 +146,7 @@ TEST_F(MainForm, SwitchesFillTheBoxesAndFlettRunsTheMerge) {
     EXPECT_EQ(form->eFletteData->currentText(), u"data.xml"_s);
     EXPECT_EQ(form->eResultatfil->currentText(), u"ut.txt"_s);
     EXPECT_FALSE(form->batmode());
-    EXPECT_EQ(ProgramName(), u"Samflyt"_s);
+    EXPECT_EQ(sysinfo::ProgramName(), u"Samflyt"_s);
     form->show();
     EXPECT_FALSE(QFile::exists(env.path(u"work/ut.txt"_s))); // nothing runs by itself
     form->eResultatfil->setEditText(u"annet.txt"_s);
@@ -260,10 +258,8 @@ TEST_F(MainForm, UpdateHandsOverAndEnds) {
     form->Oppdaterdirektefrainternett1->trigger();
     // No updater in "bin": the one beside the program is started, as a program.
     const QString folder = platform::WithSeparator(QFileInfo(platform::ProgramFilePath()).path());
-    ASSERT_EQ(launches.size(), 1u);
-    EXPECT_EQ(launches[0].program, folder + u"oppdater.exe"_s);
-    EXPECT_EQ(launches[0].arguments, QStringList{platform::ProgramFilePath()});
-    EXPECT_EQ(launches[0].workingFolder, folder);
+    EXPECT_EQ(launches, (std::vector<platform::LaunchRequest>{
+                            {folder + u"oppdater.exe"_s, {platform::ProgramFilePath()}, folder}}));
     EXPECT_TRUE(QuitRequested());
     form.reset();
     EXPECT_FALSE(personalSections().contains(u"VINDU-Fletteform"_s)) << "ending is no closing";
@@ -299,7 +295,7 @@ class Viewer : public MainForm {};
 
 TEST_F(Viewer, ShowsEveryVariableOfTheLastRead) {
     auto form = makeForm();
-    TXMLVariabelForm viewer;
+    ui::TXMLVariabelForm viewer;
     form->setVariableViewer(&viewer);
     EXPECT_EQ(viewer.size(), QSize(284, 453));
     EXPECT_EQ(viewer.VarGrid->rowCount(), 256);
@@ -326,7 +322,7 @@ TEST_F(Viewer, ShowsEveryVariableOfTheLastRead) {
 
 TEST_F(Viewer, VisDataBringsAnOpenViewerToTheFront) {
     auto form = makeForm();
-    TXMLVariabelForm viewer;
+    ui::TXMLVariabelForm viewer;
     form->setVariableViewer(&viewer);
     form->eFletteData->setEditText(u"data.xml"_s);
     form->show();
@@ -342,7 +338,7 @@ TEST_F(Viewer, VisDataBringsAnOpenViewerToTheFront) {
 // placement is not stored.
 TEST_F(Viewer, ClosingTheMainFormStoresOnlyItsOwnPlacement) {
     auto form = makeForm();
-    TXMLVariabelForm viewer;
+    ui::TXMLVariabelForm viewer;
     form->setVariableViewer(&viewer);
     form->show();
     viewer.show();
@@ -365,7 +361,7 @@ TEST_F(Viewer, PlacementMeansTheOuterFrame) {
     const QRect frame = window.frameGeometry();
     if (frame.size() == window.size())
         GTEST_SKIP() << "this platform draws no window frame";
-    WidgetWindow placed(&window);
+    ui::WidgetWindow placed(&window);
     EXPECT_EQ(placed.left(), frame.x());
     EXPECT_EQ(placed.top(), frame.y());
     EXPECT_EQ(placed.width(), frame.width());
@@ -392,7 +388,7 @@ TEST_F(Viewer, PlacementMeansTheOuterFrame) {
 
 TEST_F(Viewer, KeepsItsPlaceAndIsOnlyHiddenWhenClosed) {
     {
-        TXMLVariabelForm viewer;
+        ui::TXMLVariabelForm viewer;
         viewer.show();
         viewer.move(120, 130);
         viewer.close();
@@ -402,6 +398,6 @@ TEST_F(Viewer, KeepsItsPlaceAndIsOnlyHiddenWhenClosed) {
         viewer.hide();
     }
     EXPECT_EQ(personalValue(u"VINDU-XMLVariabelform"_s, u"Left"_s), u"120"_s);
-    TXMLVariabelForm again;
+    ui::TXMLVariabelForm again;
     EXPECT_EQ(again.pos(), QPoint(120, 130));
 }

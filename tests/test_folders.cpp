@@ -1,5 +1,6 @@
 #include "support/testenv.h"
 
+#include "platform/fileio.h"
 #include "platform/platform.h"
 #include "settings/folders.h"
 #include "settings/inifile.h"

@@ -1,3 +1,4 @@
+#include "support/faultyfile.h"
 #include "support/testenv.h"
 
 #include "settings/inifile.h"
@@ -5,11 +6,9 @@
 #include <QDir>
 #include <QFile>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <optional>
 #include <random>
@@ -287,45 +286,18 @@ TEST_F(IniFileDisk, SaveFailsWhereNoFileCanBeWritten) {
     EXPECT_TRUE(QDir(folder() + u"/folder.ini/inside"_s).exists());
 }
 
-namespace {
-
-// Lets this process write files of at most `limit` bytes, the way a nearly full disk would: the
-// write that crosses the limit fails. Root is bound by it too.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t limit) {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lower = old_;
-        lower.rlim_cur = limit;
-        active_ = setrlimit(RLIMIT_FSIZE, &lower) == 0;
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-    bool active() const { return active_; }
-
-private:
-    rlimit old_{};
-    void (*oldHandler_)(int) = nullptr;
-    bool active_ = false;
-};
-
-} // namespace
-
-// Small stores go through Qt's write buffer, large ones past it; a short write must fail in both.
+// A disk that fills up on the way, early or late, in a small store and a large one: the old file
+// stays as it was and nothing is left beside it.
 TEST_F(IniFileDisk, FailedWriteLeavesTheOldFileUnchanged) {
     struct Case {
         const char* what;
-        rlim_t limit;
+        qsizetype failsAfter;
         int keys;
     };
     const std::vector<Case> cases = {
-        {"small store", 1024, 60},
-        {"large store", 4096, 2000},
+        {"small store, at once", 0, 60},
+        {"small store, half way", 1024, 60},
+        {"large store, near the end", 80000, 2000},
     };
     const QByteArray old = bytes("\xEF\xBB\xBF[S]\r\nk=old\r\n; kept by hand\r\n");
     for (const Case& c : cases) {
@@ -338,12 +310,11 @@ TEST_F(IniFileDisk, FailedWriteLeavesTheOldFileUnchanged) {
         bool saved = true;
         QString error;
         {
-            FileSizeLimit limit(c.limit);
-            ASSERT_TRUE(limit.active());
+            FaultyFile full(file(), {.writeFailsAfter = c.failsAfter, .error = ENOSPC});
             saved = ini.save(file(), &error);
         }
         EXPECT_FALSE(saved);
-        EXPECT_TRUE(error.contains(QString::fromLocal8Bit(strerror(EFBIG)))) << error.toStdString();
+        EXPECT_EQ(error, QString::fromLocal8Bit(strerror(ENOSPC)));
         EXPECT_EQ(content(), old);
         EXPECT_EQ(folderEntries(), QStringList({u"test.ini"_s})); // no temporary file left behind
     }

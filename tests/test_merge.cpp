@@ -8,13 +8,14 @@
 
 #include <QFile>
 
+#include <random>
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-struct RecordingHost : MergeHost {
+struct RecordingHost : merge::MergeHost {
     QString mal, data, resultat;
     QStringList closedWith;
     QString flettemal() const override { return mal; }
@@ -23,7 +24,7 @@ struct RecordingHost : MergeHost {
     void closeMainForm(const QString& reason) override { closedWith.append(reason); }
 };
 
-struct RecordingView : VariableView {
+struct RecordingView : merge::VariableView {
     QStringList events;
     void clearVariables() override { events.append(u"clear"_s); }
     void setObjectCaption(const QString& name) override { events.append(u"caption "_s + name); }
@@ -60,7 +61,7 @@ protected:
 
     RecordingHost host;
     RecordingView view;
-    MergeEngine engine;
+    merge::MergeEngine engine;
     bool ok = false;
 };
 
@@ -215,14 +216,17 @@ TEST_F(Merge, FileFailuresEndTheRunAndAreReported) {
     EXPECT_FALSE(engine.LesFlettefiler());
     EXPECT_EQ(env.messages.last(), u"Feil under lukking av fil"_s);
 
-    // A template that fails while it is read.
-    host.mal = u"/proc/self/mem"_s;
+    // A template that fails while it is read: an I/O error (31) after its first line.
     host.resultat = env.path(u"work/ut.txt"_s);
-    EXPECT_FALSE(engine.LesFlettefiler());
-    EXPECT_TRUE(
-        env.messages.last().startsWith(u"Feil under lesing av /proc/self/mem  (FEILNR.: "_s));
-    EXPECT_TRUE(LogMessagesOnly().last().startsWith(u"FEIL: Feil under lesing av"_s));
-    EXPECT_TRUE(QFile::exists(host.resultat));
+    {
+        env.write(u"work/mal.flettemal"_s, "[k.a]\nto\ntre\n");
+        FaultyFile failing(host.mal, {.readFailsAfter = 8});
+        EXPECT_FALSE(engine.LesFlettefiler());
+    }
+    EXPECT_EQ(env.messages.last(), u"Feil under lesing av "_s + host.mal + u"  (FEILNR.: 31)"_s);
+    EXPECT_EQ(LogMessagesOnly().last(),
+              u"FEIL: Feil under lesing av "_s + host.mal + u"  (FEILNR.: 31)"_s);
+    EXPECT_EQ(env.read(u"work/ut.txt"_s), QByteArray("1\r\n")); // what was read is written
 }
 
 // A result that names the template or the data file, by any path or link, would destroy it: the
@@ -265,12 +269,15 @@ TEST_F(Merge, AWriteFailureInTheLoopEndsTheRunOnce) {
 }
 
 TEST_F(Merge, AReadErrorInTheDataFileIsLoggedInFourLines) {
-    host.data = u"/proc/self/mem"_s;
+    env.write(u"work/data.xml"_s, dataFile("k", {"<a>1</a>"}));
     env.write(u"work/mal.flettemal"_s, "x\n");
-    EXPECT_FALSE(engine.LesFlettefiler());
+    {
+        FaultyFile failing(host.data, {.readFailsAfter = 0});
+        EXPECT_FALSE(engine.LesFlettefiler());
+    }
     const QStringList log = LogMessagesOnly();
     ASSERT_EQ(log.size(), 4);
-    EXPECT_EQ(log[0], u"Feil på innlesing av variabler fra XML-fil: /proc/self/mem"_s);
+    EXPECT_EQ(log[0], u"Feil på innlesing av variabler fra XML-fil: "_s + host.data);
     EXPECT_EQ(log[1], u" xmlobject: "_s);
     EXPECT_EQ(log[2], u" xmlline: "_s);
     EXPECT_EQ(log[3], u" variabel nr.: 1 variabel:  verdi: "_s);
@@ -295,10 +302,68 @@ TEST_F(Merge, AReadErrorAfterSomeLinesNamesTheLineLastRead) {
     EXPECT_EQ(env.read(u"work/ut.fletteresultat"_s), QByteArray("12[k.c]\r\n"));
 }
 
+namespace {
+
+// The merge of a whole template read literally: the text up to the first Ctrl-Z, split at every
+// LF, every CR dropped, each line changed variable by variable, each ended with CR LF.
+QByteArray literalMerge(QByteArray mal, const merge::MergeEngine& table) {
+    if (const qsizetype z = mal.indexOf('\x1A'); z >= 0)
+        mal.truncate(z);
+    QList<QByteArray> lines = mal.split('\n');
+    if (lines.last().isEmpty())
+        lines.removeLast();
+    QByteArray out;
+    for (QByteArray line : lines) {
+        line.replace("\r", "");
+        for (int n = 1; n <= table.AntallVariabler(); ++n) {
+            const QByteArray& token = table.Variabel(n);
+            if (const qsizetype at = line.indexOf(token); at >= 0 && !token.isEmpty())
+                line.replace(at, token.size(), table.Verdi(n));
+        }
+        out += line + "\r\n";
+    }
+    return out;
+}
+
+} // namespace
+
+// The template arrives in pieces of every size, so that tokens, CR LF pairs, lone CRs and Ctrl-Z
+// fall across the edge of what was read at once: the result is always the literal one.
+TEST_F(Merge, BlocksOfAnySizeGiveTheLiteralResult) {
+    env.write(u"work/data.xml"_s,
+              dataFile("k", {"<a>A</a>", "<bb>[k.a]</bb>", "<c></c>", "<a>zweite</a>"}));
+    const char* pieces[] = {"[k.a]", "[k.bb]", "[k.c]", "[k.", "\r\n", "\r",
+                            "\n",    "tekst ", "[",     "]",   "\x1A", "a"};
+    std::mt19937 random(8080);
+    for (int round = 0; round < 300; ++round) {
+        QByteArray mal;
+        const int count = int(random() % 40);
+        for (int i = 0; i < count; ++i)
+            mal += pieces[random() % std::size(pieces)];
+        const qsizetype chunk = qsizetype(1 + random() % 9);
+        SCOPED_TRACE(mal.toStdString() + " in pieces of " + std::to_string(chunk));
+        env.write(u"work/mal.flettemal"_s, mal);
+        {
+            FaultyFile pieceByPiece(host.mal, {.readChunk = chunk});
+            ok = engine.LesFlettefiler();
+        }
+        ASSERT_TRUE(ok);
+        ASSERT_EQ(env.read(u"work/ut.fletteresultat"_s), literalMerge(mal, engine));
+    }
+}
+
+TEST_F(Merge, ALineLongerThanTheBuffersIsMergedWhole) {
+    const QByteArray middle(3 * textfil::kTextBufferSize, 'x');
+    const QByteArray result =
+        merge(dataFile("k", {"<a>1</a>", "<b>2</b>"}), "[k.a]" + middle + "[k.b]\nslutt");
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(result, "1" + middle + "2\r\nslutt\r\n");
+}
+
 TEST(MergeSwitchScan, ReadsTheFourSwitches) {
     struct Case {
         QStringList args;
-        MergeSwitches expected;
+        merge::MergeSwitches expected;
     };
     const std::vector<Case> cases = {
         {{u"samflyt"_s, u"-m"_s, u"a"_s, u"-d"_s, u"b"_s, u"-r"_s, u"c"_s, u"-b"_s},
@@ -312,7 +377,7 @@ TEST(MergeSwitchScan, ReadsTheFourSwitches) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(u' ').toStdString());
-        const MergeSwitches got = ScanMergeSwitches(c.args);
+        const merge::MergeSwitches got = merge::ScanMergeSwitches(c.args);
         EXPECT_EQ(got.flettemal, c.expected.flettemal);
         EXPECT_EQ(got.fletteData, c.expected.fletteData);
         EXPECT_EQ(got.resultatfil, c.expected.resultatfil);

@@ -28,14 +28,28 @@ protected:
     // A program that has not ended after `seconds` counts as hung: it is killed and the exit code
     // is -1.
     Outcome run(const QStringList& args, int seconds = 60) {
+        return runProgram(QStringLiteral(SAMFLYT_BINARY), args, seconds);
+    }
+
+    // With a display: the offscreen platform stands in for a screen.
+    Outcome runWithDisplay(const QString& program, const QStringList& args) {
+        return runProgram(program, args, 60, true);
+    }
+
+    Outcome runProgram(const QString& program, const QStringList& args, int seconds,
+                       bool display = false) {
         QProcess p;
         QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
         e.remove(u"DISPLAY"_s);
         e.remove(u"WAYLAND_DISPLAY"_s);
+        if (display) {
+            e.insert(u"DISPLAY"_s, u":99"_s);
+            e.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        }
         e.insert(u"APPDATA"_s, env.appData());
         p.setProcessEnvironment(e);
         p.setWorkingDirectory(env.work());
-        p.start(QStringLiteral(SAMFLYT_BINARY), args);
+        p.start(program, args);
         const bool ended = p.waitForFinished(seconds * 1000);
         EXPECT_TRUE(ended) << "hung";
         if (!ended) {
@@ -286,4 +300,79 @@ TEST_F(Program, AResultOverItsOwnTemplateIsRefused) {
     EXPECT_TRUE(r.err.contains(u"Feil under oppretting av ny fil: ./t.flettemal  (32)"_s))
         << r.err.toStdString();
     EXPECT_EQ(env.read(u"work/t.flettemal"_s), mal);
+}
+
+// A batch run without a display needs Qt Core only: the program does not even name the widget
+// or graphics libraries, so they are never loaded.
+TEST_F(Program, TheProgramNeedsNoWidgetLibrary) {
+    QProcess ldd;
+    ldd.start(u"ldd"_s, {QStringLiteral(SAMFLYT_BINARY)});
+    ASSERT_TRUE(ldd.waitForFinished(30000));
+    const QString needed = QString::fromLocal8Bit(ldd.readAllStandardOutput());
+    EXPECT_TRUE(needed.contains(u"libQt6Core"_s)) << needed.toStdString();
+    EXPECT_FALSE(needed.contains(u"libQt6Widgets"_s)) << needed.toStdString();
+    EXPECT_FALSE(needed.contains(u"libQt6Gui"_s)) << needed.toStdString();
+}
+
+namespace {
+
+const QStringList kMerge = {u"-m"_s, u"mal.flettemal"_s, u"-d"_s, u"data.xml"_s,
+                            u"-r"_s, u"ut.txt"_s,        u"-b"_s};
+
+} // namespace
+
+// With a display the window module is loaded and the batch merge runs in the main form; the
+// installed tree finds its module as the build tree does.
+TEST_F(Program, WithADisplayTheWindowModuleRunsTheBatch) {
+    env.write(u"work/mal.flettemal"_s, "[k.a]\n");
+    env.write(u"work/data.xml"_s, "<?xml version=\"1.0\" ?>\n<r>\n<k>\n<a>1</a>\n</k>\n");
+    Outcome r = runWithDisplay(QStringLiteral(SAMFLYT_BINARY), kMerge);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(env.read(u"work/ut.txt"_s), QByteArray("1\r\n"));
+
+    const QString prefix = env.path(u"installert"_s);
+    QProcess install;
+    install.start(u"cmake"_s,
+                  {u"--install"_s, QStringLiteral(SAMFLYT_BUILD_DIR), u"--prefix"_s, prefix});
+    ASSERT_TRUE(install.waitForFinished(60000));
+    ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().constData();
+    QFile::remove(env.path(u"work/ut.txt"_s));
+    r = runWithDisplay(prefix + u"/bin/samflyt"_s, kMerge);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(env.read(u"work/ut.txt"_s), QByteArray("1\r\n"));
+}
+
+// A module that is missing, broken or from another build of the program: a clear message and the
+// exit status 2, never a crash. Without a display the module is not needed at all.
+TEST_F(Program, AWindowModuleThatDoesNotFitIsRefused) {
+    env.write(u"work/mal.flettemal"_s, "[k.a]\n");
+    env.write(u"work/data.xml"_s, "<?xml version=\"1.0\" ?>\n<r>\n<k>\n<a>1</a>\n</k>\n");
+    const QString program = env.path(u"kopi/samflyt"_s);
+    env.mkdir(u"kopi"_s);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(SAMFLYT_BINARY), program));
+    const QString module = env.path(u"kopi/samflyt-window.so"_s);
+    struct Case {
+        const char* what;
+        std::function<void()> place;
+        QString message;
+    };
+    const std::vector<Case> cases = {
+        {"missing", [] {}, u"samflyt: finner ikke vindusmodulen"_s},
+        {"not a library", [&] { env.write(u"kopi/samflyt-window.so"_s, "ikke et bibliotek"); },
+         u"samflyt: kan ikke laste vindusmodulen: "_s},
+        {"from another build",
+         [&] { QFile::copy(QStringLiteral(SAMFLYT_OTHER_WINDOW_MODULE), module); },
+         u"hører til en annen utgave av programmet"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(module);
+        c.place();
+        const Outcome r = runWithDisplay(program, kMerge);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
+        EXPECT_EQ(env.read(u"work/ut.txt"_s), QByteArray("<missing>"));
+    }
+    const Outcome headless = runProgram(program, kMerge, 60);
+    EXPECT_EQ(headless.exitCode, 0) << headless.err.toStdString();
 }

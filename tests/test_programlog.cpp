@@ -1,7 +1,7 @@
 #include "support/testenv.h"
 
 #include "platform/ansi.h"
-#include "platform/platform.h"
+#include "platform/clock.h"
 #include "textfiles/textfil.h"
 
 #include <QDir>

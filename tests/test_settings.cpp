@@ -1,8 +1,11 @@
+#include "support/faultyfile.h"
 #include "support/normaluser.h"
 #include "support/testenv.h"
 
-#include "app/sharedunits.h"
+#include "platform/clock.h"
+#include "platform/fileio.h"
 #include "platform/platform.h"
+#include "runtime/sharedunits.h"
 #include "settings/folders.h"
 #include "settings/inifile.h"
 #include "settings/settingsfile.h"
@@ -11,7 +14,6 @@
 #include <QDir>
 #include <QFile>
 
-#include <sys/mount.h>
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -68,7 +70,7 @@ TEST_F(Settings, FirstStartCreatesAndStampsTheFile) {
 }
 
 TEST_F(Settings, ALaterStartWritesOnlyTheModifiedKeys) {
-    platform::SetClock([] { return TestTime().addDays(1); });
+    const auto nextDay = platform::Clock().replace([] { return TestTime().addDays(1); });
     ASSERT_TRUE(env.restart({u"--user"_s, u"ola"_s}));
     const IniFile ini = onDisk(sharedFile());
     EXPECT_EQ(ini.value(u"INI_SELF"_s, u"CREATED_TIME"_s), platform::LocalDateTimeText(TestTime()));
@@ -190,32 +192,21 @@ TEST_F(Settings, AFailedFinalFlushIsLoggedAsACrash) {
 }
 
 TEST_F(Settings, AFullDiskNeverLeavesAHalfWrittenFile) {
-    const QString etc = env.path(u"appdata/Morvikan/etc"_s);
-    const QByteArray etcPath = QFile::encodeName(etc);
-    if (::mount("tmpfs", etcPath.constData(), "tmpfs", 0, "size=64k") != 0)
-        GTEST_SKIP() << "no tmpfs can be mounted here";
-    struct Unmount {
-        QByteArray path;
-        ~Unmount() { ::umount2(path.constData(), MNT_DETACH); }
-    } unmount{etcPath};
-
     ASSERT_TRUE(env.restart());
     const QByteArray before = env.read(u"appdata/Morvikan/etc/morvikan.ini"_s);
     ASSERT_FALSE(before.isEmpty());
-    // Fill the disk, then ask for more than is left.
-    QFile filler(etc + u"/filler"_s);
-    ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
-    while (filler.write(QByteArray(4096, 'x')) > 0 && filler.flush()) {
-    }
-    filler.close();
     IniWriteString(u"stor"_s, QString(32 * 1024, u'x'));
     textfil::SetLogEnabled(true);
+    FaultyFile full(sharedFile(), {.writeFailsAfter = 4096, .error = ENOSPC});
     EXPECT_FALSE(FlushSettings());
     EXPECT_EQ(env.read(u"appdata/Morvikan/etc/morvikan.ini"_s), before);
-    EXPECT_TRUE(LogMessagesOnly().last().startsWith(u"ADVARSEL: Kan ikke lagre "_s + sharedFile()));
-    StopSharedUnits();
+    EXPECT_EQ(LogMessagesOnly().last(), u"ADVARSEL: Kan ikke lagre "_s + sharedFile() + u": "_s +
+                                            platform::ErrorText(ENOSPC));
+    runtime::StopSharedUnits(); // the last flush fails the same way
     EXPECT_EQ(env.read(u"appdata/Morvikan/etc/morvikan.ini"_s), before);
-    StartSharedUnits();
+    EXPECT_EQ(QDir(env.path(u"appdata/Morvikan/etc"_s)).entryList(QDir::Files),
+              QStringList{u"morvikan.ini"_s});
+    runtime::StartSharedUnits();
 }
 
 namespace {

@@ -19,17 +19,7 @@ using felles::ShellOpen;
 
 namespace {
 
-struct Started {
-    QString program;
-    QStringList arguments;
-    QString folder;
-    bool operator==(const Started&) const = default;
-    friend void PrintTo(const Started& s, std::ostream* os) {
-        *os << s.program.toStdString() << ' ';
-        PrintTo(s.arguments, os);
-        *os << " in \"" << s.folder.toStdString() << '"';
-    }
-};
+using Started = platform::LaunchRequest;
 
 class ShellOpenTest : public UnitTest {
 protected:
@@ -37,11 +27,11 @@ protected:
     std::vector<Started> open(const QString& target, const QString& parameters = {},
                               const QString& folder = {},
                               felles::ShellTarget kind = felles::ShellTarget::Document) {
-        started.clear();
+        launcher.requests.clear();
         cursor.clear();
         ShellOpen(target, parameters, folder, kind);
         EXPECT_EQ(cursor, (std::vector<bool>{true, false})) << "busy, then the default pointer";
-        return started;
+        return launcher.requests;
     }
 
     QString executable(const QString& relative) const {
@@ -52,14 +42,10 @@ protected:
         return path;
     }
 
-    static Started desktop(const QString& target) { return {u"xdg-open"_s, {target}, {}}; }
+    static Started desktop(const QString& target) { return DesktopOpen(target); }
 
-    std::vector<Started> started;
+    LaunchRecorder launcher;
     std::vector<bool> cursor;
-    ScopedLauncher launcher{[this](const platform::LaunchRequest& r) {
-        started.push_back({r.program, r.arguments, r.workingFolder});
-        return true;
-    }};
     platform::Seam<platform::CursorSink>::Scoped cursorSink =
         platform::Cursor().replace([this](bool busy) { cursor.push_back(busy); });
 };
@@ -147,23 +133,25 @@ TEST_F(ShellOpenTest, LongTextsArriveWhole) {
     EXPECT_EQ(open(u"notepad.exe"_s, longText), std::vector<Started>{desktop(longText)});
 }
 
-TEST(Launcher, StartsThroughTheInstalledLauncherAndGivesTheOldOneBack) {
+// A replacement holds for its scope and the one before comes back, however scopes nest.
+TEST(Launcher, AReplacedLauncherComesBackWhenItsScopeEnds) {
+    const Started request{u"/bin/prog"_s, {u"a b"_s, u""_s}, u"/tmp"_s};
     std::vector<Started> first;
-    const platform::Launcher recordFirst = [&first](const platform::LaunchRequest& r) {
-        first.push_back({r.program, r.arguments, r.workingFolder});
-        return false;
-    };
-    ScopedLauncher outer(recordFirst);
-    const platform::LaunchRequest request{u"/bin/prog"_s, {u"a b"_s, u""_s}, u"/tmp"_s};
-    EXPECT_FALSE(platform::StartDetached(request)); // the launcher's answer comes back
-
-    platform::Launcher replaced =
-        platform::SetLauncher([](const platform::LaunchRequest&) { return true; });
-    EXPECT_TRUE(platform::StartDetached(request));
-    ASSERT_TRUE(replaced);
-    replaced(request); // the one handed back is the first recorder
-    platform::SetLauncher(std::move(replaced));
-    EXPECT_EQ(first, (std::vector<Started>(2, {u"/bin/prog"_s, {u"a b"_s, u""_s}, u"/tmp"_s})));
+    {
+        const auto outer = platform::Launcher().replace([&first](const Started& r) {
+            first.push_back(r);
+            return false;
+        });
+        EXPECT_FALSE(platform::StartDetached(request)); // the launcher's answer comes back
+        {
+            LaunchRecorder inner;
+            EXPECT_TRUE(platform::StartDetached(request));
+            EXPECT_EQ(inner.requests, std::vector<Started>{request});
+        }
+        EXPECT_FALSE(platform::StartDetached(request));
+    }
+    EXPECT_EQ(first, std::vector<Started>(2, request));
+    EXPECT_FALSE(platform::Launcher()) << "the system's own again";
 }
 
 TEST(Launcher, AQuitRequestEndsTheEventLoopOnceItRuns) {

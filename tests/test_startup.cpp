@@ -1,5 +1,7 @@
 #include "support/testenv.h"
 
+#include "platform/clock.h"
+#include "platform/fileio.h"
 #include "platform/platform.h"
 #include "settings/folders.h"
 #include "settings/settingsfile.h"

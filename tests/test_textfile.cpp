@@ -1,3 +1,4 @@
+#include "support/faultyfile.h"
 #include "support/testenv.h"
 
 #include "textfiles/textfil.h"
@@ -41,9 +42,9 @@ const std::vector<OpenOp>& openOps() {
     return ops;
 }
 
-// Buffer sizes the unit has used (64 KiB, then 1 MiB); the boundaries of each are checked, so the
-// tests do not depend on which one is current. Far larger than any of them: kHuge.
-constexpr qsizetype kBufferSizes[] = {64 * 1024, 1024 * 1024};
+// Lines that end at, across and just past the edge of the read and write buffers, and a smaller
+// power of two for good measure. Far larger than any of them: kHuge.
+constexpr qsizetype kBufferSizes[] = {64 * 1024, textfil::kTextBufferSize};
 constexpr qsizetype kHuge = 8 * 1024 * 1024;
 
 // Builds a QByteArray that may hold NUL bytes.
@@ -364,30 +365,29 @@ TEST_F(TextFile, DiskFullShowsAtCloseOrInTheLargeWrite) {
     }
 }
 
-TEST_F(TextFile, ReadErrorReachesTheReadingLoop) {
-    // Reading address 0 of our own memory fails with an I/O error at once.
-    TextFileHandle h;
-    ASSERT_EQ(textfil::OpenTextForRead(h, u"/proc/self/mem"_s), 0);
-    int failure = 0;
-    for (int guard = 0; guard < 10 && !textfil::AtEnd(h); ++guard) {
-        QByteArray line;
-        if ((failure = textfil::ReadTextLine(h, line)) != 0)
-            break;
+// A read that fails, at once or after the first line: the lines before it arrive whole, the
+// failure comes back from ReadTextLine as an I/O error (31), and the loop does not take it for
+// the end of the file.
+TEST_F(TextFile, AReadErrorReachesTheReadingLoop) {
+    const QString name = put(u"les.txt"_s, "en\r\nto\r\ntre\r\n");
+    for (const qsizetype failsAfter : {qsizetype(0), qsizetype(5)}) {
+        SCOPED_TRACE(failsAfter);
+        FaultyFile failing(name, {.readFailsAfter = failsAfter});
+        TextFileHandle h;
+        ASSERT_EQ(textfil::OpenTextForRead(h, name), 0);
+        QList<QByteArray> lines;
+        int failure = 0;
+        for (int guard = 0; guard < 10 && !textfil::AtEnd(h); ++guard) {
+            QByteArray line;
+            if ((failure = textfil::ReadTextLine(h, line)) != 0)
+                break;
+            lines.append(line);
+        }
+        EXPECT_EQ(failure, 31) << "the loop ended as if the file had been read";
+        EXPECT_EQ(textfil::LastIOResult(), 31);
+        EXPECT_EQ(lines, failsAfter == 0 ? QList<QByteArray>() : QList<QByteArray>{"en"});
+        textfil::CloseTextFile(h);
     }
-    EXPECT_NE(failure, 0) << "the loop ended as if the file had been read";
-    EXPECT_EQ(textfil::LastIOResult(), failure);
-    textfil::CloseTextFile(h);
-}
-
-TEST_F(TextFile, ReadErrorIsReturnedByReadTextLine) {
-    TextFileHandle h;
-    ASSERT_EQ(textfil::OpenTextForRead(h, u"/proc/self/mem"_s), 0);
-    QByteArray line;
-    const int result = textfil::ReadTextLine(h, line);
-    EXPECT_NE(result, 0);
-    EXPECT_EQ(textfil::LastIOResult(), result);
-    EXPECT_TRUE(line.isEmpty());
-    textfil::CloseTextFile(h);
 }
 
 TEST_F(TextFile, AppendLineToFileCreatesOrAppends) {

@@ -17,17 +17,21 @@ struct Table {
 // The merge of one line read literally: every variable in table order replaces the first
 // occurrence of its token.
 QByteArray sequential(QByteArray line, const Table& t) {
-    for (size_t i = 0; i < t.tokens.size(); ++i)
-        felles::ReplaceFirstInPlace(line, t.tokens[i], t.values[i]);
+    for (size_t i = 0; i < t.tokens.size(); ++i) {
+        const qsizetype at = t.tokens[i].isEmpty() ? -1 : line.indexOf(t.tokens[i]);
+        if (at >= 0)
+            line.replace(at, t.tokens[i].size(), t.values[i]);
+    }
     return line;
 }
 
 QByteArray indexed(QByteArray line, const Table& t) {
-    TokenIndex index;
+    merge::TokenIndex index;
     index.build(t.tokens.data(), t.values.data(), int(t.tokens.size()));
-    if (index.canChange(line))
-        index.apply(line);
-    return line;
+    if (!index.canChange(line))
+        return line;
+    QByteArray buffer = "left over from the line before, longer than most lines here";
+    return index.merge(line, buffer).toByteArray();
 }
 
 QByteArray pick(QRandomGenerator& r, const std::vector<QByteArray>& from) {
@@ -95,15 +99,35 @@ TEST(TokenIndex, AgreesWithTheLiteralMergeOnRandomTables) {
     }
 }
 
+// Tables as data files make them: values without "[" and tokens that do not begin one another,
+// where a line is filled in one pass; lines with stray brackets, repeats and cut tokens.
+TEST(TokenIndex, AgreesWithTheLiteralMergeOnTablesAsDataFilesMakeThem) {
+    const std::vector<QByteArray> tags = {"navn", "by", "post", "nr", "navn2", "a.b"};
+    const std::vector<QByteArray> words = {"x", " ", "]", "[", "[o", "[o.", "verdi", "o.by]"};
+    QRandomGenerator r(4242);
+    for (int round = 0; round < 4000; ++round) {
+        Table t;
+        for (int i = r.bounded(1, 10); i > 0; --i) {
+            t.tokens.push_back("[o." + pick(r, tags) + "]");
+            t.values.push_back(pick(r, words).replace('[', '(') + QByteArray::number(i));
+        }
+        QByteArray line;
+        for (int n = r.bounded(0, 10); n > 0; --n)
+            line += r.bounded(3) ? pick(r, t.tokens) : pick(r, words);
+        ASSERT_EQ(indexed(line, t), sequential(line, t))
+            << "round " << round << ": " << line.constData();
+    }
+}
+
 TEST(TokenIndex, HandlesAFullTableOfLongTokens) {
     Table t;
-    for (int i = 0; i < TokenIndex::kMaxVariables; ++i) {
+    for (int i = 0; i < merge::TokenIndex::kMaxVariables; ++i) {
         t.tokens.push_back(
             ("[objekt." + QByteArray(50, 'x') + QByteArray::number(i) + "]").left(63));
         t.values.push_back("<" + QByteArray::number(i) + ">");
     }
     QByteArray line;
-    for (int i = TokenIndex::kMaxVariables - 1; i >= 0; i -= 7)
+    for (int i = merge::TokenIndex::kMaxVariables - 1; i >= 0; i -= 7)
         line += t.tokens[size_t(i)] + " ";
     EXPECT_EQ(indexed(line, t), sequential(line, t));
 }

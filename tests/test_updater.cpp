@@ -2,7 +2,6 @@
 #include "support/testenv.h"
 
 #include "platform/launcher.h"
-#include "platform/platform.h"
 #include "settings/folders.h"
 #include "settings/inifile.h"
 #include "settings/settingsfile.h"
@@ -47,6 +46,9 @@ protected:
         env.mkdir(u"Mine programmer"_s);
         env.mkdir(u"bin"_s);
         SetFolder(u"bin"_s, bin);
+        launcher.onLaunch = [this](const platform::LaunchRequest& r) {
+            started.push_back({r.program, r.arguments, r.workingFolder, LogMessagesOnly()});
+        };
     }
 
     void placeUpdater(const QString& folder) const {
@@ -71,13 +73,9 @@ protected:
     const QString program = env.path(u"Mine programmer/samflyt"_s);
     const QString programFolder = env.path(u"Mine programmer/"_s);
     const QString bin = env.path(u"bin/"_s);
-    bool startResult = true;
     std::vector<Started> started;
-    ScopedProgramPath programPath{program};
-    ScopedLauncher launcher{[this](const platform::LaunchRequest& r) {
-        started.push_back({r.program, r.arguments, r.workingFolder, LogMessagesOnly()});
-        return startResult;
-    }};
+    platform::Seam<QString>::Scoped programPath = platform::ProgramPathOverride().replace(program);
+    LaunchRecorder launcher;
 };
 
 class DesktopShortcut : public UnitTest {
@@ -88,7 +86,7 @@ protected:
     const QString program = u"/opt/Morvikan programmer/samflyt.exe"_s;
     const QString desktop = env.path(u"home/Skrivebord/"_s);
     const QString file = desktop + u"samflyt.exe.URL"_s;
-    ScopedProgramPath programPath{program};
+    platform::Seam<QString>::Scoped programPath = platform::ProgramPathOverride().replace(program);
 };
 
 const QByteArray kShortcut = "[InternetShortcut]\r\n"
@@ -121,7 +119,7 @@ TEST_F(Updater, WithoutOneInBinTheProgramFolderBecomesBin) {
 }
 
 TEST_F(Updater, AnUpdaterMissingEverywhereStillEndsTheProgram) {
-    startResult = false; // nothing to start: the launch fails, and nobody is told
+    launcher.answer = false; // nothing to start: the launch fails, and nobody is told
     StartUpdater();
     ASSERT_EQ(started.size(), 1u);
     EXPECT_EQ(started[0].program, programFolder + u"oppdater.exe"_s);

@@ -87,7 +87,8 @@ TEST_F(XmlReader, EncodingFollowsEveryLineThatDeclaresOne) {
     }
 }
 
-TEST(XmlReaderLines, CleanLineTrimsBlanksAndRemovesAttributes) {
+// Cleaning also looks for the encoding, which the reader keeps for the whole process.
+TEST_F(XmlReader, CleanLineTrimsBlanksAndRemovesAttributes) {
     const std::vector<std::pair<QString, QString>> cases = {
         {u"  <pris valuta=\"NOK\">100</pris>  "_s, u"<pris>100</pris>"_s},
         {u"<faktura nr=\"1\" type=\"a\">"_s, u"<faktura>"_s},

@@ -1,20 +1,11 @@
-#include "app/headlessbatch.h"
-#include "app/sharedunits.h"
-#include "merge/flettunit.h"
+#include "app/windowmodule.h"
 #include "merge/switches.h"
-#include "merge/xmlvar.h"
-#include "platform/cursor.h"
+#include "platform/messages.h"
 #include "platform/names.h"
 #include "platform/platform.h"
-
-#include <QApplication>
-#include <QMessageBox>
-
-#include <cstdio>
+#include "runtime/headlessbatch.h"
 
 namespace {
-
-const char kApplicationTitle[] = "Morvikan Samflyt";
 
 // Every argument keeps its bytes, so a file name that is no valid UTF-8 still names its file.
 QStringList argumentList(int argc, char* argv[]) {
@@ -25,76 +16,22 @@ QStringList argumentList(int argc, char* argv[]) {
     return args;
 }
 
-void showCursor(bool busy) {
-    if (busy) {
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        return;
-    }
-    // Back to the default pointer, not to whatever was shown before.
-    while (QGuiApplication::overrideCursor())
-        QGuiApplication::restoreOverrideCursor();
-}
-
-void printError(const QString& text) {
-    std::fprintf(stderr, "FEIL: %s\n", text.toLocal8Bit().constData());
-    std::fflush(stderr);
-}
-
-void showMessageBox(const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("FEIL"), text, QMessageBox::Ok);
-    box.exec();
-}
-
-int runWithWindows(int argc, char* argv[], bool batch) {
-    QApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QLatin1String(kApplicationTitle));
-    // Closing the main form ends the program on its own terms; Qt's own ending would close the
-    // other windows first and so store their placements.
-    QApplication::setQuitOnLastWindowClosed(false);
-    // The forms were drawn for a small sans-serif at 8 points; menus and boxes follow them.
-    QApplication::setFont(QFont(QStringLiteral("Liberation Sans"), 8));
-    // A batch run tells its caller what went wrong, also when somebody clicks the box away.
-    platform::SetMessageSink([batch](const QString& text) {
-        if (batch)
-            printError(text);
-        showMessageBox(text);
-    });
-    platform::Cursor().set(showCursor);
-    QString error;
-    if (!StartSharedUnits(&error)) {
-        platform::ShowMessage(error);
-        return 3;
-    }
-    int status = 0;
-    {
-        TFletteForm form;
-        // The system information dialog is created fresh each time it is shown.
-        TXMLVariabelForm viewer;
-        form.setVariableViewer(&viewer);
-        form.show();
-        status = app.exec();
-        if (status == 0 && form.batchFailed())
-            status = 1;
-    }
-    StopSharedUnits();
-    return status;
-}
-
 } // namespace
 
+// A batch run without a display needs nothing but Qt Core; everything with a window lives in a
+// module of its own, loaded only then.
 int main(int argc, char* argv[]) {
-    platform::SetCommandLine(argumentList(argc, argv));
-    const bool batch = ScanMergeSwitches(platform::CommandLine()).batmode;
-    if (!platform::HasDisplay()) {
-        if (batch) {
-            QCoreApplication app(argc, argv);
-            QCoreApplication::setApplicationName(QLatin1String(kApplicationTitle));
-            return RunHeadlessBatch();
-        }
-        std::fprintf(stderr, "samflyt: ingen skjerm funnet (DISPLAY er ikke satt). "
-                             "Bruk -b for å flette uten vindu: "
-                             "samflyt -m MAL -d DATA -r RESULTAT -b\n");
+    platform::Arguments().set(argumentList(argc, argv));
+    const bool batch = merge::ScanMergeSwitches(platform::CommandLine()).batmode;
+    if (platform::HasDisplay())
+        return app::RunWindowModule(argc, argv, batch);
+    if (!batch) {
+        platform::WriteError(QStringLiteral("samflyt: ingen skjerm funnet (DISPLAY er ikke satt). "
+                                            "Bruk -b for å flette uten vindu: "
+                                            "samflyt -m MAL -d DATA -r RESULTAT -b"));
         return 2;
     }
-    return runWithWindows(argc, argv, batch);
+    // No application object: nothing on this path asks for one, and making it costs more than
+    // a small merge.
+    return runtime::RunHeadlessBatch();
 }

@@ -1,15 +1,12 @@
 #include "mergeengine.h"
 
 #include "platform/ansi.h"
-#include "platform/platform.h"
+#include "platform/fileio.h"
+#include "platform/messages.h"
 #include "xmlreader/xmldata.h"
 
+namespace merge {
 namespace {
-
-QString& programName() {
-    static QString name;
-    return name;
-}
 
 struct TagAndValue {
     QByteArray tag;
@@ -33,13 +30,6 @@ TagAndValue takeTagAndValue(const QByteArray& line) {
 
 } // namespace
 
-QString ProgramName() {
-    return programName();
-}
-void SetProgramName(const QString& name) {
-    programName() = name;
-}
-
 MergeEngine::MergeEngine(MergeHost& host, VariableView* view) : host_(host), view_(view) {}
 
 bool MergeEngine::LesFlettefiler() {
@@ -58,45 +48,46 @@ bool MergeEngine::LesFlettefiler() {
     lesflettefil();
     if (xmldata::XmlOpenFailed())
         return false;
-    if (textfil::OpenTextForRead(FraFil, host_.flettemal()) != 0)
+    if (textfil::OpenTextForRead(FraFil_, host_.flettemal()) != 0)
         return false;
     // The open template made this fail where the program was born; a result over its own
     // template or data file would destroy them.
-    if (textfil::CreateTextFile(TilFil, host_.resultatfil(),
+    if (textfil::CreateTextFile(TilFil_, host_.resultatfil(),
                                 {host_.flettemal(), host_.fletteData()}) != 0) {
-        textfil::CloseTextFile(FraFil);
+        textfil::CloseTextFile(FraFil_);
         return false;
     }
     bool ok = flettfilen();
-    const bool closedFra = textfil::CloseTextFile(FraFil) == 0;
-    const bool closedTil = textfil::CloseTextFile(TilFil) == 0;
+    const bool closedFra = textfil::CloseTextFile(FraFil_) == 0;
+    const bool closedTil = textfil::CloseTextFile(TilFil_) == 0;
     ok = ok && closedFra && closedTil;
     return ok && !dataReadFailed_;
 }
 
+// Every template line becomes one result line ended by CR LF; a line without "[" cannot change
+// and is copied as it is, a block of lines at a time.
 bool MergeEngine::flettfilen() {
-    index_.build(variabel_.data(), verdi_.data(), antallVariabler_);
-    while (!textfil::AtEnd(FraFil)) {
-        if (const int r = textfil::ReadTextLine(FraFil, InnLinje)) {
-            reportLoopFailure(QStringLiteral("Feil under lesing av ") + host_.flettemal() +
-                              QStringLiteral("  (FEILNR.: ") + QString::number(r) + u')');
-            return false;
-        }
-        // flettlinjen: a line that no variable can change is written as it is.
-        QByteArrayView out = InnLinje;
-        if (index_.canChange(InnLinje)) {
-            UtLinje.truncate(0);
-            UtLinje.append(InnLinje);
-            index_.apply(UtLinje);
-            out = UtLinje;
-        }
-        if (const int r = textfil::WriteTextLine(TilFil, out)) {
-            reportLoopFailure(QStringLiteral("Feil under skriving til ") + host_.resultatfil() +
-                              QStringLiteral("  (") + QString::number(r) + u')');
-            return false;
-        }
+    index_.build(Variabel_.data(), Verdi_.data(), AntallVariabler_);
+    const int marker = index_.everyLineCounts() ? textfil::kEveryLine : '[';
+    const textfil::CopyResult r =
+        textfil::CopyLines(FraFil_, TilFil_, marker,
+                           [this](QByteArrayView InnLinje) { return flettlinjen(InnLinje); });
+    if (r.read != 0) {
+        reportLoopFailure(QStringLiteral("Feil under lesing av ") + host_.flettemal() +
+                          QStringLiteral("  (FEILNR.: ") + QString::number(r.read) + u')');
+    } else if (r.write != 0) {
+        reportLoopFailure(QStringLiteral("Feil under skriving til ") + host_.resultatfil() +
+                          QStringLiteral("  (") + QString::number(r.write) + u')');
     }
-    return true;
+    return r.read == 0 && r.write == 0;
+}
+
+// UtLinje := InnLinje, then each variable in table order replaces the first occurrence of its
+// token; the index visits only the variables that can occur.
+QByteArrayView MergeEngine::flettlinjen(QByteArrayView InnLinje) {
+    if (!index_.canChange(InnLinje))
+        return InnLinje;
+    return index_.merge(InnLinje, UtLinje_);
 }
 
 void MergeEngine::reportLoopFailure(const QString& message) {
@@ -110,7 +101,7 @@ void MergeEngine::lesflettefil() {
     const bool opened = xmldata::XmlOpen(name);
     if (!opened)
         textfil::LogMessage(QStringLiteral("Feil under åpning av ") + name);
-    antallVariabler_ = 0;
+    AntallVariabler_ = 0;
     if (view_)
         view_->clearVariables();
     if (!opened)
@@ -121,24 +112,24 @@ void MergeEngine::lesflettefil() {
     if (view_)
         view_->setObjectCaption(objectName);
     const QByteArray tokenStart = "[" + platform::toAnsi(objectName) + ".";
-    while (antallVariabler_ < kSlots && xmldata::XmlReadError() == 0) {
+    while (AntallVariabler_ < kSlots && xmldata::XmlReadError() == 0) {
         const QByteArray s = platform::toAnsi(xmldata::XmlReadLine()).left(kDataLineLength);
         if (xmldata::XmlReadError() != 0)
             break;
         if (xmldata::XmlObjectEnd())
             break;
         const TagAndValue tv = takeTagAndValue(s);
-        const int n = antallVariabler_ + 1;
-        variabel_[size_t(n - 1)] = (tokenStart + tv.tag + "]").left(kTokenLength);
-        verdi_[size_t(n - 1)] = tv.value;
+        const int n = AntallVariabler_ + 1;
+        Variabel_[size_t(n - 1)] = (tokenStart + tv.tag + "]").left(kTokenLength);
+        Verdi_[size_t(n - 1)] = tv.value;
         if (view_) {
             view_->setVariableRow(n - 1, objectName + u'.' + platform::fromAnsi(tv.tag),
                                   platform::fromAnsi(tv.value));
         }
-        antallVariabler_ = n;
+        AntallVariabler_ = n;
     }
     if (xmldata::XmlReadError() != 0)
-        reportReadFailure(antallVariabler_ + 1);
+        reportReadFailure(AntallVariabler_ + 1);
     xmldata::XmlClose();
 }
 
@@ -151,12 +142,14 @@ void MergeEngine::reportReadFailure(int n) {
     const bool inTable = n <= kSlots;
     LogMessage(QStringLiteral(" variabel nr.: ") + QString::number(n) +
                QStringLiteral(" variabel: ") +
-               (inTable ? platform::fromAnsi(variabel_[size_t(n - 1)]) : QString()) +
+               (inTable ? platform::fromAnsi(Variabel_[size_t(n - 1)]) : QString()) +
                QStringLiteral(" verdi: ") +
-               (inTable ? platform::fromAnsi(verdi_[size_t(n - 1)]) : QString()));
+               (inTable ? platform::fromAnsi(Verdi_[size_t(n - 1)]) : QString()));
 }
 
 void MergeEngine::bryt(const QString& message) {
     textfil::LogMessage(message.left(255));
     host_.closeMainForm(message.left(255));
 }
+
+} // namespace merge

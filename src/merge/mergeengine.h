@@ -8,6 +8,8 @@
 
 #include <array>
 
+namespace merge {
+
 // What the merge needs of the main form: the three file names (the combo boxes' texts) and a way
 // to close the form when a run breaks off.
 class MergeHost {
@@ -28,11 +30,8 @@ public:
     virtual void setVariableRow(int row, const QString& name, const QString& value) = 0;
 };
 
-// The program's product name; set when the main form is created, emptied at the end.
-QString ProgramName();
-void SetProgramName(const QString& name);
-
-// The variable table and the merge run, without any widget.
+// The variable table and the merge run, without any widget. Private members end in "_"; those
+// that stand for the form's own fields keep the names the form gives them.
 class MergeEngine {
 public:
     static constexpr int kSlots = 256;
@@ -42,35 +41,38 @@ public:
     explicit MergeEngine(MergeHost& host, VariableView* view = nullptr);
     void setView(VariableView* view) { view_ = view; }
 
-    // The merge run. True when it ran to its end with nothing failed on the way.
+    // The whole run: checks, reads the data file, copies the template into the result.
+    // True when it ran to its end with nothing failed on the way.
     bool LesFlettefiler();
 
-    // Reads the data file named by the host into the variable table.
+    // Only the data file: fills the variable table (and the viewer) from it.
     void lesflettefil();
 
     void bryt(const QString& message);
 
-    int AntallVariabler() const { return antallVariabler_; }
-    const QByteArray& Variabel(int n) const { return variabel_[size_t(n - 1)]; } // n = 1..256
-    const QByteArray& Verdi(int n) const { return verdi_[size_t(n - 1)]; }
+    int AntallVariabler() const { return AntallVariabler_; }
+    const QByteArray& Variabel(int n) const { return Variabel_[size_t(n - 1)]; } // n = 1..256
+    const QByteArray& Verdi(int n) const { return Verdi_[size_t(n - 1)]; }
 
 private:
     bool flettfilen();
+    QByteArrayView flettlinjen(QByteArrayView InnLinje);
     void reportReadFailure(int n);
     void reportLoopFailure(const QString& message);
 
     MergeHost& host_;
     VariableView* view_;
 
-    textfil::TextFileHandle FraFil;
-    textfil::TextFileHandle TilFil;
-    QByteArrayView InnLinje;
-    QByteArray UtLinje;
+    textfil::TextFileHandle FraFil_;
+    textfil::TextFileHandle TilFil_;
+    QByteArray UtLinje_;
 
     // Slots above AntallVariabler keep what an earlier read left there; nothing uses them.
-    std::array<QByteArray, kSlots> variabel_;
-    std::array<QByteArray, kSlots> verdi_;
-    int antallVariabler_ = 0;
+    std::array<QByteArray, kSlots> Variabel_;
+    std::array<QByteArray, kSlots> Verdi_;
+    int AntallVariabler_ = 0;
     bool dataReadFailed_ = false;
     TokenIndex index_;
 };
+
+} // namespace merge

@@ -1,5 +1,7 @@
 #include "switches.h"
 
+namespace merge {
+
 MergeSwitches ScanMergeSwitches(const QStringList& arguments) {
     MergeSwitches found;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
@@ -16,3 +18,5 @@ MergeSwitches ScanMergeSwitches(const QStringList& arguments) {
     }
     return found;
 }
+
+} // namespace merge

@@ -6,6 +6,8 @@
 // The program's own switches: "-m" template, "-d" data file, "-r" result file, "-b" batch mode.
 // Every argument is compared exactly, from the program path on; the argument after a switch is
 // examined as well, a switch without a following argument gives an empty name, the last one wins.
+namespace merge {
+
 struct MergeSwitches {
     QString flettemal;
     QString fletteData;
@@ -14,3 +16,5 @@ struct MergeSwitches {
 };
 
 MergeSwitches ScanMergeSwitches(const QStringList& arguments);
+
+} // namespace merge

@@ -9,10 +9,13 @@
 // Applies the merge variables to one line with exactly the result of calling ReplaceFirst for
 // variable 1, 2, ... in turn, but visits only the variables whose token can occur in the line.
 //
-// Every token begins with "[" and is at most 63 bytes long. So a token can only occur at a "[" of
-// the line, and a replacement at p with value v can only create occurrences that start in
-// [p - 62, p + |v|): everything else stood in the line before. The index finds the candidates at
-// those places and runs the real search only for them, in table order.
+// Every token begins with "[" and is at most L bytes long (L the longest in the table, 63 at most).
+// So a token can only occur at a "[" of the line, and a replacement at p with value v can only
+// create occurrences that start in [p - L + 1, p + |v|): everything else stood in the line before.
+// The index finds the candidates at those places and runs the real search only for them, in table
+// order.
+namespace merge {
+
 class TokenIndex {
 public:
     static constexpr int kMaxVariables = 256;
@@ -23,9 +26,19 @@ public:
 
     // False when no variable can change the line, so it may be copied as it is.
     bool canChange(QByteArrayView line) const;
-    void apply(QByteArray& line) const;
+    // The line with every variable applied, built in buffer (which keeps its capacity for the
+    // next line and may be larger than the result).
+    QByteArrayView merge(QByteArrayView line, QByteArray& buffer) const;
+    // True when some token lacks the leading "[", so a line without one may change too.
+    bool everyLineCounts() const { return plainSearch_ && count_ > 0; }
 
 private:
+    void apply(QByteArray& line) const;
+    qsizetype mergeInOnePass(QByteArrayView line, QByteArray& out) const; // size, or -1
+    int groupAt(const char* data, qsizetype size, qsizetype at, int& length) const;
+    int tokenAt(const char* data, qsizetype size, qsizetype at, int& length) const;
+    int quickFind(const char* bytes, int length) const;
+
     struct Group {
         QByteArray token;
         std::vector<int> variables; // ascending
@@ -45,9 +58,21 @@ private:
     const QByteArray* values_ = nullptr;
     int count_ = 0;
     bool plainSearch_ = false; // some token lacks the leading "[": search every variable
+    bool onePass_ = false;     // see mergeInOnePass
     QByteArray commonPrefix_;
     int maxLength_ = 0;
     std::array<bool, kMaxTokenLength + 1> lengthUsed_{};
     std::vector<Group> groups_;
     std::vector<Slot> slots_;
+    std::vector<int> quickSlots_; // group by a quick hash of the whole token, -1 when empty
+    // Each group's token once more, side by side, so that a look-up reads no other memory.
+    struct TokenText {
+        int length;
+        char bytes[kMaxTokenLength + 1];
+    };
+    std::vector<TokenText> tokenText_;
+    // Per group: occurrences given a value so far in the line at hand (mergeInOnePass).
+    mutable std::vector<std::uint16_t> taken_;
 };
+
+} // namespace merge

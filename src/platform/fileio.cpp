@@ -116,6 +116,29 @@ QByteArray writeBeside(const QByteArray& target, const QByteArray& bytes, mode_t
 
 } // namespace
 
+namespace {
+
+bool statName(const QString& name, struct stat& info) {
+    return !name.isEmpty() && ::stat(EncodeName(name).constData(), &info) == 0;
+}
+
+} // namespace
+
+bool FileExists(const QString& name) {
+    struct stat info;
+    return statName(name, info) && !S_ISDIR(info.st_mode);
+}
+
+bool FolderExists(const QString& name) {
+    struct stat info;
+    return statName(name, info) && S_ISDIR(info.st_mode);
+}
+
+bool IsReadOnly(const QString& name) {
+    struct stat info;
+    return statName(name, info) && (info.st_mode & S_IWUSR) == 0;
+}
+
 Seam<FileCalls>& FileSystem() {
     static Seam<FileCalls> seam(realCalls());
     return seam;

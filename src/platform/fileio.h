@@ -22,6 +22,12 @@ struct FileCalls {
 };
 Seam<FileCalls>& FileSystem();
 
+// File tests. A folder is not a file. Read-only means the owner's write bit is clear, the
+// counterpart of the read-only attribute (access() would always say yes to root).
+bool FileExists(const QString& name);
+bool FolderExists(const QString& name);
+bool IsReadOnly(const QString& name);
+
 // The system's text for an errno value.
 QString ErrorText(int err);
 

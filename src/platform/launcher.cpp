@@ -4,28 +4,17 @@
 #include <QMetaObject>
 #include <QProcess>
 
-#include <utility>
-
 namespace platform {
-namespace {
 
-Launcher& installed() {
-    static Launcher launcher;
-    return launcher;
+Seam<std::function<bool(const LaunchRequest&)>>& Launcher() {
+    static Seam<std::function<bool(const LaunchRequest&)>> seam;
+    return seam;
 }
-
-} // namespace
 
 bool StartDetached(const LaunchRequest& request) {
-    if (installed())
-        return installed()(request);
+    if (Launcher())
+        return Launcher()(request);
     return QProcess::startDetached(request.program, request.arguments, request.workingFolder);
-}
-
-Launcher SetLauncher(Launcher launcher) {
-    Launcher previous = std::move(installed());
-    installed() = std::move(launcher);
-    return previous;
 }
 
 void RequestQuit() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/seam.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -13,14 +15,15 @@ struct LaunchRequest {
     QString program;
     QStringList arguments;
     QString workingFolder; // empty: the current folder
+    bool operator==(const LaunchRequest&) const = default;
 };
 
 // Starts the program detached from this one; true when it started.
 bool StartDetached(const LaunchRequest& request);
 
-// Tests record the requests instead of starting anything.
-using Launcher = std::function<bool(const LaunchRequest&)>;
-Launcher SetLauncher(Launcher launcher); // returns the one it replaces
+// What starts programs; tests record the requests instead of starting anything. Empty: the
+// system's own.
+Seam<std::function<bool(const LaunchRequest&)>>& Launcher();
 
 // Asks the application to end once the current event has been handled.
 void RequestQuit();

@@ -1,6 +1,6 @@
 #include "oserror.h"
 
-#include "platform.h"
+#include "platform/fileio.h"
 
 #include <QFileInfo>
 

@@ -3,37 +3,11 @@
 #include "platform/filesystem.h"
 #include "platform/names.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QLocale>
-
-#include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
 #include <sys/utsname.h>
 
 namespace platform {
 namespace {
-
-QStringList& commandLine() {
-    static QStringList args;
-    return args;
-}
-
-Clock& clock() {
-    static Clock c;
-    return c;
-}
-
-QString& programPathForTesting() {
-    static QString path;
-    return path;
-}
-
-MessageSink& messageSink() {
-    static MessageSink sink;
-    return sink;
-}
 
 // The value's bytes are kept as they are, as for file names: a folder name that is no valid
 // UTF-8 must still lead to its folder.
@@ -59,27 +33,6 @@ QString stripSeparator(QString path) {
     while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
         path.chop(1);
     return path;
-}
-
-// The long time format without its time-zone field and without quoted literals around it.
-QString longTimeFormatWithoutZone() {
-    const QString fmt = QLocale::system().timeFormat(QLocale::LongFormat);
-    QString out;
-    bool quoted = false;
-    for (QChar c : fmt) {
-        if (c == QLatin1Char('\''))
-            quoted = !quoted;
-        if (!quoted && c == QLatin1Char('t'))
-            continue;
-        out.append(c);
-    }
-    return out.trimmed();
-}
-
-bool statPath(const QString& name, struct stat& st) {
-    if (name.isEmpty())
-        return false;
-    return ::stat(EncodeName(name).constData(), &st) == 0;
 }
 
 } // namespace
@@ -113,74 +66,32 @@ QString WithSeparator(QString path) {
     return path;
 }
 
+Seam<QString>& ProgramPathOverride() {
+    static Seam<QString> seam;
+    return seam;
+}
+
 QString ProgramFilePath() {
-    if (!programPathForTesting().isEmpty())
-        return programPathForTesting();
+    if (!ProgramPathOverride().get().isEmpty())
+        return ProgramPathOverride().get();
     static const QString path = RealPath(QStringLiteral("/proc/self/exe"));
     return path;
 }
 
-void SetProgramFilePathForTesting(const QString& path) {
-    programPathForTesting() = path;
+Seam<QStringList>& Arguments() {
+    static Seam<QStringList> seam;
+    return seam;
 }
 
 QStringList CommandLine() {
-    QStringList args = commandLine();
+    QStringList args = Arguments().get();
     if (args.isEmpty())
         args.append(ProgramFilePath());
     return args;
 }
 
-void SetCommandLine(const QStringList& arguments) {
-    commandLine() = arguments;
-}
-
-QString LocalDateTimeText(const QDateTime& when) {
-    const QLocale locale = QLocale::system();
-    const QString date = locale.toString(when.date(), QLocale::ShortFormat);
-    if (when.time() == QTime(0, 0))
-        return date;
-    return date + QLatin1Char(' ') + locale.toString(when.time(), longTimeFormatWithoutZone());
-}
-
-QString NowText() {
-    return LocalDateTimeText(clock() ? clock()() : QDateTime::currentDateTime());
-}
-
-Clock SetClock(Clock c) {
-    Clock previous = std::move(clock());
-    clock() = std::move(c);
-    return previous;
-}
-
-void ShowMessage(const QString& text) {
-    if (messageSink()) {
-        messageSink()(text);
-        return;
-    }
-    std::fprintf(stderr, "FEIL: %s\n", text.toLocal8Bit().constData());
-    std::fflush(stderr);
-}
-
-MessageSink SetMessageSink(MessageSink sink) {
-    MessageSink previous = std::move(messageSink());
-    messageSink() = std::move(sink);
-    return previous;
-}
-
-bool FileExists(const QString& name) {
-    struct stat st;
-    return statPath(name, st) && !S_ISDIR(st.st_mode);
-}
-
-bool FolderExists(const QString& name) {
-    struct stat st;
-    return statPath(name, st) && S_ISDIR(st.st_mode);
-}
-
-bool IsReadOnly(const QString& name) {
-    struct stat st;
-    return statPath(name, st) && (st.st_mode & S_IWUSR) == 0;
+bool HasDisplay() {
+    return !rawEnv("DISPLAY").isEmpty() || !rawEnv("WAYLAND_DISPLAY").isEmpty();
 }
 
 OsVersion OsVersionFromRelease(const QString& release) {
@@ -199,10 +110,6 @@ OsVersion GetOsVersion() {
     if (::uname(&names) != 0)
         return {3, 0, 0, 0};
     return OsVersionFromRelease(QString::fromLatin1(names.release));
-}
-
-bool HasDisplay() {
-    return !rawEnv("DISPLAY").isEmpty() || !rawEnv("WAYLAND_DISPLAY").isEmpty();
 }
 
 } // namespace platform

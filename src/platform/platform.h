@@ -1,13 +1,12 @@
 #pragma once
 
-#include <QDateTime>
+#include "platform/seam.h"
+
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-
-// Everything that asks the operating system lives behind this header, so the units above it stay
-// portable and tests can replace the few seams that matter (command line, message boxes).
+// The running process and what it is told: environment variables, its own file, its command line,
+// the display, the operating system's version.
 namespace platform {
 
 // The Windows environment names the family uses ("APPDATA", "TEMP", "USERPROFILE", "USERNAME",
@@ -21,35 +20,14 @@ QString NativePath(QString path);
 // The path with one trailing separator; an empty path stays empty.
 QString WithSeparator(QString path);
 
-// Full path of the running program file.
+// Full path of the running program file; tests pretend to run from elsewhere through the seam
+// (an empty text stands for the real path).
 QString ProgramFilePath();
-// Tests pretend to run from elsewhere; an empty text gives the real path back.
-void SetProgramFilePathForTesting(const QString& path);
+Seam<QString>& ProgramPathOverride();
 
 // The command line: index 0 is the program path, then the arguments. main() sets it once.
 QStringList CommandLine();
-void SetCommandLine(const QStringList& arguments);
-
-// Local date and time in the user's regional format: short date, a blank, long time without a
-// time zone; only the date at exact midnight.
-QString LocalDateTimeText(const QDateTime& when);
-QString NowText();
-
-// The clock behind NowText; tests fix it. An empty clock is the system's.
-using Clock = std::function<QDateTime()>;
-Clock SetClock(Clock clock); // returns the clock it replaces
-
-// The modal "FEIL" message box. What shows it depends on how the program runs: a widget box,
-// standard error in a headless batch, a recorder in tests.
-using MessageSink = std::function<void(const QString& text)>;
-void ShowMessage(const QString& text);
-MessageSink SetMessageSink(MessageSink sink); // returns the sink it replaces
-
-// File tests. A folder is not a file. Read-only means the owner's write bit is clear, the
-// counterpart of the read-only attribute (access() would always say yes to root).
-bool FileExists(const QString& name);
-bool FolderExists(const QString& name);
-bool IsReadOnly(const QString& name);
+Seam<QStringList>& Arguments();
 
 // The graphical session, if any.
 bool HasDisplay();

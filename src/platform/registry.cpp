@@ -135,21 +135,15 @@ public:
     }
 };
 
-std::unique_ptr<RegistryBackend>& current() {
-    static std::unique_ptr<RegistryBackend> backend = std::make_unique<LinuxRegistry>();
-    return backend;
-}
-
 } // namespace
 
-const RegistryBackend& Registry() {
-    return *current();
+Seam<std::shared_ptr<const RegistryBackend>>& InstalledRegistry() {
+    static Seam<std::shared_ptr<const RegistryBackend>> seam(std::make_shared<LinuxRegistry>());
+    return seam;
 }
 
-std::unique_ptr<RegistryBackend> SetRegistry(std::unique_ptr<RegistryBackend> backend) {
-    auto previous = std::move(current());
-    current() = backend ? std::move(backend) : std::make_unique<LinuxRegistry>();
-    return previous;
+const RegistryBackend& Registry() {
+    return *InstalledRegistry().get();
 }
 
 } // namespace platform

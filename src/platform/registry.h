@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/seam.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -25,7 +27,7 @@ public:
 };
 
 const RegistryBackend& Registry();
-// Replaces the backend; nullptr puts the machine's own back. Returns the one it replaces.
-std::unique_ptr<RegistryBackend> SetRegistry(std::unique_ptr<RegistryBackend> backend);
+// The backend Registry() answers from: the machine's own unless a test has put another in place.
+Seam<std::shared_ptr<const RegistryBackend>>& InstalledRegistry();
 
 } // namespace platform

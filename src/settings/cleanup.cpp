@@ -1,6 +1,7 @@
 #include "cleanup.h"
 
 #include "platform/cursor.h"
+#include "platform/fileio.h"
 #include "platform/filesystem.h"
 #include "platform/names.h"
 #include "platform/platform.h"

@@ -1,5 +1,6 @@
 #include "environment.h"
 
+#include "platform/fileio.h"
 #include "platform/registry.h"
 #include "settings/settingsfile.h"
 #include "textfiles/textfil.h"
@@ -63,7 +64,8 @@ QString PlatformDescription(const platform::OsVersion& version) {
 }
 
 QString DesktopFolder() {
-    return platform::EnvironmentVariable("USERPROFILE") + platform::NativePath("\\Skrivebord\\");
+    return platform::EnvironmentVariable("USERPROFILE") +
+           platform::NativePath(QStringLiteral("\\Skrivebord\\"));
 }
 
 QString NotesDataFolder() {

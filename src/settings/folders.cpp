@@ -1,5 +1,6 @@
 #include "folders.h"
 
+#include "platform/fileio.h"
 #include "platform/filesystem.h"
 #include "platform/oserror.h"
 #include "platform/platform.h"

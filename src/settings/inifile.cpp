@@ -1,7 +1,6 @@
 #include "inifile.h"
 
 #include "platform/fileio.h"
-#include "platform/platform.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,5 +1,7 @@
 #include "settingsfile.h"
 
+#include "platform/clock.h"
+#include "platform/fileio.h"
 #include "platform/filesystem.h"
 #include "platform/names.h"
 #include "platform/platform.h"

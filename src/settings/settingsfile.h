@@ -1,12 +1,14 @@
 #pragma once
 
+#include "samflyt/version.h"
+
 #include <QString>
 
 // The settings file shared by the family's programs ("morvikan.ini") and the personal settings
 // files ("<USER>.INI"), with a small accessor layer on the current section.
 namespace kt_reg {
 
-inline constexpr char kIniVersion[] = "5.36";
+inline constexpr const char* kIniVersion = samflyt::kVersion;
 
 // Locates, opens and stamps the settings file. False when the file exists but cannot be read:
 // then *error says why and the file is left untouched. A second call does nothing.

@@ -1,5 +1,6 @@
 #include "startup.h"
 
+#include "platform/fileio.h"
 #include "platform/platform.h"
 #include "settings/cleanup.h"
 #include "settings/environment.h"

@@ -4,6 +4,7 @@
 #include "platform/ansi.h"
 #include "platform/fileio.h"
 #include "platform/launcher.h"
+#include "platform/messages.h"
 #include "platform/platform.h"
 #include "settings/environment.h"
 #include "settings/folders.h"

@@ -2,6 +2,7 @@
 #include "textfil_state.h"
 
 #include "platform/ansi.h"
+#include "platform/clock.h"
 #include "platform/fileio.h"
 #include "platform/platform.h"
 

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Text files that report failures at once in Norwegian words, and the program log.
 namespace textfil {
 
@@ -80,6 +82,19 @@ bool AtEnd(TextFileHandle& handle);
 // the result 0. The view stays valid until the next operation on the handle.
 int ReadTextLine(TextFileHandle& handle, QByteArrayView& line);
 int ReadTextLine(TextFileHandle& handle, QByteArray& line);
+
+// Copies the rest of `from` to `to` as ReadTextLine and WriteTextLine would, line by line with CR
+// LF, but a block of lines at a time. A line that holds the byte `marker` (every line, when marker
+// is kEveryLine) is handed to edit first, and what it returns is written in its place; every other
+// line goes straight into the output buffer. Both results are those of the operations it stands
+// for; at most one is not 0, and the copy stops there.
+inline constexpr int kEveryLine = -1;
+struct CopyResult {
+    int read = 0;
+    int write = 0;
+};
+using LineEdit = std::function<QByteArrayView(QByteArrayView line)>;
+CopyResult CopyLines(TextFileHandle& from, TextFileHandle& to, int marker, const LineEdit& edit);
 
 int LastIOResult();
 

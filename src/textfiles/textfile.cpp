@@ -2,12 +2,14 @@
 #include "textfil_state.h"
 
 #include "platform/ansi.h"
+#include "platform/messages.h"
 #include "platform/oserror.h"
-#include "platform/platform.h"
 
 #include "platform/fileio.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string.h>
 
 namespace textfil {
 
@@ -195,6 +197,99 @@ struct HandleAccess {
         }
     }
 
+    // Appends a line and CR LF to the output buffer; a line longer than the buffer goes out
+    // directly.
+    static int putLine(TextFileHandle& h, const char* data, qsizetype size) {
+        if (h.end_ + size + 2 > h.buffer_.size()) {
+            if (int r = flush(h))
+                return r;
+            if (size + 2 > h.buffer_.size()) {
+                int err = platform::WriteAll(h.fd_, data, size);
+                if (err == 0)
+                    err = platform::WriteAll(h.fd_, "\r\n", 2);
+                return err == 0 ? IoOk : platform::WindowsErrorFromErrno(err, h.name_);
+            }
+        }
+        char* dst = h.buffer_.data() + h.end_;
+        if (size > 0) // an empty view may carry no address at all
+            std::memcpy(dst, data, size_t(size));
+        dst[size] = '\r';
+        dst[size + 1] = '\n';
+        h.end_ += size + 2;
+        return IoOk;
+    }
+
+    // The lines of [p, stop), each ended by LF but the last one when it is the file's last line.
+    // Only the lines that hold the marker or a CR need a look of their own: the rest go straight
+    // into the output.
+    static int copyBlock(TextFileHandle& out, char* p, char* stop, int marker,
+                         const LineEdit& edit) {
+        auto next = [stop](char* from, int byte) {
+            if (byte < 0)
+                return from;
+            char* hit = static_cast<char*>(std::memchr(from, byte, size_t(stop - from)));
+            return hit ? hit : stop;
+        };
+        char* nextMark = next(p, marker);
+        char* nextCr = next(p, '\r');
+        while (p < stop) {
+            char* lf = static_cast<char*>(std::memchr(p, '\n', size_t(stop - p)));
+            if (!lf)
+                lf = stop;
+            if (lf < nextMark && lf < nextCr) {
+                if (int r = putLine(out, p, lf - p))
+                    return r;
+            } else {
+                QByteArrayView line = dropCarriageReturns(p, lf - p);
+                if (nextMark < lf || marker == kEveryLine)
+                    line = edit(line);
+                if (int r = putLine(out, line.data(), line.size()))
+                    return r;
+                if (nextMark <= lf)
+                    nextMark = next(std::min(lf + 1, stop), marker);
+                if (nextCr <= lf)
+                    nextCr = next(std::min(lf + 1, stop), '\r');
+            }
+            p = lf + 1;
+        }
+        return IoOk;
+    }
+
+    static CopyResult copyLines(TextFileHandle& in, TextFileHandle& out, int marker,
+                                const LineEdit& edit) {
+        if (in.mode_ != Mode::Reading)
+            return {IoFileNotOpenForInput, 0};
+        if (out.mode_ != Mode::Writing)
+            return {0, IoFileNotOpenForOutput};
+        for (;;) {
+            if (in.start_ == in.end_ && !fill(in))
+                break;
+            char* begin = in.buffer_.data() + in.start_;
+            char* end = in.buffer_.data() + in.end_;
+            char* last = static_cast<char*>(::memrchr(begin, '\n', size_t(end - begin)));
+            if (!last) {
+                if (fill(in))
+                    continue; // the line goes on in the next block
+                if (in.readError_ != 0)
+                    break;
+                // The file's last line, without a line end; reading moved it to the front.
+                begin = in.buffer_.data() + in.start_;
+                last = in.buffer_.data() + in.end_ - 1;
+            }
+            char* stop = last + 1;
+            if (int r = copyBlock(out, begin, stop, marker, edit))
+                return {0, r};
+            in.start_ += stop - begin;
+            in.scanned_ = 0;
+        }
+        if (in.readError_ != 0) {
+            const int err = in.readError_;
+            in.readError_ = 0;
+            return {err, 0};
+        }
+        return {};
+    }
+
     // A CR before the LF belongs to the line end and a lone CR is dropped: no CR stays.
     static QByteArrayView dropCarriageReturns(char* begin, qsizetype len) {
         char* cr = static_cast<char*>(std::memchr(begin, '\r', size_t(len)));
@@ -301,6 +396,15 @@ int ReadTextLine(TextFileHandle& handle, QByteArray& line) {
     QByteArrayView view;
     const int result = ReadTextLine(handle, view);
     line = view.toByteArray();
+    return result;
+}
+
+CopyResult CopyLines(TextFileHandle& from, TextFileHandle& to, int marker, const LineEdit& edit) {
+    const CopyResult result = HandleAccess::copyLines(from, to, marker, edit);
+    if (result.read != 0)
+        settle(result.read);
+    if (result.write != 0)
+        settle(result.write);
     return result;
 }
 

@@ -49,11 +49,13 @@ platform::FileCalls faulty(const std::shared_ptr<FaultyFile::State>& s) {
     calls.read = [s](int fd, void* buffer, size_t n) -> ssize_t {
         if (!s->watched(fd))
             return s->real.read(fd, buffer, n);
-        const size_t allowed = s->allowance(s->faults.readFailsAfter, s->read, n);
+        size_t allowed = s->allowance(s->faults.readFailsAfter, s->read, n);
         if (allowed == 0 && n > 0) {
             errno = s->faults.error;
             return -1;
         }
+        if (s->faults.readChunk > 0)
+            allowed = std::min(allowed, size_t(s->faults.readChunk));
         const ssize_t got = s->real.read(fd, buffer, allowed);
         s->read += std::max<ssize_t>(got, 0);
         return got;

@@ -7,8 +7,9 @@
 #include <cerrno>
 #include <memory>
 
-// Makes the reads or writes of one file fail the way a bad or a full disk would, for as long as
-// the object lives; every other file is untouched. The file is known by the path it is opened by;
+// Makes the reads or writes of one file fail the way a bad or a full disk would, or come in small
+// pieces as from a pipe or a network share, for as long as the object lives; every other file is
+// untouched. The file is known by the path it is opened by;
 // a file written whole through an unnamed file in its folder counts too.
 class FaultyFile {
 public:
@@ -17,6 +18,7 @@ public:
         qsizetype writeFailsAfter = -1; // bytes written before a write fails; -1: never
         int error = EIO;                // what the failing call reports
         bool shortWrites = false;       // each write takes at most one byte
+        qsizetype readChunk = 0;        // each read gives at most this many bytes; 0: no limit
     };
 
     FaultyFile(const QString& path, const Faults& faults);

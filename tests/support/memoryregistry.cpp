@@ -120,10 +120,6 @@ QStringList MemoryRegistry::subkeys(RegistryRoot root, const QString& key) const
     return names;
 }
 
-ScopedMemoryRegistry::ScopedMemoryRegistry() : registry_(new MemoryRegistry) {
-    previous_ = platform::SetRegistry(std::unique_ptr<platform::RegistryBackend>(registry_));
-}
-
-ScopedMemoryRegistry::~ScopedMemoryRegistry() {
-    platform::SetRegistry(std::move(previous_));
-}
+ScopedMemoryRegistry::ScopedMemoryRegistry()
+    : registry_(std::make_shared<MemoryRegistry>()),
+      installed_(platform::InstalledRegistry().replace(registry_)) {}

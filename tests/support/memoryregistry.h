@@ -43,14 +43,11 @@ private:
 class ScopedMemoryRegistry {
 public:
     ScopedMemoryRegistry();
-    ~ScopedMemoryRegistry();
-    ScopedMemoryRegistry(const ScopedMemoryRegistry&) = delete;
-    ScopedMemoryRegistry& operator=(const ScopedMemoryRegistry&) = delete;
 
     MemoryRegistry& operator*() { return *registry_; }
-    MemoryRegistry* operator->() { return registry_; }
+    MemoryRegistry* operator->() { return registry_.get(); }
 
 private:
-    MemoryRegistry* registry_; // owned by the platform layer while installed
-    std::unique_ptr<platform::RegistryBackend> previous_;
+    std::shared_ptr<MemoryRegistry> registry_;
+    platform::Seam<std::shared_ptr<const platform::RegistryBackend>>::Scoped installed_;
 };

@@ -1,16 +1,27 @@
 #include "seams.h"
 
-#include "platform/platform.h"
-
 #include <QCoreApplication>
 
-ScopedProgramPath::ScopedProgramPath(const QString& path) {
-    platform::SetProgramFilePathForTesting(path);
+LaunchRecorder::LaunchRecorder()
+    : scoped_(platform::Launcher().replace([this](const platform::LaunchRequest& request) {
+          requests.push_back(request);
+          if (onLaunch)
+              onLaunch(request);
+          return answer;
+      })) {}
+
+platform::LaunchRequest DesktopOpen(const QString& target) {
+    return {QStringLiteral("xdg-open"), {target}, {}};
 }
 
-ScopedProgramPath::~ScopedProgramPath() {
-    platform::SetProgramFilePathForTesting(QString());
+namespace platform {
+void PrintTo(const LaunchRequest& request, std::ostream* os) {
+    *os << request.program.toStdString() << " {";
+    for (const QString& argument : request.arguments)
+        *os << " \"" << argument.toStdString() << '"';
+    *os << " } in \"" << request.workingFolder.toStdString() << '"';
 }
+} // namespace platform
 
 bool QuitRequested() {
     // Two hops: a quit request already waiting ends the loop in the first round of events, and

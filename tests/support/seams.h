@@ -3,29 +3,32 @@
 #include "platform/launcher.h"
 
 #include <QString>
+#include <QStringList>
 
-// The process-wide seams, put back whatever way a test ends.
+#include <functional>
+#include <ostream>
+#include <vector>
 
-// Records what would have been started; nothing real ever runs.
-class ScopedLauncher {
+// Records every program the code under test would start; nothing real ever runs. Each start
+// answers `answer` (true: it started). onLaunch, when set, sees each request as it comes.
+class LaunchRecorder {
 public:
-    explicit ScopedLauncher(platform::Launcher launcher)
-        : previous_(platform::SetLauncher(std::move(launcher))) {}
-    ~ScopedLauncher() { platform::SetLauncher(std::move(previous_)); }
-    ScopedLauncher(const ScopedLauncher&) = delete;
-    ScopedLauncher& operator=(const ScopedLauncher&) = delete;
+    LaunchRecorder();
+
+    std::vector<platform::LaunchRequest> requests;
+    bool answer = true;
+    std::function<void(const platform::LaunchRequest&)> onLaunch;
 
 private:
-    platform::Launcher previous_;
+    platform::Seam<std::function<bool(const platform::LaunchRequest&)>>::Scoped scoped_;
 };
 
-class ScopedProgramPath {
-public:
-    explicit ScopedProgramPath(const QString& path);
-    ~ScopedProgramPath();
-    ScopedProgramPath(const ScopedProgramPath&) = delete;
-    ScopedProgramPath& operator=(const ScopedProgramPath&) = delete;
-};
+// The desktop's own opener handed one file, folder or address.
+platform::LaunchRequest DesktopOpen(const QString& target);
+
+namespace platform {
+void PrintTo(const LaunchRequest& request, std::ostream* os);
+}
 
 // Runs the events queued so far; true when one of them ended the event loop as a quit request.
 bool QuitRequested();

@@ -1,7 +1,6 @@
 #include "testenv.h"
 
-#include "app/sharedunits.h"
-#include "platform/platform.h"
+#include "runtime/sharedunits.h"
 #include "textfiles/textfil.h"
 
 #include <QDir>
@@ -37,7 +36,12 @@ QString NeutralRoot() {
     return {};
 }
 
-TestEnv::TestEnv(const QString& base) : dir_(sandbox(base)) {
+TestEnv::TestEnv(const QString& base)
+    : dir_(sandbox(base)),
+      messageBox_(platform::MessageBox().replace([this](const QString& t) { messages.append(t); })),
+      errorOutput_(platform::ErrorOutput().replace([this](const QString& l) { errors.append(l); })),
+      clock_(platform::Clock().replace(TestTime)),
+      arguments_(platform::Arguments().replace({platform::ProgramFilePath()})) {
     EXPECT_TRUE(dir_.isValid());
     for (const char* sub : {"appdata", "home", "temp", "work"})
         mkdir(QLatin1String(sub));
@@ -48,17 +52,11 @@ TestEnv::TestEnv(const QString& base) : dir_(sandbox(base)) {
         unsetEnv(name);
     oldCwd_ = QDir::currentPath();
     QDir::setCurrent(work());
-    platform::SetCommandLine({platform::ProgramFilePath()});
-    platform::SetMessageSink([this](const QString& text) { messages.append(text); });
-    platform::SetClock(TestTime);
-    EXPECT_TRUE(StartSharedUnits());
+    EXPECT_TRUE(runtime::StartSharedUnits());
 }
 
 TestEnv::~TestEnv() {
-    StopSharedUnits();
-    platform::SetMessageSink(nullptr);
-    platform::SetClock(nullptr);
-    platform::SetCommandLine({});
+    runtime::StopSharedUnits();
     QDir::setCurrent(oldCwd_);
     for (const auto& [name, saved] : savedEnv_) {
         if (saved.first)
@@ -74,12 +72,12 @@ bool TestEnv::restart(const QStringList& arguments, QString* error) {
 }
 
 void TestEnv::stop() {
-    StopSharedUnits();
+    runtime::StopSharedUnits();
 }
 
 bool TestEnv::start(const QStringList& arguments, QString* error) {
-    platform::SetCommandLine(QStringList{platform::ProgramFilePath()} + arguments);
-    return StartSharedUnits(error);
+    platform::Arguments().set(QStringList{platform::ProgramFilePath()} + arguments);
+    return runtime::StartSharedUnits(error);
 }
 
 QString TestEnv::path(const QString& relative) const {

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "platform/clock.h"
+#include "platform/messages.h"
+#include "platform/platform.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QFileInfo>
@@ -43,11 +47,16 @@ public:
     void unsetEnv(const char* name);
 
     QStringList messages; // texts of the message boxes shown, oldest first
+    QStringList errors;   // lines written to standard error, oldest first
 
 private:
     void remember(const char* name);
 
     QTemporaryDir dir_;
+    platform::Seam<platform::MessageSink>::Scoped messageBox_;
+    platform::Seam<platform::MessageSink>::Scoped errorOutput_;
+    platform::Seam<std::function<QDateTime()>>::Scoped clock_;
+    platform::Seam<QStringList>::Scoped arguments_;
     QString oldCwd_;
     std::map<std::string, std::pair<bool, QByteArray>> savedEnv_;
 };

@@ -2,14 +2,17 @@
 
 #include "common/felles.h"
 #include "merge/switches.h"
-#include "merge/widgetwindow.h"
-#include "merge/xmlvar.h"
 #include "platform/launcher.h"
+#include "platform/messages.h"
 #include "platform/platform.h"
+#include "samflyt/version.h"
 #include "settings/folders.h"
 #include "settings/placement.h"
 #include "settings/settingsfile.h"
 #include "settings/updater.h"
+#include "sysinfo/programname.h"
+#include "ui/widgetwindow.h"
+#include "ui/xmlvar.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -21,7 +24,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 
-#include <cstdio>
+namespace ui {
 
 namespace {
 
@@ -144,9 +147,9 @@ void TFletteForm::setOpenDialog(std::unique_ptr<OpenDialog> dialog) {
 }
 
 void TFletteForm::FormCreate() {
-    SetProgramName(QStringLiteral("Samflyt"));
+    sysinfo::SetProgramName(QStringLiteral("Samflyt"));
     batmode_ = false;
-    const MergeSwitches sw = ScanMergeSwitches(platform::CommandLine());
+    const merge::MergeSwitches sw = merge::ScanMergeSwitches(platform::CommandLine());
     eFlettemal->setEditText(sw.flettemal);
     eFletteData->setEditText(sw.fletteData);
     eResultatfil->setEditText(sw.resultatfil);
@@ -167,7 +170,8 @@ void TFletteForm::FormShow() {
         batchOk_ = engine_.LesFlettefiler();
         platform::RequestQuit();
     }
-    setWindowTitle(QStringLiteral("Morvikan Samflyt 5.36 (30.10.2011)"));
+    setWindowTitle(QStringLiteral("Morvikan Samflyt ") + QLatin1String(samflyt::kVersion) +
+                   QStringLiteral(" (") + QLatin1String(samflyt::kReleaseDate) + u')');
     fillRecentList(eFlettemal, kTemplateList);
     fillRecentList(eResultatfil, kResultList);
     fillRecentList(eFletteData, kDataList);
@@ -277,6 +281,8 @@ QString TFletteForm::resultatfil() const {
 
 void TFletteForm::closeMainForm(const QString& reason) {
     if (batmode_) // the caller of a batch run learns why it ended
-        std::fprintf(stderr, "%s\n", reason.toLocal8Bit().constData());
+        platform::WriteError(reason);
     close();
 }
+
+} // namespace ui

@@ -3,6 +3,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+namespace ui {
+
 std::optional<QString> QtOpenDialog::execute(QWidget* parent, const QString& initialDir) {
     QFileDialog dialog(parent);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -15,3 +17,5 @@ std::optional<QString> QtOpenDialog::execute(QWidget* parent, const QString& ini
     fileName_ = dialog.selectedFiles().constFirst();
     return fileName_;
 }
+
+} // namespace ui

@@ -4,6 +4,8 @@
 #include <QScreen>
 #include <QWidget>
 
+namespace ui {
+
 int WidgetWindow::left() const {
     return widget_->x();
 }
@@ -45,3 +47,5 @@ QSize WidgetWindow::screenSize() const {
         widget_->screen() ? widget_->screen() : QGuiApplication::primaryScreen();
     return screen ? screen->size() : QSize();
 }
+
+} // namespace ui

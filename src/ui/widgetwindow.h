@@ -4,6 +4,8 @@
 
 class QWidget;
 
+namespace ui {
+
 // A top-level widget as window placement sees it: the outer frame's position and size, the
 // window state and the screen.
 class WidgetWindow : public kt_reg::FormWindow {
@@ -25,3 +27,5 @@ public:
 private:
     QWidget* widget_;
 };
+
+} // namespace ui

@@ -6,8 +6,10 @@
 
 class QTableWidget;
 
+namespace ui {
+
 // The variable viewer: object and tag of every variable read, with its value.
-class TXMLVariabelForm : public QWidget, public VariableView {
+class TXMLVariabelForm : public QWidget, public merge::VariableView {
     Q_OBJECT
 public:
     static constexpr int kRows = 256;
@@ -28,3 +30,5 @@ private:
     void FormCreate();
     void FormClose();
 };
+
+} // namespace ui

@@ -2,8 +2,12 @@
 
 #include <QString>
 
+namespace runtime {
+
 // The shared units start in a fixed order before any form exists and stop in reverse order.
 // False when start-up cannot go on (the settings file cannot be read): *error says why, and
 // the units that did start are stopped again.
 bool StartSharedUnits(QString* error = nullptr);
 void StopSharedUnits();
+
+} // namespace runtime

@@ -1,11 +1,13 @@
 #include "xmlvar.h"
 
-#include "merge/widgetwindow.h"
 #include "settings/placement.h"
+#include "ui/widgetwindow.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QTableWidget>
+
+namespace ui {
 
 namespace {
 
@@ -64,3 +66,5 @@ void TXMLVariabelForm::setVariableRow(int row, const QString& name, const QStrin
     VarGrid->item(row, 0)->setText(name);
     VarGrid->item(row, 1)->setText(value);
 }
+
+} // namespace ui

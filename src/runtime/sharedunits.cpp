@@ -1,9 +1,11 @@
 #include "sharedunits.h"
 
-#include "merge/mergeengine.h"
 #include "settings/startup.h"
+#include "sysinfo/programname.h"
 #include "textfiles/textfil.h"
 #include "xmlreader/xmldata.h"
+
+namespace runtime {
 
 bool StartSharedUnits(QString* error) {
     // The common helpers keep no state: nothing to start.
@@ -17,8 +19,10 @@ bool StartSharedUnits(QString* error) {
 }
 
 void StopSharedUnits() {
-    SetProgramName(QString());
+    sysinfo::SetProgramName(QString());
     xmldata::StopUnit();
     kt_reg::StopUnit();
     textfil::StopUnit(); // saves the log file, last of all
 }
+
+} // namespace runtime

@@ -6,6 +6,8 @@
 
 class QWidget;
 
+namespace ui {
+
 // The file dialog the main form's three browse buttons share: no filter, the file need not exist,
 // and it remembers the last name chosen. Tests put a stub in its place.
 class OpenDialog {
@@ -22,3 +24,5 @@ public:
 private:
     QString fileName_;
 };
+
+} // namespace ui

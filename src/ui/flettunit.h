@@ -1,7 +1,7 @@
 #pragma once
 
 #include "merge/mergeengine.h"
-#include "merge/opendialog.h"
+#include "ui/opendialog.h"
 
 #include <QMainWindow>
 
@@ -12,11 +12,14 @@ class QComboBox;
 class QLabel;
 class QMenu;
 class QPushButton;
+
+namespace ui {
+
 class TXMLVariabelForm;
 
 // The main form: the three file boxes with their browse buttons, "Flett", "Avslutt" and the
 // menus "Handling" and "Hjelp".
-class TFletteForm : public QMainWindow, private MergeHost {
+class TFletteForm : public QMainWindow, private merge::MergeHost {
     Q_OBJECT
 public:
     explicit TFletteForm(QWidget* parent = nullptr);
@@ -81,9 +84,11 @@ private:
     QString resultatfil() const override;
     void closeMainForm(const QString& reason) override;
 
-    MergeEngine engine_;
+    merge::MergeEngine engine_;
     std::unique_ptr<OpenDialog> OpenDialog_;
     TXMLVariabelForm* viewer_ = nullptr;
     bool batmode_ = false;
     bool batchOk_ = true;
 };
+
+} // namespace ui

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/seam.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+
+// Local date and time, as the log and the settings file's stamps write them.
+namespace platform {
+
+// The clock behind NowText; tests fix it. An empty clock is the system's.
+Seam<std::function<QDateTime()>>& Clock();
+
+// Local date and time in the user's regional format: short date, a blank, long time without a
+// time zone; only the date at exact midnight.
+QString LocalDateTimeText(const QDateTime& when);
+QString NowText();
+
+} // namespace platform

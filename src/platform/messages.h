@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/seam.h"
+
+#include <QString>
+
+#include <functional>
+
+// What the program tells its user when something fails.
+namespace platform {
+
+// The modal "FEIL" message box. What shows it depends on how the program runs: a widget box,
+// standard error in a headless batch, a recorder in tests.
+using MessageSink = std::function<void(const QString& text)>;
+Seam<MessageSink>& MessageBox();
+void ShowMessage(const QString& text);
+
+// One line on standard error, for the caller of a batch run; tests record it instead.
+Seam<MessageSink>& ErrorOutput();
+void WriteError(const QString& line);
+
+} // namespace platform

@@ -1,0 +1,42 @@
+#include "headlessbatch.h"
+
+#include "merge/mergeengine.h"
+#include "merge/switches.h"
+#include "platform/messages.h"
+#include "platform/platform.h"
+#include "runtime/sharedunits.h"
+#include "sysinfo/programname.h"
+
+namespace runtime {
+namespace {
+
+class HeadlessHost : public merge::MergeHost {
+public:
+    explicit HeadlessHost(const merge::MergeSwitches& names) : names_(names) {}
+    QString flettemal() const override { return names_.flettemal; }
+    QString fletteData() const override { return names_.fletteData; }
+    QString resultatfil() const override { return names_.resultatfil; }
+    // Without a window the reason would otherwise reach only a log that may be off.
+    void closeMainForm(const QString& reason) override { platform::WriteError(reason); }
+
+private:
+    merge::MergeSwitches names_;
+};
+
+} // namespace
+
+int RunHeadlessBatch() {
+    QString error;
+    if (!StartSharedUnits(&error)) {
+        platform::ShowMessage(error);
+        return 3;
+    }
+    sysinfo::SetProgramName(QStringLiteral("Samflyt"));
+    HeadlessHost host(merge::ScanMergeSwitches(platform::CommandLine()));
+    merge::MergeEngine engine(host);
+    const bool ok = engine.LesFlettefiler();
+    StopSharedUnits();
+    return ok ? 0 : 1;
+}
+
+} // namespace runtime

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+// The program's product name: set when the main form is created, shown as the title of the
+// system information dialog, emptied when the program ends.
+namespace sysinfo {
+
+QString ProgramName();
+void SetProgramName(const QString& name);
+
+} // namespace sysinfo

@@ -1,0 +1,76 @@
+#include "ui/windowmain.h"
+
+#include "platform/cursor.h"
+#include "platform/messages.h"
+#include "runtime/sharedunits.h"
+#include "samflyt/version.h"
+#include "ui/flettunit.h"
+#include "ui/xmlvar.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace {
+
+const char kApplicationTitle[] = "Morvikan Samflyt";
+
+void showCursor(bool busy) {
+    if (busy) {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        return;
+    }
+    // Back to the default pointer, not to whatever was shown before.
+    while (QGuiApplication::overrideCursor())
+        QGuiApplication::restoreOverrideCursor();
+}
+
+void showMessageBox(const QString& text) {
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("FEIL"), text, QMessageBox::Ok);
+    box.exec();
+}
+
+int runWithWindows(int argc, char** argv, bool batch) {
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QLatin1String(kApplicationTitle));
+    // Closing the main form ends the program on its own terms; Qt's own ending would close the
+    // other windows first and so store their placements.
+    QApplication::setQuitOnLastWindowClosed(false);
+    // The forms were drawn for a small sans-serif at 8 points; menus and boxes follow them.
+    QApplication::setFont(QFont(QStringLiteral("Liberation Sans"), 8));
+    // A batch run tells its caller what went wrong, also when somebody clicks the box away.
+    platform::MessageBox().set([batch](const QString& text) {
+        if (batch)
+            platform::WriteError(QStringLiteral("FEIL: ") + text);
+        showMessageBox(text);
+    });
+    platform::Cursor().set(showCursor);
+    QString error;
+    if (!runtime::StartSharedUnits(&error)) {
+        platform::ShowMessage(error);
+        return 3;
+    }
+    int status = 0;
+    {
+        ui::TFletteForm form;
+        ui::TXMLVariabelForm viewer;
+        form.setVariableViewer(&viewer);
+        form.show();
+        status = app.exec();
+        if (status == 0 && form.batchFailed())
+            status = 1;
+    }
+    runtime::StopSharedUnits();
+    platform::MessageBox().set(nullptr);
+    platform::Cursor().set(nullptr);
+    return status;
+}
+
+} // namespace
+
+extern "C" Q_DECL_EXPORT const char* samflyt_window_interface() {
+    return samflyt::kWindowModuleInterface;
+}
+
+extern "C" Q_DECL_EXPORT int samflyt_window_main(int argc, char** argv, bool batch) {
+    return runWithWindows(argc, argv, batch);
+}
