@@ -5,6 +5,8 @@
 #include "merge/xmlvar.h"
 #include "platform/filesystem.h"
 #include "platform/platform.h"
+#include "printing/utskrift.h"
+#include "ui/printform.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -60,17 +62,23 @@ int runWithWindows(int argc, char* argv[], bool batch) {
         platform::ShowMessage(error);
         return 3;
     }
+    // Printing starts last of the shared units and only with windows: a batch run never prints.
+    utskrift::StartUnit();
     int status = 0;
     {
         TFletteForm form;
         // The system information dialog is created fresh each time it is shown.
         TXMLVariabelForm viewer;
         form.setVariableViewer(&viewer);
+        // The preview holds the printer set-up dialog, so it exists before anything prints.
+        CreatePrintForm();
         form.show();
         status = app.exec();
         if (status == 0 && form.batchFailed())
             status = 1;
+        DestroyPrintForm();
     }
+    utskrift::StopUnit();
     StopSharedUnits();
     return status;
 }
