@@ -2,9 +2,11 @@
 
 #include "platform/cursor.h"
 #include "platform/messages.h"
+#include "printing/utskrift.h"
 #include "runtime/sharedunits.h"
 #include "samflyt/version.h"
 #include "ui/flettunit.h"
+#include "ui/printform.h"
 #include "ui/xmlvar.h"
 
 #include <QApplication>
@@ -49,16 +51,22 @@ int runWithWindows(int argc, char** argv, bool batch) {
         platform::ShowMessage(error);
         return 3;
     }
+    // Printing starts last of the shared units and only with windows: a batch run never prints.
+    utskrift::StartUnit();
     int status = 0;
     {
         ui::TFletteForm form;
         ui::TXMLVariabelForm viewer;
         form.setVariableViewer(&viewer);
+        // The preview holds the printer set-up dialog, so it exists before anything prints.
+        ui::CreatePrintForm();
         form.show();
         status = app.exec();
         if (status == 0 && form.batchFailed())
             status = 1;
+        ui::DestroyPrintForm();
     }
+    utskrift::StopUnit();
     runtime::StopSharedUnits();
     platform::MessageBox().set(nullptr);
     platform::Cursor().set(nullptr);

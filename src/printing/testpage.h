@@ -1,0 +1,8 @@
+#pragma once
+
+// The page that exercises every drawing call once: the initial page-drawing routine.
+namespace utskrift {
+
+void TestPage();
+
+} // namespace utskrift

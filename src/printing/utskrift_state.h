@@ -1,0 +1,48 @@
+#pragma once
+
+#include "printing/printer.h"
+#include "printing/utskrift.h"
+
+#include <memory>
+
+// The print state, shared by the files of the printing unit and private to it.
+namespace utskrift::detail {
+
+struct State {
+    DrawProc pageDrawProc;
+    Canvas* canvas = nullptr;
+    bool printing = false;
+    bool landscape = false;
+    double dotsPerMm = 5; // the preview's, until SetupPage says otherwise
+    int cursorX = 0;
+    int cursorY = 0;
+    int leftEdge = 0;
+    int topEdge = 0;
+    int rightEdge = 0;
+    int bottomEdge = 0;
+    int halfWidthMm = 0;
+    int rightMm = 0;
+    int bottomMm = 0;
+    int lineHeightMm = 0;
+    int maxTextWidthMm = 0;
+    bool autoLineFeed = false;
+    QSize pageSize;
+    int pageLeft = 0;
+    PreviewArea* previewArea = nullptr;
+    std::unique_ptr<Printer> printer;
+    PrinterSetupDialog setupDialog;
+};
+
+State& state();
+
+// A failure of the layer: a "FEIL:" line in the program log, and a warning for whoever
+// watches standard error.
+void ReportError(const QString& text);
+
+// True when the value is a number that a 32-bit integer holds.
+bool FitsInt(double value);
+
+// Millimetres of a length in device units, cut towards zero.
+int ToMm(double deviceUnits);
+
+} // namespace utskrift::detail
