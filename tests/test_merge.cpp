@@ -3,6 +3,7 @@
 
 #include "merge/mergeengine.h"
 #include "merge/switches.h"
+#include "settings/settingsfile.h"
 #include "textfiles/textfil.h"
 #include "xmlreader/xmldata.h"
 
@@ -358,6 +359,30 @@ TEST_F(Merge, ALineLongerThanTheBuffersIsMergedWhole) {
         merge(dataFile("k", {"<a>1</a>", "<b>2</b>"}), "[k.a]" + middle + "[k.b]\nslutt");
     EXPECT_TRUE(ok);
     EXPECT_EQ(result, "1" + middle + "2\r\nslutt\r\n");
+}
+
+// Asked for, the audit names every token of the object that the result still holds and no variable
+// has, by line, then every variable that filled nothing; a hint never fails the run.
+TEST_F(Merge, TheAuditNamesUnfilledTokensAndUnusedVariables) {
+    const QByteArray data = dataFile("k", {"<a>1</a>", "<b>2</b>", "<brukes>x</brukes>"});
+    const QByteArray mal = "[k.a] [k.a] [k.ukjent]\n"  // a second [k.a] has a variable: no hint
+                           "[x.annet] [k.b]\n"         // another object's token is not ours
+                           "\n"
+                           "[k.[k.b]] [k.ny] [k.a\n"; // the result holds [k.2]; [k.a is no token
+    const QStringList hints = {u"HINT: Ufylt felt [k.ukjent] i linje 1"_s,
+                               u"HINT: Ufylt felt [k.2] i linje 4"_s,
+                               u"HINT: Ufylt felt [k.ny] i linje 4"_s,
+                               u"HINT: Ubrukt variabel [k.brukes]"_s};
+    for (const bool asked : {false, true}) {
+        SCOPED_TRACE(asked ? "asked for" : "not asked for");
+        kt_reg::IniWriteBool(u"LogUnresolvedTokens"_s, asked);
+        const qsizetype logged = LogMessagesOnly().size();
+        const int hintsBefore = textfil::HintCount();
+        EXPECT_EQ(merge(data, mal), "1 [k.a] [k.ukjent]\r\n[x.annet] 2\r\n\r\n[k.2] [k.ny] [k.a\r\n");
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(LogMessagesOnly().mid(logged), asked ? hints : QStringList());
+        EXPECT_EQ(textfil::HintCount() - hintsBefore, asked ? 4 : 0);
+    }
 }
 
 TEST(MergeSwitchScan, ReadsTheFourSwitches) {

@@ -376,3 +376,18 @@ TEST_F(Program, AWindowModuleThatDoesNotFitIsRefused) {
     const Outcome headless = runProgram(program, kMerge, 60);
     EXPECT_EQ(headless.exitCode, 0) << headless.err.toStdString();
 }
+
+// A pipeline sees the audit on standard error whatever the log switch says, and the exit status
+// stays that of the merge.
+TEST_F(Program, ABatchRunTellsItsCallerWhichTokensWereNotFilled) {
+    env.stop();
+    env.write(u"appdata/Morvikan/etc/morvikan.ini"_s, "[STANDARD]\r\nLogUnresolvedTokens=1\r\n");
+    env.start();
+    env.write(u"work/mal.flettemal"_s, "[k.a] [k.mangler]\n");
+    env.write(u"work/data.xml"_s,
+              "<?xml version=\"1.0\" ?>\n<r>\n<k>\n<a>1</a>\n<b>2</b>\n</k>\n");
+    const Outcome r = run(kMerge);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.err, u"HINT: Ufylt felt [k.mangler] i linje 1\nHINT: Ubrukt variabel [k.b]\n"_s);
+    EXPECT_EQ(env.read(u"work/ut.txt"_s), QByteArray("1 [k.mangler]\r\n"));
+}

@@ -1,6 +1,7 @@
 #include "mergeengine.h"
 
 #include "platform/ansi.h"
+#include "settings/settingsfile.h"
 #include "platform/fileio.h"
 #include "platform/messages.h"
 #include "xmlreader/xmldata.h"
@@ -57,10 +58,15 @@ bool MergeEngine::LesFlettefiler() {
         textfil::CloseTextFile(FraFil_);
         return false;
     }
+    if (kt_reg::IniReadBool(QStringLiteral("LogUnresolvedTokens")))
+        audit_.emplace(tokenStart_, Variabel_.data(), AntallVariabler_);
     bool ok = flettfilen();
     const bool closedFra = textfil::CloseTextFile(FraFil_) == 0;
     const bool closedTil = textfil::CloseTextFile(TilFil_) == 0;
     ok = ok && closedFra && closedTil;
+    if (ok)
+        reportAudit();
+    audit_.reset();
     return ok && !dataReadFailed_;
 }
 
@@ -68,10 +74,12 @@ bool MergeEngine::LesFlettefiler() {
 // and is copied as it is, a block of lines at a time.
 bool MergeEngine::flettfilen() {
     index_.build(Variabel_.data(), Verdi_.data(), AntallVariabler_);
+    index_.setUsed(audit_ ? &audit_->used() : nullptr);
     const int marker = index_.everyLineCounts() ? textfil::kEveryLine : '[';
     const textfil::CopyResult r =
-        textfil::CopyLines(FraFil_, TilFil_, marker,
-                           [this](QByteArrayView InnLinje) { return flettlinjen(InnLinje); });
+        textfil::CopyLines(FraFil_, TilFil_, marker, [this](QByteArrayView InnLinje, qint64 n) {
+            return flettlinjen(InnLinje, n);
+        });
     if (r.read != 0) {
         reportLoopFailure(QStringLiteral("Feil under lesing av ") + host_.flettemal() +
                           QStringLiteral("  (FEILNR.: ") + QString::number(r.read) + u')');
@@ -84,10 +92,22 @@ bool MergeEngine::flettfilen() {
 
 // UtLinje := InnLinje, then each variable in table order replaces the first occurrence of its
 // token; the index visits only the variables that can occur.
-QByteArrayView MergeEngine::flettlinjen(QByteArrayView InnLinje) {
-    if (!index_.canChange(InnLinje))
-        return InnLinje;
-    return index_.merge(InnLinje, UtLinje_);
+QByteArrayView MergeEngine::flettlinjen(QByteArrayView InnLinje, qint64 number) {
+    const QByteArrayView UtLinje =
+        index_.canChange(InnLinje) ? index_.merge(InnLinje, UtLinje_) : InnLinje;
+    if (audit_)
+        audit_->scanLine(UtLinje, number);
+    return UtLinje;
+}
+
+// After the result is written, so that a caller finds the result whole whatever it reads.
+void MergeEngine::reportAudit() {
+    if (!audit_)
+        return;
+    for (const QString& line : audit_->hints()) {
+        textfil::LogMessage(line);
+        host_.hint(line);
+    }
 }
 
 void MergeEngine::reportLoopFailure(const QString& message) {
@@ -111,7 +131,7 @@ void MergeEngine::lesflettefil() {
     const QString objectName = xmldata::XmlObjectName();
     if (view_)
         view_->setObjectCaption(objectName);
-    const QByteArray tokenStart = "[" + platform::toAnsi(objectName) + ".";
+    tokenStart_ = "[" + platform::toAnsi(objectName) + ".";
     while (AntallVariabler_ < kSlots && xmldata::XmlReadError() == 0) {
         const QByteArray s = platform::toAnsi(xmldata::XmlReadLine()).left(kDataLineLength);
         if (xmldata::XmlReadError() != 0)
@@ -120,7 +140,7 @@ void MergeEngine::lesflettefil() {
             break;
         const TagAndValue tv = takeTagAndValue(s);
         const int n = AntallVariabler_ + 1;
-        Variabel_[size_t(n - 1)] = (tokenStart + tv.tag + "]").left(kTokenLength);
+        Variabel_[size_t(n - 1)] = (tokenStart_ + tv.tag + "]").left(kTokenLength);
         Verdi_[size_t(n - 1)] = tv.value;
         if (view_) {
             view_->setVariableRow(n - 1, objectName + u'.' + platform::fromAnsi(tv.tag),

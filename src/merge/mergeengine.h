@@ -1,5 +1,6 @@
 #pragma once
 
+#include "merge/audit.h"
 #include "merge/tokenindex.h"
 #include "textfiles/textfil.h"
 
@@ -7,6 +8,7 @@
 #include <QString>
 
 #include <array>
+#include <optional>
 
 namespace merge {
 
@@ -19,6 +21,8 @@ public:
     virtual QString fletteData() const = 0;
     virtual QString resultatfil() const = 0;
     virtual void closeMainForm(const QString& reason) = 0;
+    // A hint of the merge audit, already logged; a headless batch also tells its caller.
+    virtual void hint(const QString&) {}
 };
 
 // The variable viewer's three updates.
@@ -56,7 +60,8 @@ public:
 
 private:
     bool flettfilen();
-    QByteArrayView flettlinjen(QByteArrayView InnLinje);
+    QByteArrayView flettlinjen(QByteArrayView InnLinje, qint64 number);
+    void reportAudit();
     void reportReadFailure(int n);
     void reportLoopFailure(const QString& message);
 
@@ -73,6 +78,8 @@ private:
     int AntallVariabler_ = 0;
     bool dataReadFailed_ = false;
     TokenIndex index_;
+    QByteArray tokenStart_;             // "[" + object name + "." of the last read
+    std::optional<MergeAudit> audit_; // during a run with the option "LogUnresolvedTokens"
 };
 
 } // namespace merge

@@ -300,8 +300,10 @@ QByteArrayView TokenIndex::merge(QByteArrayView line, QByteArray& buffer) const 
 
 void TokenIndex::apply(QByteArray& line) const {
     if (plainSearch_) {
-        for (int v = 0; v < count_; ++v)
-            felles::ReplaceFirstInPlace(line, tokens_[v], values_[v]);
+        for (int v = 0; v < count_; ++v) {
+            if (felles::ReplaceFirstInPlace(line, tokens_[v], values_[v]) >= 0 && used_)
+                (*used_)[size_t(v)] = true;
+        }
         return;
     }
     if (groups_.empty())
@@ -311,8 +313,11 @@ void TokenIndex::apply(QByteArray& line) const {
     for (int v = nextCandidate(found, -1); v >= 0; v = nextCandidate(found, v)) {
         const QByteArray& value = values_[v];
         const qsizetype at = felles::ReplaceFirstInPlace(line, tokens_[v], value);
-        if (at >= 0)
-            collect(line, at - (maxLength_ - 1), at + value.size(), v, found);
+        if (at < 0)
+            continue;
+        if (used_)
+            (*used_)[size_t(v)] = true;
+        collect(line, at - (maxLength_ - 1), at + value.size(), v, found);
     }
 }
 

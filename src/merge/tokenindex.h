@@ -26,6 +26,9 @@ public:
 
     // False when no variable can change the line, so it may be copied as it is.
     bool canChange(QByteArrayView line) const;
+    // When set, the variables that fill a token are marked here (one flag per variable).
+    void setUsed(std::vector<bool>* used) { used_ = used; }
+
     // The line with every variable applied, built in buffer (which keeps its capacity for the
     // next line and may be larger than the result).
     QByteArrayView merge(QByteArrayView line, QByteArray& buffer) const;
@@ -73,6 +76,7 @@ private:
     std::vector<TokenText> tokenText_;
     // Per group: occurrences given a value so far in the line at hand (mergeInOnePass).
     mutable std::vector<std::uint16_t> taken_;
+    std::vector<bool>* used_ = nullptr;
 };
 
 } // namespace merge

@@ -18,6 +18,8 @@ public:
     QString resultatfil() const override { return names_.resultatfil; }
     // Without a window the reason would otherwise reach only a log that may be off.
     void closeMainForm(const QString& reason) override { platform::WriteError(reason); }
+    // A pipeline sees the audit whatever the log switch says.
+    void hint(const QString& line) override { platform::WriteError(line); }
 
 private:
     merge::MergeSwitches names_;

@@ -85,15 +85,15 @@ int ReadTextLine(TextFileHandle& handle, QByteArray& line);
 
 // Copies the rest of `from` to `to` as ReadTextLine and WriteTextLine would, line by line with CR
 // LF, but a block of lines at a time. A line that holds the byte `marker` (every line, when marker
-// is kEveryLine) is handed to edit first, and what it returns is written in its place; every other
-// line goes straight into the output buffer. Both results are those of the operations it stands
+// is kEveryLine) is handed to edit first, with its number (the first line copied is 1), and what
+// it returns is written in its place; every other line goes straight into the output buffer. Both results are those of the operations it stands
 // for; at most one is not 0, and the copy stops there.
 inline constexpr int kEveryLine = -1;
 struct CopyResult {
     int read = 0;
     int write = 0;
 };
-using LineEdit = std::function<QByteArrayView(QByteArrayView line)>;
+using LineEdit = std::function<QByteArrayView(QByteArrayView line, qint64 number)>;
 CopyResult CopyLines(TextFileHandle& from, TextFileHandle& to, int marker, const LineEdit& edit);
 
 int LastIOResult();

@@ -223,7 +223,7 @@ struct HandleAccess {
     // Only the lines that hold the marker or a CR need a look of their own: the rest go straight
     // into the output.
     static int copyBlock(TextFileHandle& out, char* p, char* stop, int marker,
-                         const LineEdit& edit) {
+                         const LineEdit& edit, qint64& number) {
         auto next = [stop](char* from, int byte) {
             if (byte < 0)
                 return from;
@@ -236,13 +236,14 @@ struct HandleAccess {
             char* lf = static_cast<char*>(std::memchr(p, '\n', size_t(stop - p)));
             if (!lf)
                 lf = stop;
+            ++number;
             if (lf < nextMark && lf < nextCr) {
                 if (int r = putLine(out, p, lf - p))
                     return r;
             } else {
                 QByteArrayView line = dropCarriageReturns(p, lf - p);
                 if (nextMark < lf || marker == kEveryLine)
-                    line = edit(line);
+                    line = edit(line, number);
                 if (int r = putLine(out, line.data(), line.size()))
                     return r;
                 if (nextMark <= lf)
@@ -261,6 +262,7 @@ struct HandleAccess {
             return {IoFileNotOpenForInput, 0};
         if (out.mode_ != Mode::Writing)
             return {0, IoFileNotOpenForOutput};
+        qint64 number = 0;
         for (;;) {
             if (in.start_ == in.end_ && !fill(in))
                 break;
@@ -277,7 +279,7 @@ struct HandleAccess {
                 last = in.buffer_.data() + in.end_ - 1;
             }
             char* stop = last + 1;
-            if (int r = copyBlock(out, begin, stop, marker, edit))
+            if (int r = copyBlock(out, begin, stop, marker, edit, number))
                 return {0, r};
             in.start_ += stop - begin;
             in.scanned_ = 0;
