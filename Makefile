@@ -1,11 +1,13 @@
 # The two commands a new machine needs: `make run` and `make test`.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
 CMAKE      ?= cmake
 JOBS       ?= $(shell nproc)
 DEMO_APPDATA := $(CURDIR)/$(BUILD)/demo-appdata
 
-.PHONY: all deps configure build run test test-asan bench format clean
+.PHONY: all deps configure build run test test-asan fuzz bench format clean
 
 all: build
 
@@ -41,6 +43,24 @@ test-asan: deps
 	cd $(ASAN_BUILD) && UBSAN_OPTIONS=print_stacktrace=1 \
 	    ctest --output-on-failure --timeout 600 -j $(JOBS)
 
+# Each fuzz target for FUZZ_SECONDS, from the seeds in fuzz/corpus; what it finds goes to
+# $(FUZZ_BUILD)/findings. New inputs it makes stay in $(FUZZ_BUILD)/corpus, out of the tree.
+fuzz: deps
+	@scripts/install-deps fuzz
+	CC=clang CXX=clang++ $(CMAKE) -S . -B $(FUZZ_BUILD) -G Ninja -DSAMFLYT_FUZZ=ON \
+	    -DSAMFLYT_SANITIZE=ON -DBUILD_TESTING=OFF $(CMAKE_FLAGS)
+	$(CMAKE) --build $(FUZZ_BUILD) --target fuzz_xmldata fuzz_mergeline fuzz_inifile
+	@mkdir -p $(FUZZ_BUILD)/findings
+	@for t in xmldata mergeline inifile; do \
+	    mkdir -p $(FUZZ_BUILD)/corpus/$$t; \
+	    echo "--- fuzz_$$t for $(FUZZ_SECONDS) s"; \
+	    $(FUZZ_BUILD)/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -timeout=10 \
+	        -artifact_prefix=$(CURDIR)/$(FUZZ_BUILD)/findings/$$t- \
+	        $(CURDIR)/$(FUZZ_BUILD)/corpus/$$t $(CURDIR)/fuzz/corpus/$$t \
+	        > $(FUZZ_BUILD)/fuzz_$$t.log 2>&1; \
+	    status=$$?; tail -n 3 $(FUZZ_BUILD)/fuzz_$$t.log; [ $$status -eq 0 ] || exit $$status; \
+	done
+
 bench: build
 	@scripts/install-deps bench
 	$(CMAKE) --build $(BUILD) --target bench_floor bench_bareqt
@@ -50,4 +70,4 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h' '*.c')
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

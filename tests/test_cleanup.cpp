@@ -294,7 +294,11 @@ TEST_F(CleanupFolder, RemovesLinksAsLinksAndLeavesWhatTheyPointToAlone) {
     makeLink(env.path(u"ute/fil.txt"_s), env.path(u"rydd/under/til-fil"_s));
     makeLink(env.path(u"ute"_s), env.path(u"rydd/til-forelder"_s));
     makeLink(env.path(u"ute/finnes-ikke"_s), env.path(u"rydd/brutt"_s));
-    ASSERT_EQ(treeOf(env.path(u"rydd"_s)).size(), 6);
+    // Names with a line break in them, as a clean-up that reads a list of names would split.
+    makeLink(env.path(u"ute/mappe"_s), env.path(u"rydd/til\nmappe"_s));
+    put(u"rydd/fil\nmed linjeskift"_s);
+    env.mkdir(u"rydd/mappe\n"_s);
+    ASSERT_EQ(treeOf(env.path(u"rydd"_s)).size(), 9);
     const int errors = textfil::ErrorCount();
 
     ClearFolder(env.path(u"rydd"_s));

@@ -2,6 +2,7 @@
 #include "support/testenv.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -384,10 +385,45 @@ TEST_F(Program, ABatchRunTellsItsCallerWhichTokensWereNotFilled) {
     env.write(u"appdata/Morvikan/etc/morvikan.ini"_s, "[STANDARD]\r\nLogUnresolvedTokens=1\r\n");
     env.start();
     env.write(u"work/mal.flettemal"_s, "[k.a] [k.mangler]\n");
-    env.write(u"work/data.xml"_s,
-              "<?xml version=\"1.0\" ?>\n<r>\n<k>\n<a>1</a>\n<b>2</b>\n</k>\n");
+    env.write(u"work/data.xml"_s, "<?xml version=\"1.0\" ?>\n<r>\n<k>\n<a>1</a>\n<b>2</b>\n</k>\n");
     const Outcome r = run(kMerge);
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.err, u"HINT: Ufylt felt [k.mangler] i linje 1\nHINT: Ubrukt variabel [k.b]\n"_s);
     EXPECT_EQ(env.read(u"work/ut.txt"_s), QByteArray("1 [k.mangler]\r\n"));
+}
+
+// Whatever the umask lets through, nothing the program makes (settings, log, folders, result) is
+// writable by everyone.
+TEST_F(Program, NothingTheProgramWritesIsWritableByEveryone) {
+    env.write(u"work/mal.flettemal"_s, "[k.a]\n");
+    env.write(u"work/data.xml"_s, "<?xml version=\"1.0\" ?>\n<r>\n<k>\n<a>1</a>\n</k>\n");
+    const QString appData = env.path(u"ny-bruker"_s);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::umask(0);
+        ::setenv("APPDATA", QFile::encodeName(appData).constData(), 1);
+        ::unsetenv("DISPLAY");
+        ::unsetenv("WAYLAND_DISPLAY");
+        if (::chdir(QFile::encodeName(env.work()).constData()) == 0)
+            ::execl(SAMFLYT_BINARY, SAMFLYT_BINARY, "-m", "mal.flettemal", "-d", "data.xml", "-r",
+                    "ut.txt", "-b", "--debug", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    QStringList everyone;
+    QDirIterator it(appData, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    QStringList made = {env.path(u"work/ut.txt"_s)};
+    while (it.hasNext())
+        made.append(it.next());
+    for (const QString& path : made) {
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+        if (st.st_mode & S_IWOTH)
+            everyone.append(path);
+    }
+    EXPECT_GT(made.size(), 20) << "the folder tree, the settings file and the result";
+    EXPECT_EQ(everyone, QStringList());
 }

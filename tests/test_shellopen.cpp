@@ -100,6 +100,19 @@ TEST_F(ShellOpenTest, ADocumentWithExecuteBitsIsOpenedNeverRun) {
               std::vector<Started>{desktop(resultat)});
 }
 
+// Names that a shell would read as words, quotes, commands or options are only names here: each
+// reaches the desktop's opener whole, as one absolute path that no option begins with.
+TEST_F(ShellOpenTest, HostileNamesArePassedAsData) {
+    for (const QString& name :
+         {u"a b.flettemal"_s, u"\"sitert\" 'enkel'.txt"_s, u"x;rm -rf ~.txt"_s,
+          u"$(touch hacket).txt"_s, u"`id`.txt"_s, u"-n"_s, u"--help"_s, u"linje\nto.txt"_s}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString path = env.write(u"work/"_s + name, "x");
+        EXPECT_EQ(open(name), std::vector<Started>{desktop(path)});
+    }
+    EXPECT_FALSE(QFile::exists(env.path(u"work/hacket"_s)));
+}
+
 TEST_F(ShellOpenTest, AProgramGetsTheParameterTextAsOneArgument) {
     const QString updater = executable(u"bin/oppdater.exe"_s);
     const QString folder = env.path(u"bin/"_s);

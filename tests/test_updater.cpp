@@ -130,6 +130,26 @@ TEST_F(Updater, AnUpdaterMissingEverywhereStillEndsTheProgram) {
     EXPECT_TRUE(QuitRequested());
 }
 
+// The program's own path, however it is spelled, reaches the updater as one argument.
+TEST_F(Updater, AHostileProgramPathIsPassedAsData) {
+    for (const QString& name : {u"-rf"_s, u"a b;c"_s, u"$(touch hacket)"_s, u"\"q\" 'r'"_s}) {
+        SCOPED_TRACE(name.toStdString());
+        env.mkdir(name);
+        const QString folder = env.path(name + u'/');
+        const auto path = platform::ProgramPathOverride().replace(folder + u"samflyt"_s);
+        SetFolder(u"bin"_s, folder);
+        placeUpdater(folder);
+        started.clear();
+        StartUpdater();
+        ASSERT_EQ(started.size(), 1u);
+        EXPECT_EQ(started[0].program, folder + u"oppdater.exe"_s);
+        EXPECT_EQ(started[0].arguments, QStringList{folder + u"samflyt"_s});
+        EXPECT_EQ(started[0].folder, folder);
+        QuitRequested();
+    }
+    EXPECT_FALSE(QFile::exists(env.path(u"work/hacket"_s)));
+}
+
 TEST_F(DesktopShortcut, WritesTheThreeKeysInOrder) {
     env.mkdir(u"home/Skrivebord"_s);
     CreateDesktopShortcut();

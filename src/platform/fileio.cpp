@@ -4,10 +4,14 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +20,13 @@ namespace platform {
 namespace {
 
 constexpr int kMaxLinks = 40; // as the kernel allows on one path
+// A file the program makes is never writable by everyone, whatever the umask says.
+constexpr mode_t kNewFileMode = 0664;
+// A new file is named target + kTemporaryMark + letters and digits for the moment between being
+// whole and taking the target's place.
+constexpr char kTemporaryMark[] = ".tmp-";
+// A temporary older than this was left by a program that died in that moment.
+constexpr int kStaleSeconds = 60;
 
 FileCalls realCalls() {
     return {
@@ -67,8 +78,8 @@ int openUnnamed(const QByteArray& folder) {
 QByteArray nameUnnamed(int fd, const QByteArray& target) {
     const QByteArray procPath = "/proc/self/fd/" + QByteArray::number(fd);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray name =
-            target + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        const QByteArray name = target + kTemporaryMark +
+                                QByteArray::number(QRandomGenerator::global()->generate(), 36);
         if (::linkat(AT_FDCWD, procPath.constData(), AT_FDCWD, name.constData(),
                      AT_SYMLINK_FOLLOW) == 0)
             return name;
@@ -98,7 +109,7 @@ QByteArray writeBeside(const QByteArray& target, const QByteArray& bytes, mode_t
         }
         // It could not be named (no /proc, say): write a named file instead.
     }
-    QByteArray name = target + ".XXXXXX";
+    QByteArray name = target + kTemporaryMark + "XXXXXX";
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) {
         *err = errno;
@@ -114,9 +125,29 @@ QByteArray writeBeside(const QByteArray& target, const QByteArray& bytes, mode_t
     return {};
 }
 
-} // namespace
-
-namespace {
+// Removes what programs killed between naming a new file and putting it in place left beside
+// target; only old ones, as a younger one may be another program's on its way in.
+void sweepStaleTemporaries(const QByteArray& target) {
+    const QByteArray folder = folderOf(target);
+    const QByteArray prefix = target.mid(target.lastIndexOf('/') + 1) + kTemporaryMark;
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir)
+        return;
+    const time_t now = ::time(nullptr);
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArrayView name(entry->d_name);
+        if (!name.startsWith(prefix) || name.size() == prefix.size())
+            continue;
+        const QByteArrayView tail = name.sliced(prefix.size());
+        if (!std::all_of(tail.begin(), tail.end(), [](char c) { return std::isalnum(uchar(c)); }))
+            continue;
+        struct stat info;
+        if (::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(info.st_mode) && now - info.st_mtime > kStaleSeconds)
+            ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
 
 bool statName(const QString& name, struct stat& info) {
     return !name.isEmpty() && ::stat(EncodeName(name).constData(), &info) == 0;
@@ -161,7 +192,7 @@ OpenedFile OpenFile(const QString& name, OpenMode mode) {
         flags |= O_WRONLY | O_CREAT | O_TRUNC;
         break;
     }
-    const int fd = openRetrying(EncodeName(name).constData(), flags, 0666);
+    const int fd = openRetrying(EncodeName(name).constData(), flags, kNewFileMode);
     if (fd < 0)
         return {-1, errno};
     struct stat info;
@@ -273,9 +304,10 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* 
     if (target.isEmpty())
         return fail(ELOOP);
     struct stat old;
-    const mode_t mode =
-        ::stat(target.constData(), &old) == 0 ? old.st_mode & 07777 : 0666 & ~currentUmask();
+    const mode_t mode = ::stat(target.constData(), &old) == 0 ? old.st_mode & 07777
+                                                              : kNewFileMode & ~currentUmask();
 
+    sweepStaleTemporaries(target);
     int err = 0;
     const QByteArray temporary = writeBeside(target, bytes, mode, &err);
     if (temporary.isEmpty())

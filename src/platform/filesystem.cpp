@@ -16,6 +16,8 @@ namespace platform {
 namespace {
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+// A folder the program makes is never writable by everyone, whatever the umask says.
+constexpr mode_t kNewFolderMode = 0775;
 
 bool refused(const QByteArray& path) {
     const auto& refuse = RemovalRefusals();
@@ -25,7 +27,7 @@ bool refused(const QByteArray& path) {
 } // namespace
 
 int MakeFolder(const QString& path) {
-    return ::mkdir(EncodeName(path).constData(), 0777) == 0 ? 0 : errno;
+    return ::mkdir(EncodeName(path).constData(), kNewFolderMode) == 0 ? 0 : errno;
 }
 
 bool MakeFolderTree(const QString& path) {
@@ -34,8 +36,8 @@ bool MakeFolderTree(const QString& path) {
         return false;
     // Parents from the top down; one that exists already is no error.
     for (qsizetype at = native.indexOf('/', 1); at > 0; at = native.indexOf('/', at + 1))
-        ::mkdir(native.left(at).constData(), 0777);
-    ::mkdir(native.constData(), 0777);
+        ::mkdir(native.left(at).constData(), kNewFolderMode);
+    ::mkdir(native.constData(), kNewFolderMode);
     struct stat info;
     return ::stat(native.constData(), &info) == 0 && S_ISDIR(info.st_mode);
 }

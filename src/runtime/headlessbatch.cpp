@@ -37,8 +37,12 @@ int RunHeadlessBatch() {
     HeadlessHost host(merge::ScanMergeSwitches(platform::CommandLine()));
     merge::MergeEngine engine(host);
     const bool ok = engine.LesFlettefiler();
-    StopSharedUnits();
-    return ok ? 0 : 1;
+    // A batch whose settings or log could not be written did not end well either.
+    QStringList failures;
+    const bool stopped = StopSharedUnits(&failures);
+    for (const QString& failure : std::as_const(failures))
+        platform::WriteError(QStringLiteral("FEIL: ") + failure);
+    return ok && stopped ? 0 : 1;
 }
 
 } // namespace runtime

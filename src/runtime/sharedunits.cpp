@@ -18,11 +18,20 @@ bool StartSharedUnits(QString* error) {
     return true;
 }
 
-void StopSharedUnits() {
+bool StopSharedUnits(QStringList* failures) {
     sysinfo::SetProgramName(QString());
     xmldata::StopUnit();
-    kt_reg::StopUnit();
-    textfil::StopUnit(); // saves the log file, last of all
+    QString settings;
+    QString log;
+    const bool settingsWritten = kt_reg::StopUnit(&settings);
+    const bool logWritten = textfil::StopUnit(&log); // saves the log file, last of all
+    if (failures) {
+        for (const QString& failure : {settings, log}) {
+            if (!failure.isEmpty())
+                failures->append(failure);
+        }
+    }
+    return settingsWritten && logWritten;
 }
 
 } // namespace runtime

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace runtime {
 
@@ -8,6 +9,7 @@ namespace runtime {
 // False when start-up cannot go on (the settings file cannot be read): *error says why, and
 // the units that did start are stopped again.
 bool StartSharedUnits(QString* error = nullptr);
-void StopSharedUnits();
+// False when the settings or the log could not be written at the end; *failures says why.
+bool StopSharedUnits(QStringList* failures = nullptr);
 
 } // namespace runtime

@@ -130,21 +130,26 @@ bool SettingsStartup(QString* error) {
     return true;
 }
 
-void SettingsShutdown() {
+bool SettingsShutdown(QString* error) {
     if (!st().started)
-        return;
+        return true;
     const QString name = st().settingsFileName;
     bool written = true;
+    QString reason;
     if (!platform::IsReadOnly(name) && !st().openUnreadable)
-        written = st().ini.save(name);
+        written = st().ini.save(name, &reason);
     st().ini.clear();
     st().openFile.clear();
-    if (!written)
+    if (!written) {
         textfil::LogMessage(QStringLiteral("INI-CRASH i KT_REG: ") + name);
+        if (error)
+            *error = QStringLiteral("Kan ikke lagre ") + name + QStringLiteral(": ") + reason;
+    }
     LogExitSummary();
     st() = State{};
     st().settingsFileName.clear();
     st().printTitle.clear();
+    return written;
 }
 
 void ResetSettings() {

@@ -15,7 +15,8 @@ inline constexpr const char* kIniVersion = samflyt::kVersion;
 bool SettingsStartup(QString* error = nullptr);
 
 // Writes the settings back (unless read-only), logs the exit summary and empties every text.
-void SettingsShutdown();
+// False when the settings could not be written, with the message in *error.
+bool SettingsShutdown(QString* error = nullptr);
 // The state a program has before its settings unit starts.
 void ResetSettings();
 

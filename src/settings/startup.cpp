@@ -77,8 +77,8 @@ bool StartUnit(QString* error) {
     return true;
 }
 
-void StopUnit() {
-    SettingsShutdown();
+bool StopUnit(QString* error) {
+    return SettingsShutdown(error);
 }
 
 void LogExitSummary() {

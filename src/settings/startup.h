@@ -19,7 +19,7 @@ RuntimeSwitches ScanRuntimeSwitches(const QStringList& arguments);
 
 // The whole start-up sequence. False when the settings file could not be read (*error says why).
 bool StartUnit(QString* error = nullptr);
-void StopUnit();
+bool StopUnit(QString* error = nullptr); // false when the settings could not be written
 
 void LogExitSummary();
 

@@ -80,7 +80,7 @@ void LoadLog() {
     st().logOnDisk = bytes;
 }
 
-bool SaveLog() {
+bool SaveLog(QString* error) {
     const QString& name = st().logFileName;
     if (name.isEmpty() || st().logUnreadable || platform::IsReadOnly(name))
         return false;
@@ -91,8 +91,12 @@ bool SaveLog() {
     // An unchanged log is not written again: that would only cost a flush to the disk.
     if (bytes == st().logOnDisk && platform::FileExists(name))
         return true;
-    if (!platform::WriteFileAtomically(name, bytes))
+    QString reason;
+    if (!platform::WriteFileAtomically(name, bytes, &reason)) {
+        if (error)
+            *error = QStringLiteral("Kan ikke lagre ") + name + QStringLiteral(": ") + reason;
         return false;
+    }
     st().logOnDisk = bytes;
     return true;
 }
@@ -136,10 +140,14 @@ void StartUnit() {
     GetLogFileName();
 }
 
-void StopUnit() {
-    SaveLog();
+bool StopUnit(QString* error) {
+    QString failure;
+    SaveLog(&failure);
     st().logLines.clear();
     st().logFileName.clear();
+    if (error)
+        *error = failure;
+    return failure.isEmpty();
 }
 
 } // namespace textfil

@@ -86,8 +86,9 @@ int ReadTextLine(TextFileHandle& handle, QByteArray& line);
 // Copies the rest of `from` to `to` as ReadTextLine and WriteTextLine would, line by line with CR
 // LF, but a block of lines at a time. A line that holds the byte `marker` (every line, when marker
 // is kEveryLine) is handed to edit first, with its number (the first line copied is 1), and what
-// it returns is written in its place; every other line goes straight into the output buffer. Both results are those of the operations it stands
-// for; at most one is not 0, and the copy stops there.
+// it returns is written in its place; every other line goes straight into the output buffer. Both
+// results are those of the operations it stands for; at most one is not 0, and the copy stops
+// there.
 inline constexpr int kEveryLine = -1;
 struct CopyResult {
     int read = 0;
@@ -104,7 +105,9 @@ int LogMessage(const QString& message);
 void ClearLog();
 QString GetLogFileName();
 void LoadLog();
-bool SaveLog(); // false when the file could not be replaced; the program goes on regardless
+// False when the file was not replaced: read-only or unreadable (left alone on purpose), or a
+// failed write, whose reason goes to *error. The program goes on regardless.
+bool SaveLog(QString* error = nullptr);
 
 const QStringList& LogLines();
 QString LogFileName();
@@ -119,8 +122,8 @@ int WarningCount();
 int HintCount();
 
 // Unit start and stop: empty log, file name fixed; at stop the log is saved whatever LogEnabled
-// says.
+// says. False when that save failed, with the message in *error.
 void StartUnit();
-void StopUnit();
+bool StopUnit(QString* error = nullptr);
 
 } // namespace textfil

@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include <algorithm>
+
 namespace {
 
 const char kApplicationTitle[] = "Morvikan Samflyt";
@@ -67,7 +69,12 @@ int runWithWindows(int argc, char** argv, bool batch) {
         ui::DestroyPrintForm();
     }
     utskrift::StopUnit();
-    runtime::StopSharedUnits();
+    QStringList failures;
+    if (!runtime::StopSharedUnits(&failures) && batch) {
+        for (const QString& failure : std::as_const(failures))
+            platform::WriteError(QStringLiteral("FEIL: ") + failure);
+        status = std::max(status, 1);
+    }
     platform::MessageBox().set(nullptr);
     platform::Cursor().set(nullptr);
     return status;

@@ -1,0 +1,56 @@
+// Any bytes as a merge data file: the XML reader and the read into the variable table must take
+// them without a crash, a hang or a read out of bounds, and leave a table within its limits.
+#include "merge/mergeengine.h"
+#include "runtime/sharedunits.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+struct Host : merge::MergeHost {
+    QString data;
+    QString flettemal() const override { return {}; }
+    QString fletteData() const override { return data; }
+    QString resultatfil() const override { return {}; }
+    void closeMainForm(const QString&) override {}
+};
+
+Host& host() {
+    static Host h;
+    return h;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    static QTemporaryDir dir(QStringLiteral("/dev/shm/samflyt-fuzz-XXXXXX"));
+    qputenv("APPDATA", QFile::encodeName(dir.path()));
+    QDir::setCurrent(dir.path());
+    if (!runtime::StartSharedUnits())
+        std::abort();
+    host().data = dir.filePath(QStringLiteral("data.xml"));
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
+    QFile file(host().data);
+    if (!file.open(QIODevice::WriteOnly))
+        std::abort();
+    file.write(reinterpret_cast<const char*>(bytes), qint64(size));
+    file.close();
+    merge::MergeEngine engine(host());
+    engine.lesflettefil();
+    if (engine.AntallVariabler() < 0 || engine.AntallVariabler() > merge::MergeEngine::kSlots)
+        std::abort();
+    for (int n = 1; n <= engine.AntallVariabler(); ++n) {
+        if (engine.Variabel(n).size() > merge::MergeEngine::kTokenLength)
+            std::abort();
+    }
+    return 0;
+}
