@@ -269,38 +269,41 @@ TEST_F(Merge, AWriteFailureInTheLoopEndsTheRunOnce) {
     EXPECT_EQ(env.messages[0], u"Feil under skriving til /dev/full  (112)"_s);
 }
 
+// A data file that fails while it is read, at once or after its first lines: four log lines
+// name the object, the line last read and the variable being read; the merge goes on with the
+// variables read whole.
 TEST_F(Merge, AReadErrorInTheDataFileIsLoggedInFourLines) {
-    env.write(u"work/data.xml"_s, dataFile("k", {"<a>1</a>"}));
-    env.write(u"work/mal.flettemal"_s, "x\n");
-    {
-        FaultyFile failing(host.data, {.readFailsAfter = 0});
-        EXPECT_FALSE(engine.LesFlettefiler());
-    }
-    const QStringList log = LogMessagesOnly();
-    ASSERT_EQ(log.size(), 4);
-    EXPECT_EQ(log[0], u"Feil på innlesing av variabler fra XML-fil: "_s + host.data);
-    EXPECT_EQ(log[1], u" xmlobject: "_s);
-    EXPECT_EQ(log[2], u" xmlline: "_s);
-    EXPECT_EQ(log[3], u" variabel nr.: 1 variabel:  verdi: "_s);
-    // The merge itself still runs with what was read.
-    EXPECT_EQ(env.read(u"work/ut.fletteresultat"_s), QByteArray("x\r\n"));
-}
-
-// The data file fails after its first lines: the report names the line last read and the number
-// of the variable that was being read.
-TEST_F(Merge, AReadErrorAfterSomeLinesNamesTheLineLastRead) {
     const QByteArray data = dataFile("k", {"<a>1</a>", "<b pris=\"x\">2</b>", "<c>3</c>"});
-    env.write(u"work/mal.flettemal"_s, "[k.a][k.b][k.c]\n");
-    env.write(u"work/data.xml"_s, data);
-    FaultyFile failing(host.data, {.readFailsAfter = data.indexOf("<c>")});
-    EXPECT_FALSE(engine.LesFlettefiler());
-    const QStringList log = LogMessagesOnly();
-    ASSERT_EQ(log.size(), 4);
-    EXPECT_EQ(log[0], u"Feil på innlesing av variabler fra XML-fil: "_s + host.data);
-    EXPECT_EQ(log[1], u" xmlobject: k"_s);
-    EXPECT_EQ(log[2], u" xmlline: <b>2</b>"_s);
-    EXPECT_EQ(log[3], u" variabel nr.: 3 variabel:  verdi: "_s);
-    EXPECT_EQ(env.read(u"work/ut.fletteresultat"_s), QByteArray("12[k.c]\r\n"));
+    struct Case {
+        const char* what;
+        qsizetype failsAfter;
+        QStringList log;
+        QByteArray result;
+    };
+    const std::vector<Case> cases = {
+        {"at once",
+         0,
+         {u" xmlobject: "_s, u" xmlline: "_s, u" variabel nr.: 1 variabel:  verdi: "_s},
+         "[k.a][k.b][k.c]\r\n"},
+        {"after two variables",
+         data.indexOf("<c>"),
+         {u" xmlobject: k"_s, u" xmlline: <b>2</b>"_s, u" variabel nr.: 3 variabel:  verdi: "_s},
+         "12[k.c]\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        env.write(u"work/mal.flettemal"_s, "[k.a][k.b][k.c]\n");
+        env.write(u"work/data.xml"_s, data);
+        const qsizetype logged = LogMessagesOnly().size();
+        {
+            FaultyFile failing(host.data, {.readFailsAfter = c.failsAfter});
+            EXPECT_FALSE(engine.LesFlettefiler());
+        }
+        EXPECT_EQ(LogMessagesOnly().mid(logged),
+                  QStringList{u"Feil på innlesing av variabler fra XML-fil: "_s + host.data} +
+                      c.log);
+        EXPECT_EQ(env.read(u"work/ut.fletteresultat"_s), c.result);
+    }
 }
 
 namespace {
@@ -365,20 +368,20 @@ TEST_F(Merge, ALineLongerThanTheBuffersIsMergedWhole) {
 // has, by line, then every variable that filled nothing; a hint never fails the run.
 TEST_F(Merge, TheAuditNamesUnfilledTokensAndUnusedVariables) {
     const QByteArray data = dataFile("k", {"<a>1</a>", "<b>2</b>", "<brukes>x</brukes>"});
-    const QByteArray mal = "[k.a] [k.a] [k.ukjent]\n"  // a second [k.a] has a variable: no hint
-                           "[x.annet] [k.b]\n"         // another object's token is not ours
+    const QByteArray mal = "[k.a] [k.a] [k.ukjent]\n" // a second [k.a] has a variable: no hint
+                           "[x.annet] [k.b]\n"        // another object's token is not ours
                            "\n"
                            "[k.[k.b]] [k.ny] [k.a\n"; // the result holds [k.2]; [k.a is no token
-    const QStringList hints = {u"HINT: Ufylt felt [k.ukjent] i linje 1"_s,
-                               u"HINT: Ufylt felt [k.2] i linje 4"_s,
-                               u"HINT: Ufylt felt [k.ny] i linje 4"_s,
-                               u"HINT: Ubrukt variabel [k.brukes]"_s};
+    const QStringList hints = {
+        u"HINT: Ufylt felt [k.ukjent] i linje 1"_s, u"HINT: Ufylt felt [k.2] i linje 4"_s,
+        u"HINT: Ufylt felt [k.ny] i linje 4"_s, u"HINT: Ubrukt variabel [k.brukes]"_s};
     for (const bool asked : {false, true}) {
         SCOPED_TRACE(asked ? "asked for" : "not asked for");
         kt_reg::IniWriteBool(u"LogUnresolvedTokens"_s, asked);
         const qsizetype logged = LogMessagesOnly().size();
         const int hintsBefore = textfil::HintCount();
-        EXPECT_EQ(merge(data, mal), "1 [k.a] [k.ukjent]\r\n[x.annet] 2\r\n\r\n[k.2] [k.ny] [k.a\r\n");
+        EXPECT_EQ(merge(data, mal),
+                  "1 [k.a] [k.ukjent]\r\n[x.annet] 2\r\n\r\n[k.2] [k.ny] [k.a\r\n");
         EXPECT_TRUE(ok);
         EXPECT_EQ(LogMessagesOnly().mid(logged), asked ? hints : QStringList());
         EXPECT_EQ(textfil::HintCount() - hintsBefore, asked ? 4 : 0);
