@@ -299,6 +299,29 @@ TEST_F(SysInfoForm, WithoutParametersTheBoxStaysHidden) {
     EXPECT_EQ(form->ParamMemo->toPlainText(), QString());
 }
 
+// A path longer than the page is wide wraps, blanks or not, and a page with more than it can
+// hold scrolls: no line of any path is cut off.
+TEST_F(SysInfoForm, LongPathsWrapAndArePrintedWhole) {
+    auto form = shownForm();
+    const QString deep = u"/home/kari/en_mappe_med_et_langt_navn_uten_blanke_tegn/og_enda_en_"
+                         u"mappe_med_et_langt_navn/Morvikan/etc/morvikan.ini"_s;
+    const QList<ui::ClickLabel*> paths = {
+        form->n_fil,    form->nb_fil,           form->eLogfil,       form->cData,  form->NotesLabel,
+        form->n_system, form->ProgramdataLabel, form->Innstillinger, form->lHosts, form->lLMHosts};
+    for (ui::ClickLabel* path : paths)
+        path->setText(deep);
+    for (QWidget* sheet : {form->TabSheet2, form->TabSheet3}) {
+        form->PageControl1->setCurrentWidget(sheet);
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+    }
+    for (ui::ClickLabel* path : paths) {
+        SCOPED_TRACE(paths.indexOf(path));
+        EXPECT_GE(path->height(), path->heightForWidth(path->width()));
+        EXPECT_GE(path->heightForWidth(path->width()), 2 * path->fontMetrics().height());
+    }
+}
+
 // Each showing is a new dialog on the main form, modal, released when it closes: whatever was
 // done to the last one, the next starts from the design state.
 TEST_F(SysInfoForm, EveryShowingIsAFreshModalDialogOnTheMainForm) {

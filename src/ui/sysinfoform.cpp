@@ -24,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QShowEvent>
 #include <QStyle>
 #include <QTabWidget>
@@ -84,10 +85,23 @@ void setTextColour(QWidget* widget, const QColor& colour) {
     widget->setPalette(palette);
 }
 
-QWidget* page(QTabWidget* tabs, const QString& title) {
-    auto* sheet = new QWidget;
-    tabs->addTab(sheet, title);
-    return sheet;
+// A tab whose content scrolls when long paths need more room than the tab has; the controls go
+// on the content, which is returned.
+QWidget* page(QTabWidget* tabs, const QString& title, QWidget** tab) {
+    *tab = new QWidget;
+    auto* scroller = new QScrollArea(*tab);
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller->viewport()->setAutoFillBackground(false);
+    auto* content = new QWidget;
+    content->setAutoFillBackground(false);
+    scroller->setWidget(content);
+    auto* fill = new QVBoxLayout(*tab);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(scroller);
+    tabs->addTab(*tab, title);
+    return content;
 }
 
 QString explorerProgram() {
@@ -177,7 +191,8 @@ void TSysInfoForm::createPages() {
 }
 
 QWidget* TSysInfoForm::createProgramPage() {
-    QWidget* sheet = page(PageControl1, QStringLiteral("Program"));
+    QWidget* tab = nullptr;
+    QWidget* sheet = page(PageControl1, QStringLiteral("Program"), &tab);
     cProgramnavn = label(sheet);
     sizeFont(cProgramnavn, 12, true);
     cProgramnavn->setWordWrap(true);
@@ -243,11 +258,12 @@ QWidget* TSysInfoForm::createProgramPage() {
     outer->addWidget(cProgramnavn);
     outer->addSpacing(6);
     outer->addLayout(columns, 1);
-    return sheet;
+    return tab;
 }
 
 QWidget* TSysInfoForm::createFilesPage() {
-    QWidget* sheet = page(PageControl1, QStringLiteral("Filer og mapper"));
+    QWidget* tab = nullptr;
+    QWidget* sheet = page(PageControl1, QStringLiteral("Filer og mapper"), &tab);
     auto* column = new QVBoxLayout(sheet);
     column->setContentsMargins(10, 6, 10, 6);
     auto group = [&](const QString& title, std::initializer_list<ClickLabel**> links) {
@@ -267,11 +283,12 @@ QWidget* TSysInfoForm::createFilesPage() {
     GroupBox6 = group(QStringLiteral("Datamappe:"), {&cData});
     GroupBox2 = group(QStringLiteral("Andre:"), {&NotesLabel});
     column->addStretch();
-    return sheet;
+    return tab;
 }
 
 QWidget* TSysInfoForm::createWindowsPage() {
-    QWidget* sheet = page(PageControl1, QStringLiteral("Windows"));
+    QWidget* tab = nullptr;
+    QWidget* sheet = page(PageControl1, QStringLiteral("Windows"), &tab);
     Label4 = label(sheet, QStringLiteral("Minne tilgjengelig for Windows"));
     PhysMem = label(sheet);
     Label8 = label(sheet, QStringLiteral("Minne i bruk"));
@@ -309,11 +326,12 @@ QWidget* TSysInfoForm::createWindowsPage() {
     }
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(row, 1);
-    return sheet;
+    return tab;
 }
 
 QWidget* TSysInfoForm::createSolvardePage() {
-    QWidget* sheet = page(PageControl1, QStringLiteral("Solvarde"));
+    QWidget* tab = nullptr;
+    QWidget* sheet = page(PageControl1, QStringLiteral("Solvarde"), &tab);
     SolvardeLabel = link(sheet);
     sizeFont(SolvardeLabel, 13, true);
     SolvardeLabel->setToolTip(QStringLiteral("Start Solvarde Database Desktop"));
@@ -330,11 +348,12 @@ QWidget* TSysInfoForm::createSolvardePage() {
     for (QLabel* line : {Versjon, Dato, Bruker, Peker, SolvardeCache})
         column->addWidget(line);
     column->addStretch();
-    return sheet;
+    return tab;
 }
 
 QWidget* TSysInfoForm::createTallvikaPage() {
-    QWidget* sheet = page(PageControl1, QStringLiteral("Tallvika"));
+    QWidget* tab = nullptr;
+    QWidget* sheet = page(PageControl1, QStringLiteral("Tallvika"), &tab);
     v_firma = link(sheet);
     v_firma->setToolTip(sysinfo::ServerHint());
     Label2 = link(sheet, QStringLiteral("Databaseversjon "));
@@ -348,11 +367,12 @@ QWidget* TSysInfoForm::createTallvikaPage() {
     grid->addWidget(v_Flash, 1, 1);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(2, 1);
-    return sheet;
+    return tab;
 }
 
 QWidget* TSysInfoForm::createSpecialPage() {
-    QWidget* sheet = page(PageControl1, QStringLiteral("Spesial"));
+    QWidget* tab = nullptr;
+    QWidget* sheet = page(PageControl1, QStringLiteral("Spesial"), &tab);
     Panel2 = new QFrame(sheet);
     Panel2->setObjectName(QStringLiteral("Panel2"));
     Panel2->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -374,11 +394,12 @@ QWidget* TSysInfoForm::createSpecialPage() {
     column->setContentsMargins(12, 10, 12, 10);
     column->addWidget(Panel2);
     column->addStretch();
-    return sheet;
+    return tab;
 }
 
 QWidget* TSysInfoForm::createReportPage() {
-    QWidget* sheet = page(PageControl1, QStringLiteral("Rapport"));
+    QWidget* tab = nullptr;
+    QWidget* sheet = page(PageControl1, QStringLiteral("Rapport"), &tab);
     Label14 = link(sheet, QStringLiteral("Utskrift"));
     Label15 = label(sheet, QStringLiteral("og"));
     Label19 = link(sheet, QStringLiteral("forhåndsvisning"));
@@ -403,7 +424,7 @@ QWidget* TSysInfoForm::createReportPage() {
     column->addSpacing(8);
     column->addLayout(version);
     column->addStretch();
-    return sheet;
+    return tab;
 }
 
 void TSysInfoForm::createButtons() {
