@@ -247,9 +247,6 @@ TEST_F(MainForm, ShowCommandsHandOverTheFileNames) {
     kt_reg::IniWriteString(u"Nettsted"_s, u"https://hjelp.example/"_s);
     form->Oppstartparametere1->trigger();
     EXPECT_EQ(launches.back().arguments, QStringList{u"https://hjelp.example/doc/samflyt.htm"_s});
-    const size_t before = launches.size();
-    form->Systeminformasjon1->trigger(); // not there yet: does nothing
-    EXPECT_EQ(launches.size(), before);
 }
 
 TEST_F(MainForm, UpdateHandsOverAndEnds) {

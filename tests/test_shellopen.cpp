@@ -90,6 +90,30 @@ TEST_F(ShellOpenTest, EachKindOfTargetGoesToTheDesktopOpener) {
     }
 }
 
+// The viewers stand for the desktop's program for what they are given: given nothing, they have
+// nothing to open, and their own name is no file to hand over (the system information dialog
+// passes an empty Windows folder on Linux).
+TEST_F(ShellOpenTest, AViewerWithoutAFileOrFolderOpensNothing) {
+    for (const QString& viewer :
+         {u"notepad.exe"_s, u"\\explorer.exe"_s, u"C:\\WINDOWS\\EXPLORER.EXE"_s}) {
+        SCOPED_TRACE(viewer.toStdString());
+        EXPECT_TRUE(open(viewer, {}, {}).empty());
+        EXPECT_TRUE(open(viewer, {}, env.work()).empty());
+    }
+}
+
+// Tests of callers see each hand-over as it was asked for; nothing reaches the desktop.
+TEST_F(ShellOpenTest, ARecordingShellTakesTheRequestAsAskedFor) {
+    ShellRecorder shell;
+    EXPECT_TRUE(
+        open(u"notepad.exe"_s, u"a.ini"_s, u"/tmp"_s, felles::ShellTarget::Program).empty());
+    EXPECT_TRUE(open(QString()).empty());
+    EXPECT_EQ(shell.requests,
+              (std::vector<platform::ShellRequest>{
+                  {u"notepad.exe"_s, u"a.ini"_s, u"/tmp"_s, felles::ShellTarget::Program},
+                  {QString(), QString(), QString(), felles::ShellTarget::Document}}));
+}
+
 // A file with execute bits is common on FAT sticks and Windows shares; as a document it is
 // opened in the desktop's program for it, never run.
 TEST_F(ShellOpenTest, ADocumentWithExecuteBitsIsOpenedNeverRun) {

@@ -39,12 +39,23 @@ void openWithDesktop(const QString& target) {
 
 } // namespace
 
+Seam<std::function<void(const ShellRequest&)>>& Shell() {
+    static Seam<std::function<void(const ShellRequest&)>> seam;
+    return seam;
+}
+
 void ShellExecute(const QString& target, const QString& parameters, const QString& folder,
                   ShellTarget kind) {
+    if (Shell()) {
+        Shell()(ShellRequest{target, parameters, folder, kind});
+        return;
+    }
     if (target.isEmpty())
         return;
-    if (isViewer(target) && !parameters.isEmpty()) {
-        openWithDesktop(parameters);
+    if (isViewer(target)) {
+        // The viewer itself is no file here: with nothing to show there is nothing to open.
+        if (!parameters.isEmpty())
+            openWithDesktop(parameters);
     } else if (kind == ShellTarget::Program && !isWebAddress(target)) {
         QStringList arguments;
         if (!parameters.isEmpty())

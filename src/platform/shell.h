@@ -1,6 +1,10 @@
 #pragma once
 
+#include "platform/seam.h"
+
 #include <QString>
+
+#include <functional>
 
 // What the desktop does with a file, folder or address it is handed. Never through a shell: a
 // program and its arguments reach the system as they are, so no character in a name can change
@@ -10,9 +14,21 @@ namespace platform {
 // A document (a file, folder or web address) opens in the desktop's program for it, whatever its
 // permission bits say; only a program by intent is started itself, with the parameter text as
 // one argument and the given working folder. The Windows viewers "notepad.exe" and
-// "explorer.exe" stand for the desktop's own program for the file or folder they are given.
+// "explorer.exe" stand for the desktop's own program for the file or folder they are given;
+// without one they open nothing.
 enum class ShellTarget { Document, Program };
 void ShellExecute(const QString& target, const QString& parameters, const QString& folder,
                   ShellTarget kind);
+
+// One hand-over as the caller asked for it.
+struct ShellRequest {
+    QString target;
+    QString parameters;
+    QString folder;
+    ShellTarget kind = ShellTarget::Document;
+    bool operator==(const ShellRequest&) const = default;
+};
+// What takes the hand-overs; tests record them as asked for. Empty: the desktop, as above.
+Seam<std::function<void(const ShellRequest&)>>& Shell();
 
 } // namespace platform

@@ -11,6 +11,8 @@
 #include "settings/settingsfile.h"
 #include "settings/updater.h"
 #include "sysinfo/programname.h"
+#include "ui/mainform.h"
+#include "ui/sysinfoform.h"
 #include "ui/widgetwindow.h"
 #include "ui/xmlvar.h"
 
@@ -77,10 +79,13 @@ TFletteForm::TFletteForm(QWidget* parent)
     createControls();
     createMenus();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    SetMainForm(this);
     FormCreate();
 }
 
-TFletteForm::~TFletteForm() = default;
+TFletteForm::~TFletteForm() {
+    ClearMainForm(this);
+}
 
 void TFletteForm::createControls() {
     auto* client = new QWidget(this);
@@ -262,8 +267,9 @@ void TFletteForm::Oppstartparametere1Click() {
     felles::ShellOpen(site + QStringLiteral("/doc/samflyt.htm"), {}, {});
 }
 
-// The system information dialog is not part of this program yet.
-void TFletteForm::Systeminformasjon1Click() {}
+void TFletteForm::Systeminformasjon1Click() {
+    ShowSystemInfo();
+}
 
 void TFletteForm::Oppdaterdirektefrainternett1Click() {
     kt_reg::StartUpdater();

@@ -7,6 +7,7 @@
 #include "samflyt/version.h"
 #include "ui/flettunit.h"
 #include "ui/printform.h"
+#include "ui/sysinfoform.h"
 #include "ui/xmlvar.h"
 
 #include <QApplication>
@@ -58,6 +59,8 @@ int runWithWindows(int argc, char** argv, bool batch) {
     int status = 0;
     {
         ui::TFletteForm form;
+        // Made among the forms as it always was, and never shown: every showing makes its own.
+        ui::CreateSysInfoForm(&form);
         ui::TXMLVariabelForm viewer;
         form.setVariableViewer(&viewer);
         // The preview holds the printer set-up dialog, so it exists before anything prints.

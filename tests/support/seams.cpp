@@ -14,7 +14,20 @@ platform::LaunchRequest DesktopOpen(const QString& target) {
     return {QStringLiteral("xdg-open"), {target}, {}};
 }
 
+ShellRecorder::ShellRecorder()
+    : scoped_(platform::Shell().replace([this](const platform::ShellRequest& request) {
+          requests.push_back(request);
+          if (onRequest)
+              onRequest(request);
+      })) {}
+
 namespace platform {
+void PrintTo(const ShellRequest& request, std::ostream* os) {
+    *os << '"' << request.target.toStdString() << "\" \"" << request.parameters.toStdString()
+        << "\" \"" << request.folder.toStdString() << '"'
+        << (request.kind == ShellTarget::Program ? " program" : "");
+}
+
 void PrintTo(const LaunchRequest& request, std::ostream* os) {
     *os << request.program.toStdString() << " {";
     for (const QString& argument : request.arguments)

@@ -1,0 +1,253 @@
+#include "support/testenv.h"
+
+#include "platform/memory.h"
+#include "platform/platform.h"
+#include "samflyt/version.h"
+#include "settings/settingsfile.h"
+#include "sysinfo/programname.h"
+#include "sysinfo/sysinfolinks.h"
+#include "sysinfo/sysinfotexts.h"
+#include "textfiles/textfil.h"
+
+#include <QDir>
+
+using namespace Qt::StringLiterals;
+using platform::MemoryStatus;
+using sysinfo::SysInfoQueries;
+using sysinfo::SysInfoTexts;
+
+namespace {
+
+TEST(SysInfoTexts, MemoryInWholeKilobytesWithTheLocalesSeparator) {
+    const QLocale norwegian(QLocale::NorwegianBokmal, QLocale::Norway);
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QString nbsp(QChar(0x00A0));
+    struct Case {
+        quint32 bytes;
+        QLocale locale;
+        QString expected;
+    };
+    const Case cases[] = {
+        {4294967295u, norwegian, u"4"_s + nbsp + u"194"_s + nbsp + u"304 KB"_s},
+        {2147483648u, english, u"2,097,152 KB"_s},
+        {4294967295u, QLocale::c(), u"4,194,304 KB"_s}, // grouped even where C would not
+        {0, norwegian, u"0 KB"_s},
+        {1535, english, u"1 KB"_s},
+        {1536, english, u"2 KB"_s}, // half a kilobyte rounds up
+        {1023 * 1024, english, u"1,023 KB"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        EXPECT_EQ(sysinfo::MemoryText(c.bytes, c.locale), c.expected);
+    }
+}
+
+// A machine made up for the dialog: every query answers a text of its own and notes that it was
+// asked, so that the order of the filling shows.
+class FakeMachine {
+public:
+    SysInfoQueries queries() {
+        SysInfoQueries q;
+        q.programName = answer("programName", u"Samflyt"_s);
+        q.commandLine = [this] {
+            asked.append(u"commandLine"_s);
+            return commandLine;
+        };
+        q.expandFileName = [this](const QString& name) {
+            asked.append(u"expandFileName "_s + name);
+            return name.isEmpty() ? QString() : u"/opt/samflyt/"_s + name;
+        };
+        q.memoryStatus = [this] {
+            asked.append(u"memoryStatus"_s);
+            return memory;
+        };
+        q.environment = [this](const char* name) {
+            asked.append(u"environment "_s + QLatin1String(name));
+            return environment.value(QLatin1String(name));
+        };
+        q.settingsFileName = answer("settingsFileName", u"/home/kari/Morvikan/etc/morvikan.ini"_s);
+        q.settingsFolder = answer("settingsFolder", u"/home/kari/Morvikan/etc/"_s);
+        q.currentUserName = answer("currentUserName", u"KARI"_s);
+        q.platformDescription = answer("platformDescription", u"Ukjent Version: 6.1 Build: 0"_s);
+        q.logFileName = answer("logFileName", u"/home/kari/Morvikan/log/samflyt.log"_s);
+        q.hostsFolder = answer("hostsFolder", u"/windows/system32/drivers/etc"_s);
+        q.morvikanpath = [this](const QString& name) {
+            asked.append(u"morvikanpath "_s + name);
+            return u"/home/kari/Morvikan/"_s + name + u'/';
+        };
+        q.notesDataFolder = answer("notesDataFolder", u"/notes/data"_s);
+        q.reportVersionText = u"RGV: 1.13"_s;
+        q.reportVersionDate = u"11.10.2011"_s;
+        q.locale = QLocale(QLocale::English, QLocale::UnitedStates);
+        return q;
+    }
+
+    QStringList commandLine = {u"samflyt"_s};
+    MemoryStatus memory{42, 2147483648u};
+    QMap<QString, QString> environment = {{u"WINDIR"_s, u"/windows"_s},
+                                          {u"APPDATA"_s, u"/home/kari/appdata"_s},
+                                          {u"TEMP"_s, u"/tmp/kari"_s}};
+    QStringList asked;
+
+private:
+    std::function<QString()> answer(const char* name, const QString& text) {
+        return [this, name, text] {
+            asked.append(QLatin1String(name));
+            return text;
+        };
+    }
+};
+
+TEST(SysInfoTexts, EveryControlGetsItsTextInTheOrderOfTheSteps) {
+    FakeMachine machine;
+    sysinfo::SetProgramName(u"ignored: the query answers"_s);
+    const SysInfoTexts t = sysinfo::FillSysInfo(machine.queries());
+    EXPECT_EQ(t.Label13, u"Samflyt"_s);
+    EXPECT_EQ(t.cProgramnavn, u"/opt/samflyt/samflyt"_s);
+    EXPECT_EQ(t.PhysMem, u"2,097,152 KB"_s);
+    EXPECT_EQ(t.FreeRes, u"42 %"_s);
+    EXPECT_EQ(t.v_init, u"5.36"_s);
+    EXPECT_EQ(t.v_build, u"519"_s);
+    EXPECT_EQ(t.v_firma, u"Tallvika SQL 6.00"_s);
+    EXPECT_EQ(t.n_build, u"30.10.2011"_s);
+    EXPECT_EQ(t.v_Flash, u"MySQL 5, Devart DAC 6.10.0.7"_s);
+    EXPECT_EQ(t.v_Compiler, QLatin1String(samflyt::kCompiler));
+    EXPECT_FALSE(t.v_Compiler.isEmpty());
+    EXPECT_EQ(t.v_id, u"KTV"_s);
+    EXPECT_EQ(t.n_fil, u"/home/kari/Morvikan/etc/morvikan.ini"_s);
+    EXPECT_EQ(t.nb_fil, u"/home/kari/Morvikan/etc/KARI.INI"_s);
+    EXPECT_EQ(t.v_platform, u"Ukjent Version: 6.1 Build: 0"_s);
+    EXPECT_EQ(t.n_system, u"/windows"_s);
+    EXPECT_EQ(t.xmlv, u"Morvikan XMLAPI 1.30"_s);
+    EXPECT_EQ(t.eLogfil, u"/home/kari/Morvikan/log/samflyt.log"_s);
+    EXPECT_EQ(t.lHosts, u"/windows/system32/drivers/etc/hosts"_s);
+    EXPECT_EQ(t.lLMHosts, u"/windows/system32/drivers/etc/lmhosts"_s);
+    EXPECT_EQ(t.cData, u"/home/kari/Morvikan/data/"_s);
+    EXPECT_EQ(t.SolvardeLabel, u"Morvikan Solvarde"_s);
+    EXPECT_EQ(t.SolvardeCache, u"Skrivebuffer AV"_s);
+    EXPECT_EQ(t.Versjon, u"Versjon 1.8.1"_s);
+    EXPECT_EQ(t.Dato, u"Oppdatert 04.07.2011"_s);
+    EXPECT_EQ(t.Bruker, u"Enbruker"_s);
+    EXPECT_EQ(t.Peker, u"Pekerstørrelse (datapointer) 256 bytes"_s);
+    EXPECT_EQ(t.NotesLabel, u"/notes/data"_s);
+    EXPECT_EQ(t.ProgramdataLabel, u"/home/kari/appdata"_s);
+    EXPECT_EQ(t.Innstillinger, u"/tmp/kari"_s);
+    EXPECT_EQ(t.PennfareLabel, u"RGV: 1.13  11.10.2011"_s);
+
+    // Resolving the data folder may create it and write the settings: it comes in its place,
+    // after the log file and the hosts folder and before the parameters.
+    EXPECT_EQ(
+        machine.asked,
+        (QStringList{u"programName"_s, u"commandLine"_s, u"expandFileName samflyt"_s,
+                     u"memoryStatus"_s, u"settingsFileName"_s, u"settingsFolder"_s,
+                     u"currentUserName"_s, u"platformDescription"_s, u"environment WINDIR"_s,
+                     u"logFileName"_s, u"hostsFolder"_s, u"morvikanpath data"_s, u"commandLine"_s,
+                     u"notesDataFolder"_s, u"environment APPDATA"_s, u"environment TEMP"_s}));
+}
+
+TEST(SysInfoTexts, ParametersAreListedOneALineOrSaidToBeNone) {
+    struct Case {
+        QStringList arguments;
+        QString caption;
+        bool shown;
+    };
+    const Case cases[] = {
+        {{}, u"Ingen parametere til programmet"_s, false},
+        {{u"-b"_s, u"-m"_s, u"brev.flettemal"_s}, u"Parameter:"_s, true},
+        {{u"-m"_s, u"/mine brev/brev med blank.flettemal"_s}, u"Parameter:"_s, true},
+        {{QString()}, u"Parameter:"_s, true}, // an empty argument is still one
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(u'|').toStdString());
+        FakeMachine machine;
+        machine.commandLine = QStringList{u"samflyt"_s} + c.arguments;
+        const SysInfoTexts t = sysinfo::FillSysInfo(machine.queries());
+        EXPECT_EQ(t.lParameter, c.caption);
+        EXPECT_EQ(t.ParamMemoVisible, c.shown);
+        EXPECT_EQ(t.ParamMemo, c.arguments) << "the program file itself is not listed";
+    }
+}
+
+// Nothing the dialog reads is checked: what is missing shows as an empty label.
+TEST(SysInfoTexts, MissingAnswersGiveEmptyTexts) {
+    FakeMachine machine;
+    machine.commandLine = {};
+    machine.environment.clear();
+    machine.memory = {0, 0};
+    SysInfoQueries q = machine.queries();
+    for (auto* query : {&q.programName, &q.settingsFileName, &q.settingsFolder, &q.currentUserName,
+                        &q.platformDescription, &q.logFileName, &q.hostsFolder, &q.notesDataFolder})
+        *query = [] { return QString(); };
+    q.reportVersionText.clear();
+    q.reportVersionDate.clear();
+    const SysInfoTexts t = sysinfo::FillSysInfo(q);
+    for (const QString& text : {t.Label13, t.cProgramnavn, t.n_fil, t.v_platform, t.n_system,
+                                t.eLogfil, t.NotesLabel, t.ProgramdataLabel, t.Innstillinger})
+        EXPECT_EQ(text, QString());
+    EXPECT_EQ(t.PhysMem, u"0 KB"_s);
+    EXPECT_EQ(t.FreeRes, u"0 %"_s);
+    EXPECT_EQ(t.nb_fil, u".INI"_s);
+    EXPECT_EQ(t.lHosts, u"/hosts"_s) << "the fixed tail stays";
+    EXPECT_EQ(t.lParameter, u"Ingen parametere til programmet"_s);
+    EXPECT_EQ(t.PennfareLabel, u"  "_s);
+}
+
+class SysInfoSandbox : public UnitTest {};
+
+// The running program's own answers, in a sandbox.
+TEST_F(SysInfoSandbox, SystemQueriesAnswerForTheRunningProgram) {
+    env.stop();
+    for (const char* name : {"USERNAME", "USER", "LOGNAME", "WINDIR"})
+        env.unsetEnv(name);
+    ASSERT_TRUE(env.start({u"-m"_s, u"brev.flettemal"_s}));
+    SysInfoQueries q = sysinfo::SystemQueries();
+    q.locale = QLocale::c();
+    sysinfo::SetProgramName(u"Samflyt"_s);
+    const SysInfoTexts t = sysinfo::FillSysInfo(q);
+
+    EXPECT_EQ(t.Label13, u"Samflyt"_s);
+    EXPECT_EQ(t.cProgramnavn, platform::ProgramFilePath());
+    EXPECT_EQ(t.n_fil, kt_reg::SettingsFileName());
+    EXPECT_EQ(t.nb_fil, kt_reg::SettingsFolder() + u"BRUKER.INI"_s) << "no user name is known";
+    EXPECT_EQ(t.eLogfil, textfil::LogFileName());
+    EXPECT_EQ(t.cData, env.appData() + u"/Morvikan/data/"_s);
+    EXPECT_TRUE(QDir(t.cData).exists());
+    EXPECT_EQ(t.n_system, QString());
+    EXPECT_EQ(t.NotesLabel, QString());
+    EXPECT_EQ(t.ProgramdataLabel, env.appData());
+    EXPECT_EQ(t.Innstillinger, env.path(u"temp"_s));
+    EXPECT_EQ(t.ParamMemo, (QStringList{u"-m"_s, u"brev.flettemal"_s}));
+    EXPECT_TRUE(t.PennfareLabel.trimmed().isEmpty()) << "the printing layer fills it in";
+    EXPECT_LE(t.FreeRes.chopped(2).toInt(), 100);
+}
+
+TEST_F(SysInfoSandbox, WebPagesComeFromTheSettingsOrTheirDefaults) {
+    const QString query = u"/index.php?valgtside=produkt.php&detaljer=1&id=3#produkt3"_s;
+    EXPECT_EQ(sysinfo::ServerProductPage(), u"http://www.tallvika.no"_s + query);
+    EXPECT_EQ(sysinfo::ServerHint(),
+              u"Gå til Tallvikas hjemmeside på internett, www.tallvika.no"_s);
+    EXPECT_EQ(sysinfo::ComponentVendorPage(), u"https://www.devart.com/mydac/"_s);
+    EXPECT_EQ(sysinfo::CompilerPage(), QLatin1String(samflyt::kCompilerSite));
+    const QString maker = QString::fromLatin1(samflyt::kCompiler).section(u' ', 0, 0);
+    EXPECT_EQ(sysinfo::CompilerHint(), u"Gå til "_s + maker + u"s hjemmeside på internett"_s);
+
+    kt_reg::IniWriteString(u"Tallvika_Nettsted"_s, u"https://tallvika.example:8080/"_s);
+    kt_reg::IniWriteString(u"Devart_Nettsted"_s, u"http://speil.example/devart"_s);
+    kt_reg::IniWriteString(u"Kompilator_Nettsted"_s, u"https://kompilator.example"_s);
+    kt_reg::IniWriteString(u"Kompilator_Hint"_s, u"Les om kompilatoren"_s);
+    EXPECT_EQ(sysinfo::ServerProductPage(), u"https://tallvika.example:8080"_s + query);
+    EXPECT_EQ(sysinfo::ServerHint(),
+              u"Gå til Tallvikas hjemmeside på internett, tallvika.example:8080"_s);
+    EXPECT_EQ(sysinfo::ComponentVendorPage(), u"http://speil.example/devart/mydac/"_s);
+    EXPECT_EQ(sysinfo::CompilerPage(), u"https://kompilator.example"_s);
+    EXPECT_EQ(sysinfo::CompilerHint(), u"Les om kompilatoren"_s);
+}
+
+TEST(SysInfoLinks, SiteHostIsTheNameBetweenSchemeAndPath) {
+    EXPECT_EQ(sysinfo::SiteHost(u"http://www.tallvika.no"_s), u"www.tallvika.no"_s);
+    EXPECT_EQ(sysinfo::SiteHost(u"https://www.tallvika.no/sql/"_s), u"www.tallvika.no"_s);
+    EXPECT_EQ(sysinfo::SiteHost(u"www.tallvika.no/sql"_s), u"www.tallvika.no"_s);
+    EXPECT_EQ(sysinfo::SiteHost(QString()), QString());
+}
+
+} // namespace
