@@ -7,7 +7,9 @@ CMAKE      ?= cmake
 JOBS       ?= $(shell nproc)
 DEMO_APPDATA := $(CURDIR)/$(BUILD)/demo-appdata
 
-.PHONY: all deps configure build run test test-asan fuzz bench format clean
+PREFIX     ?= /usr/local
+
+.PHONY: all deps configure build run test test-asan fuzz bench install package format clean
 
 all: build
 
@@ -60,6 +62,13 @@ fuzz: deps
 	        > $(FUZZ_BUILD)/fuzz_$$t.log 2>&1; \
 	    status=$$?; tail -n 3 $(FUZZ_BUILD)/fuzz_$$t.log; [ $$status -eq 0 ] || exit $$status; \
 	done
+
+install: build
+	$(CMAKE) --install $(BUILD) --prefix $(PREFIX)
+
+# build/samflyt_<version>_<arch>.deb
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 bench: build
 	@scripts/install-deps bench

@@ -427,3 +427,126 @@ TEST_F(Program, NothingTheProgramWritesIsWritableByEveryone) {
     EXPECT_GT(made.size(), 20) << "the folder tree, the settings file and the result";
     EXPECT_EQ(everyone, QStringList());
 }
+
+// --version and --help answer on standard output and touch nothing: no settings file, no log, no
+// folder, no window (a display is there, and nothing loads the window module).
+TEST_F(Program, HelpAndVersionTouchNothing) {
+    const QString fresh = env.path(u"tom"_s);
+    env.mkdir(u"tom"_s);
+    for (const QString& asked : {u"--version"_s, u"--help"_s}) {
+        SCOPED_TRACE(asked.toStdString());
+        QProcess p;
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert(u"APPDATA"_s, fresh);
+        e.insert(u"DISPLAY"_s, u":99"_s);
+        e.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        p.setProcessEnvironment(e);
+        p.setWorkingDirectory(fresh);
+        p.start(QStringLiteral(SAMFLYT_BINARY), {asked});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitCode(), 0);
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        if (asked == u"--version"_s) {
+            EXPECT_EQ(out, u"Samflyt 5.36\n"_s);
+        } else {
+            for (const char* word : {"-m MAL", "-d DATA", "-r RESULTAT", "-b ", "--debug",
+                                     "-install", "-ip", "--user", "Avslutningsstatus"})
+                EXPECT_TRUE(out.contains(QLatin1String(word))) << word;
+            EXPECT_TRUE(out.contains(fresh + u"/Morvikan/etc/morvikan.ini"_s));
+            EXPECT_TRUE(out.contains(fresh + u"/Morvikan/log/samflyt.log"_s));
+        }
+        EXPECT_EQ(QDir(fresh).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    }
+}
+
+namespace {
+
+// The value of a key in a desktop entry, or empty.
+QString desktopKey(const QString& file, const QString& key) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.startsWith(key.toUtf8() + '='))
+            return QString::fromUtf8(line.mid(key.size() + 1));
+    }
+    return {};
+}
+
+int runTool(const QString& program, const QStringList& arguments, QString* output = nullptr,
+            const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
+    QProcess p;
+    p.setProcessEnvironment(environment);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, arguments);
+    if (!p.waitForFinished(300000))
+        return -1;
+    if (output)
+        *output = QString::fromUtf8(p.readAll());
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+} // namespace
+
+// The Debian package, unpacked into a fresh folder: the launcher is valid and names the program
+// and the icon where they are, the template type it opens is declared as plain text with its
+// file name pattern, the desktop picks Samflyt for a template, and the program from the package
+// merges in batch and with its window.
+TEST_F(Program, ThePackageInstallsWhereItsLauncherAndTypesSay) {
+    const QString packages = env.path(u"pakker"_s);
+    QString said;
+    ASSERT_EQ(runTool(u"cpack"_s,
+                      {u"-G"_s, u"DEB"_s, u"-B"_s, packages, u"--config"_s,
+                       QStringLiteral(SAMFLYT_BUILD_DIR "/CPackConfig.cmake")},
+                      &said),
+              0)
+        << said.toStdString();
+    const QStringList debs = QDir(packages).entryList({u"samflyt_*.deb"_s}, QDir::Files);
+    ASSERT_EQ(debs.size(), 1) << said.toStdString();
+    const QString root = env.path(u"rot"_s);
+    ASSERT_EQ(runTool(u"dpkg-deb"_s, {u"-x"_s, packages + u'/' + debs[0], root}), 0);
+    const QString share = root + u"/usr/share"_s;
+
+    const QString launcher = share + u"/applications/no.morvikan.samflyt.desktop"_s;
+    EXPECT_EQ(runTool(u"desktop-file-validate"_s, {launcher}, &said), 0) << said.toStdString();
+    EXPECT_EQ(desktopKey(launcher, u"Name"_s), u"Morvikan Samflyt"_s);
+    EXPECT_EQ(desktopKey(launcher, u"Categories"_s), u"Office;"_s);
+    EXPECT_EQ(desktopKey(launcher, u"Exec"_s), u"samflyt -m %f"_s);
+    EXPECT_TRUE(QFileInfo(root + u"/usr/bin/samflyt"_s).isExecutable());
+    const QString icon = desktopKey(launcher, u"Icon"_s);
+    QDirIterator icons(share + u"/icons/hicolor"_s, {icon + u".svg"_s, icon + u".png"_s},
+                       QDir::Files, QDirIterator::Subdirectories);
+    EXPECT_TRUE(icons.hasNext()) << "the icon " << icon.toStdString() << " in the hicolor theme";
+
+    // The type the launcher opens, as the desktop's own database compiles it.
+    ASSERT_EQ(runTool(u"update-mime-database"_s, {share + u"/mime"_s}), 0);
+    QFile globs(share + u"/mime/globs2"_s);
+    ASSERT_TRUE(globs.open(QIODevice::ReadOnly));
+    const QByteArray patterns = globs.readAll();
+    EXPECT_TRUE(patterns.contains(":text/x-morvikan-flettemal:*.flettemal"));
+    EXPECT_TRUE(patterns.contains(":text/x-morvikan-fletteresultat:*.fletteresultat"));
+    QFile subclasses(share + u"/mime/subclasses"_s);
+    ASSERT_TRUE(subclasses.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(subclasses.readAll().contains("text/x-morvikan-flettemal text/plain"));
+    EXPECT_EQ(desktopKey(launcher, u"MimeType"_s), u"text/x-morvikan-flettemal;"_s);
+    ASSERT_EQ(runTool(u"update-desktop-database"_s, {share + u"/applications"_s}), 0);
+    QProcessEnvironment desktop = QProcessEnvironment::systemEnvironment();
+    desktop.insert(u"XDG_DATA_DIRS"_s, share);
+    desktop.insert(u"XDG_DATA_HOME"_s, env.path(u"home/.local/share"_s));
+    desktop.insert(u"XDG_CONFIG_HOME"_s, env.path(u"home/.config"_s));
+    runTool(u"xdg-mime"_s, {u"query"_s, u"default"_s, u"text/x-morvikan-flettemal"_s}, &said,
+            desktop);
+    EXPECT_TRUE(said.startsWith(u"no.morvikan.samflyt.desktop"_s)) << said.toStdString();
+
+    env.write(u"work/mal.flettemal"_s, "[k.a]\n");
+    env.write(u"work/data.xml"_s, "<?xml version=\"1.0\" ?>\n<r>\n<k>\n<a>1</a>\n</k>\n");
+    const QString program = root + u"/usr/bin/samflyt"_s;
+    for (const bool display : {false, true}) {
+        SCOPED_TRACE(display ? "with a display" : "without");
+        QFile::remove(env.path(u"work/ut.txt"_s));
+        const Outcome r =
+            display ? runWithDisplay(program, kMerge) : runProgram(program, kMerge, 60);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(env.read(u"work/ut.txt"_s), QByteArray("1\r\n"));
+    }
+}

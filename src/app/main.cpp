@@ -1,9 +1,12 @@
+#include "app/usage.h"
 #include "app/windowmodule.h"
 #include "merge/switches.h"
 #include "platform/messages.h"
 #include "platform/names.h"
 #include "platform/platform.h"
 #include "runtime/headlessbatch.h"
+
+#include <cstring>
 
 namespace {
 
@@ -21,6 +24,15 @@ QStringList argumentList(int argc, char* argv[]) {
 // A batch run without a display needs nothing but Qt Core; everything with a window lives in a
 // module of its own, loaded only then.
 int main(int argc, char* argv[]) {
+    // Asked first and alone, these answer without starting anything.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        platform::WriteOutput(app::VersionText());
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        platform::WriteOutput(app::UsageText());
+        return 0;
+    }
     platform::Arguments().set(argumentList(argc, argv));
     const bool batch = merge::ScanMergeSwitches(platform::CommandLine()).batmode;
     if (platform::HasDisplay())

@@ -29,4 +29,16 @@ void WriteError(const QString& line) {
     ErrorOutput()(line);
 }
 
+Seam<MessageSink>& StandardOutput() {
+    static Seam<MessageSink> seam([](const QString& text) {
+        std::fputs(text.toLocal8Bit().constData(), stdout);
+        std::fflush(stdout);
+    });
+    return seam;
+}
+
+void WriteOutput(const QString& text) {
+    StandardOutput()(text);
+}
+
 } // namespace platform

@@ -19,4 +19,8 @@ void ShowMessage(const QString& text);
 Seam<MessageSink>& ErrorOutput();
 void WriteError(const QString& line);
 
+// Text on standard output, as a command's answer to --help; tests record it instead.
+Seam<MessageSink>& StandardOutput();
+void WriteOutput(const QString& text);
+
 } // namespace platform

@@ -1,0 +1,53 @@
+#include "app/usage.h"
+
+#include "platform/platform.h"
+#include "samflyt/version.h"
+
+#include <QFileInfo>
+
+namespace app {
+
+QString VersionText() {
+    return QStringLiteral("Samflyt ") + QLatin1String(samflyt::kVersion) + u'\n';
+}
+
+// The places are those this user's run would use; finding them reads the environment only.
+QString UsageText() {
+    const QString base = platform::EnvironmentVariable("APPDATA") + QStringLiteral("/Morvikan/");
+    const QString program = QFileInfo(platform::ProgramFilePath()).completeBaseName();
+    return QStringLiteral(
+               "Bruk: samflyt [-m MAL] [-d DATA] [-r RESULTAT] [-b] [valg]\n"
+               "\n"
+               "Fletter en mal (Windows-1252-tekst, .flettemal) med verdiene i en XML-datafil og\n"
+               "skriver resultatet (.fletteresultat): hvert [objekt.felt] i malen byttes med\n"
+               "verdien fra datafilen.\n"
+               "\n"
+               "  -m MAL        flettemalen\n"
+               "  -d DATA       XML-filen med fletteinformasjon\n"
+               "  -r RESULTAT   resultatfilen (lages eller erstattes)\n"
+               "  -b            batch: flett med en gang og avslutt; uten skjerm vises intet "
+               "vindu\n"
+               "  --debug       detaljert logg (når LogToFile er slått på)\n"
+               "  -install      lag mappetreet på nytt, med detaljert logg\n"
+               "  -ip ADRESSE   IP-adressen som skal oppgis i loggen\n"
+               "  --user NAVN   bruk et annet brukernavn\n"
+               "  --help        vis denne teksten\n"
+               "  --version     vis versjonen\n"
+               "\n"
+               "Uten -b åpnes hovedvinduet med feltene fylt ut fra valgene.\n"
+               "\n"
+               "Avslutningsstatus:\n"
+               "  0  flettingen gikk til ende\n"
+               "  1  flettingen mislyktes (fil mangler, kan ikke åpnes eller skrives)\n"
+               "  2  ingen skjerm uten -b, eller vindusmodulen mangler\n"
+               "  3  innstillingsfilen kan ikke leses\n"
+               "\n"
+               "Innstillinger: ") +
+           base +
+           QStringLiteral("etc/morvikan.ini (eller morvikan.ini i gjeldende mappe)\n"
+                          "Personlige innstillinger: BRUKERNAVN.INI i samme mappe\n"
+                          "Logg: ") +
+           base + QStringLiteral("log/") + program + QStringLiteral(".log\n");
+}
+
+} // namespace app
