@@ -48,20 +48,20 @@ ArcSweep ArcAngles(const QRectF& box, QPointF from, QPointF to) {
 PainterCanvas::PainterCanvas(QPainter& painter, double fontDpi, double hatchCell)
     : painter_(painter), fontDpi_(fontDpi), hatchCell_(std::max(1.0, hatchCell)) {}
 
-QFont PainterCanvas::qtFont(const FontSpec& spec) const {
-    QFont font(spec.name);
+QFont PainterCanvas::qtFont(const FontSpec& wanted) const {
+    QFont font(wanted.name);
     // Heavy cuts such as "Arial Black" are often not installed; the family's heaviest weight
     // looks closer than the plain sans-serif fontconfig would put in their place.
-    if (spec.name.endsWith(kBlackSuffix) && !QFontDatabase::hasFamily(spec.name)) {
-        font.setFamily(spec.name.chopped(kBlackSuffix.size()));
+    if (wanted.name.endsWith(kBlackSuffix) && !QFontDatabase::hasFamily(wanted.name)) {
+        font.setFamily(wanted.name.chopped(kBlackSuffix.size()));
         font.setWeight(QFont::Black);
     }
-    if (spec.bold)
+    if (wanted.bold)
         font.setBold(true);
-    font.setItalic(spec.italic);
-    font.setUnderline(spec.underline);
-    font.setStrikeOut(spec.strikeOut);
-    const double pixels = double(spec.size) * fontDpi_ / 72.0;
+    font.setItalic(wanted.italic);
+    font.setUnderline(wanted.underline);
+    font.setStrikeOut(wanted.strikeOut);
+    const double pixels = double(wanted.size) * fontDpi_ / 72.0;
     font.setPixelSize(int(std::clamp(std::round(pixels), 1.0, 1.0e6)));
     return font;
 }

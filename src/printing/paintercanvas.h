@@ -26,8 +26,8 @@ public:
     void ellipse(QPoint corner1, QPoint corner2) override;
     void arc(QPoint corner1, QPoint corner2, QPoint from, QPoint to) override;
 
-    // The font the painter gets for `spec`.
-    QFont qtFont(const FontSpec& spec) const;
+    // The font the painter gets for `wanted`.
+    QFont qtFont(const FontSpec& wanted) const;
 
 private:
     void applyPen();
