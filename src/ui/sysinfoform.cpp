@@ -32,6 +32,17 @@
 namespace ui {
 namespace {
 
+// Caption and value side by side, one pair a row from `row` on; the row after the last.
+int addCaptionRows(QGridLayout* grid, int row,
+                   std::initializer_list<std::pair<QLabel*, QLabel*>> pairs) {
+    for (const auto& [caption, value] : pairs) {
+        grid->addWidget(caption, row, 0);
+        grid->addWidget(value, row, 1);
+        ++row;
+    }
+    return row;
+}
+
 const QSize kClientSize(527, 375);
 constexpr int kHeaderHeight = 81;
 constexpr int kFooterHeight = 48;
@@ -227,17 +238,12 @@ QWidget* TSysInfoForm::createProgramPage() {
     auto* facts = new QGridLayout;
     facts->setHorizontalSpacing(12);
     facts->setVerticalSpacing(6);
-    const std::pair<QLabel*, QLabel*> lines[] = {{Label1, v_init},
-                                                 {Label7, v_build},
-                                                 {Label9, n_build},
-                                                 {Label6, v_id},
-                                                 {Label3, v_Compiler}};
-    int row = 0;
-    for (const auto& [caption, value] : lines) {
-        facts->addWidget(caption, row, 0);
-        facts->addWidget(value, row, 1);
-        ++row;
-    }
+    addCaptionRows(facts, 0,
+                   {{Label1, v_init},
+                    {Label7, v_build},
+                    {Label9, n_build},
+                    {Label6, v_id},
+                    {Label3, v_Compiler}});
     auto* factColumn = new QVBoxLayout;
     factColumn->addLayout(facts);
     factColumn->addStretch();
@@ -313,19 +319,14 @@ QWidget* TSysInfoForm::createWindowsPage() {
     grid->addWidget(Label8, 1, 0);
     grid->addWidget(FreeRes, 1, 1);
     grid->addWidget(v_platform, 2, 0, 1, 2);
-    const std::pair<QLabel*, QLabel*> folders[] = {{Label10, n_system},
-                                                   {Label17, ProgramdataLabel},
-                                                   {Label18, Innstillinger},
-                                                   {Label5, lHosts},
-                                                   {Label11, lLMHosts}};
-    int row = 3;
-    for (const auto& [caption, value] : folders) {
-        grid->addWidget(caption, row, 0);
-        grid->addWidget(value, row, 1);
-        ++row;
-    }
+    const int end = addCaptionRows(grid, 3,
+                                   {{Label10, n_system},
+                                    {Label17, ProgramdataLabel},
+                                    {Label18, Innstillinger},
+                                    {Label5, lHosts},
+                                    {Label11, lLMHosts}});
     grid->setColumnStretch(1, 1);
-    grid->setRowStretch(row, 1);
+    grid->setRowStretch(end, 1);
     return tab;
 }
 
