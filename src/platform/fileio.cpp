@@ -63,6 +63,24 @@ mode_t currentUmask() {
     return mask;
 }
 
+// The file a name finally stands for when every link on the way is followed (the name itself
+// when it is no link); a missing end is fine. Empty after too many links.
+QByteArray resolveLinks(const QByteArray& path) {
+    QByteArray current = path;
+    for (int hop = 0; hop <= kMaxLinks; ++hop) {
+        struct stat info;
+        if (::lstat(current.constData(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return current;
+        QByteArray target(PATH_MAX, Qt::Uninitialized);
+        const ssize_t n = ::readlink(current.constData(), target.data(), size_t(target.size()));
+        if (n < 0 || n >= target.size())
+            return current;
+        target.truncate(n);
+        current = target.startsWith('/') ? target : folderOf(current) + '/' + target;
+    }
+    return {};
+}
+
 // An unnamed file in the folder, or -1 where the file system cannot make one.
 int openUnnamed(const QByteArray& folder) {
 #ifdef O_TMPFILE
@@ -278,29 +296,13 @@ ReadOutcome ReadWholeFile(const QString& name, QByteArray& bytes, QString* reaso
     return ReadOutcome::Read;
 }
 
-QByteArray ResolveLinks(const QByteArray& path) {
-    QByteArray current = path;
-    for (int hop = 0; hop <= kMaxLinks; ++hop) {
-        struct stat info;
-        if (::lstat(current.constData(), &info) != 0 || !S_ISLNK(info.st_mode))
-            return current;
-        QByteArray target(PATH_MAX, Qt::Uninitialized);
-        const ssize_t n = ::readlink(current.constData(), target.data(), size_t(target.size()));
-        if (n < 0 || n >= target.size())
-            return current;
-        target.truncate(n);
-        current = target.startsWith('/') ? target : folderOf(current) + '/' + target;
-    }
-    return {};
-}
-
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error) {
     auto fail = [error](int err) {
         if (error)
             *error = ErrorText(err);
         return false;
     };
-    const QByteArray target = ResolveLinks(EncodeName(path));
+    const QByteArray target = resolveLinks(EncodeName(path));
     if (target.isEmpty())
         return fail(ELOOP);
     struct stat old;

@@ -63,10 +63,6 @@ ReadOutcome ReadWholeFile(const QString& name, QByteArray& bytes, QString* reaso
 // reason in *error, when it could not.
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
-// The file a name finally stands for when every link on the way is followed (the name itself when
-// it is no link); a missing end is fine. Empty after too many links.
-QByteArray ResolveLinks(const QByteArray& path);
-
 // True when both names lead to one existing file (the same device and inode).
 bool SameFile(const QString& a, const QString& b);
 

@@ -25,20 +25,6 @@ std::optional<quint64> kilobytes(QByteArrayView text, QByteArrayView name) {
     return std::nullopt;
 }
 
-QByteArray readMeminfo() {
-    QByteArray bytes;
-    const OpenedFile file = OpenFile(QStringLiteral("/proc/meminfo"), OpenMode::Read);
-    if (file.fd < 0)
-        return bytes;
-    char buffer[4096];
-    // The file is small and says it has no size: read until the end, within reason.
-    for (ssize_t n;
-         bytes.size() < 1024 * 1024 && (n = ReadSome(file.fd, buffer, sizeof buffer)) > 0;)
-        bytes.append(buffer, n);
-    CloseFile(file.fd);
-    return bytes;
-}
-
 } // namespace
 
 MemoryStatus MemoryStatusFromMeminfo(QByteArrayView text) {
@@ -68,7 +54,9 @@ Seam<std::function<MemoryStatus()>>& Memory() {
 MemoryStatus GlobalMemoryStatus() {
     if (Memory())
         return Memory()();
-    return MemoryStatusFromMeminfo(readMeminfo());
+    QByteArray meminfo;
+    ReadWholeFile(QStringLiteral("/proc/meminfo"), meminfo); // empty when it cannot be read
+    return MemoryStatusFromMeminfo(meminfo);
 }
 
 } // namespace platform
