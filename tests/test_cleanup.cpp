@@ -7,6 +7,7 @@
 #include "settings/inifile.h"
 #include "support/memoryregistry.h"
 #include "support/normaluser.h"
+#include "support/ownmounts.h"
 #include "support/seams.h"
 #include "support/testenv.h"
 #include "textfiles/textfil.h"
@@ -359,7 +360,7 @@ TEST_F(CleanupFolder, AFileInUseIsReportedWithItsFolderAndTheRestIsDeleted) {
               (QStringList{u"FEIL: kan ikke slette filen "_s + busy,
                            u"FEIL: kan ikke slette mappen "_s + env.path(u"rydd/sub/"_s)}));
     EXPECT_EQ(textfil::ErrorCount() - errors, 2);
-    EXPECT_TRUE(ownerCanWrite(busy)) << "a read-only file is made writable before it is deleted";
+    EXPECT_FALSE(ownerCanWrite(busy)) << "a file's mode is never changed";
     // One busy and one default pointer per folder, the default last.
     EXPECT_EQ(std::count(pointer.begin(), pointer.end(), true), 4);
     EXPECT_EQ(std::count(pointer.begin(), pointer.end(), false), 4);
@@ -387,6 +388,103 @@ TEST_F(CleanupFolder, AReadOnlyFolderIsEmptiedAllTheSame) {
                Check(textfil::ErrorCount() == errors, "no error lines") &&
                Check((st.st_mode & 07777) == 0555, "the kept folder keeps its mode");
     }));
+}
+
+// A read-only file goes with its writable folder as it is. A hard link shares its mode with its
+// other names, so the file outside keeps exactly the mode it had, for any user.
+TEST_F(CleanupFolder, AHardLinkToAReadOnlyFileOutsideKeepsItsMode) {
+    EXPECT_TRUE(AsEveryUser(env.path(QString()), [&] {
+        const QString root = env.path(u"lenket-"_s + QString::number(::geteuid()));
+        const QByteArray native = QFile::encodeName(root);
+        ::mkdir(native.constData(), 0755);
+        ::mkdir((native + "/ute").constData(), 0755);
+        ::mkdir((native + "/rydd").constData(), 0755);
+        bool ok = true;
+        const std::vector<mode_t> modes = {0444, 0400, 0000, 0555, 0640, 01444};
+        for (mode_t mode : modes) {
+            const QByteArray name = "/f" + QByteArray::number(mode, 8);
+            const QByteArray outside = native + "/ute" + name;
+            FILE* file = std::fopen(outside.constData(), "w");
+            ok = Check(file && std::fputs("innhold", file) >= 0, "file outside written") && ok;
+            if (file)
+                std::fclose(file);
+            ok = Check(::chmod(outside.constData(), mode) == 0, "mode set") &&
+                 Check(::link(outside.constData(), (native + "/rydd" + name).constData()) == 0,
+                       "hard link made") &&
+                 ok;
+        }
+        const int errors = textfil::ErrorCount();
+
+        ClearFolder(root + u"/rydd"_s);
+
+        ok = Check(treeOf(root + u"/rydd"_s).isEmpty(), "emptied") &&
+             Check(textfil::ErrorCount() == errors, "no error lines") && ok;
+        for (mode_t mode : modes) {
+            struct stat st {};
+            const QByteArray outside = native + "/ute/f" + QByteArray::number(mode, 8);
+            ok = Check(::lstat(outside.constData(), &st) == 0, "the file outside is there") &&
+                 Check((st.st_mode & 07777) == mode, "the file outside keeps its mode") &&
+                 Check(st.st_nlink == 1, "only the name in the cleaned folder went") && ok;
+        }
+        return ok;
+    }));
+}
+
+// Whatever is mounted inside a cleaned folder (a folder or a file shown there a second time, or
+// another file system) is neither entered nor removed: it is reported as a folder or file that
+// could not be deleted, and so is every folder that holds it. Everything else goes.
+TEST_F(CleanupFolder, LeavesMountPointsAsTheyAreAndReportsThem) {
+    put(u"ute/a.txt"_s);
+    put(u"ute/under/b.txt"_s);
+    const QString outsideFile = put(u"ute-fil.txt"_s);
+    const QStringList outside = treeOf(env.path(u"ute"_s));
+    env.mkdir(u"rydd/montert"_s);
+    put(u"rydd/fil-montert"_s);
+    env.mkdir(u"rydd/sub/eget-filsystem"_s);
+    put(u"rydd/sub/c.txt"_s);
+    put(u"rydd/d.txt"_s);
+    put(u"rydd/under/e.txt"_s);
+    const QString rydd = env.path(u"rydd/"_s);
+
+    const std::optional<bool> ran = WithOwnMounts([&] {
+        if (!BindMount(env.path(u"ute"_s), rydd + u"montert"_s) ||
+            !BindMount(outsideFile, rydd + u"fil-montert"_s) ||
+            !MountScratchFileSystem(rydd + u"sub/eget-filsystem"_s))
+            return false;
+        QFile inside(rydd + u"sub/eget-filsystem/f.txt"_s);
+        if (!inside.open(QIODevice::WriteOnly))
+            return false;
+        inside.close();
+        const qsizetype logged = LogMessagesOnly().size();
+        const int errors = textfil::ErrorCount();
+
+        ClearFolder(rydd);
+
+        QStringList lines = logSince(logged);
+        lines.sort();
+        const QStringList left = {
+            u"fil-montert"_s,         u"montert"_s,
+            u"montert/a.txt"_s,       u"montert/under"_s,
+            u"montert/under/b.txt"_s, u"sub"_s,
+            u"sub/eget-filsystem"_s,  u"sub/eget-filsystem/f.txt"_s,
+        };
+        return Check(treeOf(rydd) == left, "the mounts and what holds them are left") &&
+               Check(lines ==
+                         QStringList{u"FEIL: kan ikke slette filen "_s + rydd + u"fil-montert"_s,
+                                     u"FEIL: kan ikke slette mappen "_s + rydd + u"montert/"_s,
+                                     u"FEIL: kan ikke slette mappen "_s + rydd + u"sub/"_s,
+                                     u"FEIL: kan ikke slette mappen "_s + rydd +
+                                         u"sub/eget-filsystem/"_s},
+                     "one line for each mount point and for the folder that holds one") &&
+               Check(textfil::ErrorCount() - errors == 4, "counted as errors");
+    });
+    if (!ran)
+        GTEST_SKIP() << "no mount namespace of our own on this machine";
+    EXPECT_TRUE(*ran);
+    EXPECT_EQ(treeOf(env.path(u"ute"_s)), outside);
+    EXPECT_EQ(env.read(u"ute-fil.txt"_s), "innhold av ute-fil.txt");
+    EXPECT_EQ(treeOf(rydd),
+              (QStringList{u"fil-montert"_s, u"montert"_s, u"sub"_s, u"sub/eget-filsystem"_s}));
 }
 
 // While the clean-up runs, another program swaps subfolders for links to a folder outside. What
@@ -529,6 +627,40 @@ TEST_F(CleanupTemporaryFiles, TheTempFoldersAreEmptiedOnlyWhenTempHoldsTemp) {
         EXPECT_EQ(treeOf(env.path(u"windows/temp"_s)),
                   c.emptied ? QStringList() : QStringList{u"w.txt"_s});
         EXPECT_TRUE(platform::FolderExists(env.path(u"work/"_s + c.folder)));
+    }
+}
+
+// The Windows temporary folder is judged like every other: by where it really is.
+TEST_F(CleanupTemporaryFiles, TheWindowsTempFolderIsJudgedByItsRealPath) {
+    put(u"data/viktig.txt"_s);
+    put(u"annen-Temp/gammel.txt"_s);
+    struct Case {
+        const char* what;
+        std::function<void()> make; // makes windows/temp
+        QString folder;             // where windows/temp really is
+        bool emptied;
+    };
+    const std::vector<Case> cases = {
+        {"a folder", [&] { put(u"windows/temp/w.txt"_s); }, u"windows/temp"_s, true},
+        {"a link to a folder without TEMP in its path",
+         [&] { makeLink(env.path(u"data"_s), env.path(u"windows/temp"_s)); }, u"data"_s, false},
+        {"a link to a folder with TEMP in its path",
+         [&] { makeLink(env.path(u"annen-Temp"_s), env.path(u"windows/temp"_s)); }, u"annen-Temp"_s,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(env.path(u"windows"_s)).removeRecursively();
+        env.mkdir(u"windows"_s);
+        c.make();
+        const QStringList before = treeOf(env.path(c.folder));
+        ASSERT_FALSE(before.isEmpty());
+
+        CleanTemporaryFiles(true);
+
+        EXPECT_EQ(treeOf(env.path(c.folder)), c.emptied ? QStringList() : before);
+        EXPECT_TRUE(platform::FolderExists(env.path(c.folder)));
+        EXPECT_TRUE(QFileInfo::exists(env.path(u"windows/temp"_s)));
     }
 }
 

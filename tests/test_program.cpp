@@ -8,9 +8,13 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <cstddef>
 #include <cstdio>
 #include <functional>
+#include <random>
+#include <string>
 
+#include <elf.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -93,6 +97,10 @@ protected:
         int status = 0;
         ::waitpid(child, &status, 0);
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, QString::fromUtf8(text)};
+    }
+    QByteArray builtModule() {
+        QFile file(QStringLiteral(SAMFLYT_WINDOW_MODULE));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
     QString example(const char* name) {
         return QStringLiteral(SAMFLYT_EXAMPLES "/") + QLatin1String(name);
@@ -344,7 +352,7 @@ TEST_F(Program, WithADisplayTheWindowModuleRunsTheBatch) {
 }
 
 // A module that is missing, broken or from another build of the program: a clear message and the
-// exit status 2, never a crash. Without a display the module is not needed at all.
+// exit status 2, never a crash or a wait. Without a display the module is not needed at all.
 TEST_F(Program, AWindowModuleThatDoesNotFitIsRefused) {
     env.write(u"work/mal.flettemal"_s, "[k.a]\n");
     env.write(u"work/data.xml"_s, "<?xml version=\"1.0\" ?>\n<r>\n<k>\n<a>1</a>\n</k>\n");
@@ -352,30 +360,88 @@ TEST_F(Program, AWindowModuleThatDoesNotFitIsRefused) {
     env.mkdir(u"kopi"_s);
     ASSERT_TRUE(QFile::copy(QStringLiteral(SAMFLYT_BINARY), program));
     const QString module = env.path(u"kopi/samflyt-window.so"_s);
+    const QByteArray built = builtModule();
+    ASSERT_GT(built.size(), 20000);
+    const auto fifo = [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(module).constData(), 0644), 0); };
+    const auto cannotLoad = u"samflyt: kan ikke laste vindusmodulen: "_s + module;
     struct Case {
-        const char* what;
+        std::string what;
         std::function<void()> place;
         QString message;
     };
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {"missing", [] {}, u"samflyt: finner ikke vindusmodulen"_s},
         {"not a library", [&] { env.write(u"kopi/samflyt-window.so"_s, "ikke et bibliotek"); },
-         u"samflyt: kan ikke laste vindusmodulen: "_s},
+         cannotLoad + u" er ikke et bibliotek for dette systemet"_s},
         {"from another build",
          [&] { QFile::copy(QStringLiteral(SAMFLYT_OTHER_WINDOW_MODULE), module); },
          u"hører til en annen utgave av programmet"_s},
+        {"a FIFO", fifo, cannotLoad + u" er ikke en vanlig fil"_s},
+        {"a folder", [&] { env.mkdir(u"kopi/samflyt-window.so"_s); },
+         cannotLoad + u" er ikke en vanlig fil"_s},
     };
+    // Cut anywhere, from inside the file header to its very last byte.
+    for (const qsizetype size :
+         {qsizetype(0), qsizetype(3), qsizetype(4), qsizetype(63), qsizetype(64), qsizetype(1000),
+          qsizetype(4096), qsizetype(20000), built.size() / 2, built.size() - 1}) {
+        cases.push_back({"cut to " + std::to_string(size) + " bytes",
+                         [&, size] { env.write(u"kopi/samflyt-window.so"_s, built.left(size)); },
+                         cannotLoad + (size < 4 ? u" er ikke et bibliotek for dette systemet"_s
+                                                : u" er ufullstendig"_s)});
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QFile::remove(module);
+        QDir(module).removeRecursively();
         c.place();
-        const Outcome r = runWithDisplay(program, kMerge);
+        const Outcome r = runProgram(program, kMerge, 20, true);
         EXPECT_EQ(r.exitCode, 2);
         EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
         EXPECT_EQ(env.read(u"work/ut.txt"_s), QByteArray("<missing>"));
     }
-    const Outcome headless = runProgram(program, kMerge, 60);
+    QFile::remove(module);
+    fifo();
+    const Outcome headless = runProgram(program, kMerge, 20);
     EXPECT_EQ(headless.exitCode, 0) << headless.err.toStdString();
+    EXPECT_EQ(kindOf(module), mode_t(S_IFIFO)) << "not even looked at";
+}
+
+// Bytes changed anywhere in the module's first 4 KB: refused with the message, never a crash. The
+// file header's fields about sections are the only bytes there the loader never reads; a module
+// changed in one of them may be refused or run, but never crash.
+TEST_F(Program, AWindowModuleWithChangedBytesIsRefused) {
+    env.write(u"work/mal.flettemal"_s, "[k.a]\n");
+    env.write(u"work/data.xml"_s, "<?xml version=\"1.0\" ?>\n<r>\n<k>\n<a>1</a>\n</k>\n");
+    const QString program = env.path(u"kopi/samflyt"_s);
+    env.mkdir(u"kopi"_s);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(SAMFLYT_BINARY), program));
+    const QByteArray built = builtModule();
+    ASSERT_GT(built.size(), 4096);
+    const auto aboutSections = [](size_t at) {
+        const auto in = [at](size_t field, size_t size) {
+            return at >= field && at < field + size;
+        };
+        return in(offsetof(Elf64_Ehdr, e_shoff), 8) || in(offsetof(Elf64_Ehdr, e_shentsize), 6);
+    };
+    std::mt19937 random(20260316);
+    for (int round = 0; round < 100; ++round) {
+        QByteArray changed = built;
+        const size_t at = random() % 4096;
+        changed[qsizetype(at)] = char(changed[qsizetype(at)] ^ char(1 + random() % 255));
+        env.write(u"kopi/samflyt-window.so"_s, changed);
+        QFile::remove(env.path(u"work/ut.txt"_s));
+        SCOPED_TRACE("byte " + std::to_string(at));
+        const Outcome r = runProgram(program, kMerge, 20, true);
+        if (aboutSections(at)) {
+            EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 2) << r.err.toStdString();
+            continue;
+        }
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_TRUE(r.err.contains(u"samflyt: kan ikke laste vindusmodulen: "_s) ||
+                    r.err.contains(u" er skadet eller hører til en annen utgave av programmet"_s))
+            << r.err.toStdString();
+        EXPECT_EQ(env.read(u"work/ut.txt"_s), QByteArray("<missing>"));
+    }
 }
 
 // A pipeline sees the audit on standard error whatever the log switch says, and the exit status
@@ -549,4 +615,48 @@ TEST_F(Program, ThePackageInstallsWhereItsLauncherAndTypesSay) {
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         EXPECT_EQ(env.read(u"work/ut.txt"_s), QByteArray("1\r\n"));
     }
+}
+
+// Stripped as an installation or a package may strip it, the module is still the program's own:
+// what the loader reads of it does not change.
+TEST_F(Program, AStrippedWindowModuleIsStillItsOwn) {
+    env.write(u"work/mal.flettemal"_s, "[k.a]\n");
+    env.write(u"work/data.xml"_s, "<?xml version=\"1.0\" ?>\n<r>\n<k>\n<a>1</a>\n</k>\n");
+    const QString program = env.path(u"kopi/samflyt"_s);
+    env.mkdir(u"kopi"_s);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(SAMFLYT_BINARY), program));
+    const QString module = env.path(u"kopi/samflyt-window.so"_s);
+    const QByteArray built = builtModule();
+    const std::vector<QStringList> strips = {
+        {u"--strip-all"_s},
+        {u"--strip-debug"_s},
+        // As Debian's packaging strips a shared library.
+        {u"--remove-section=.comment"_s, u"--remove-section=.note"_s, u"--strip-unneeded"_s},
+    };
+    for (const QStringList& options : strips) {
+        SCOPED_TRACE(options.join(u' ').toStdString());
+        QFile::remove(module);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(SAMFLYT_WINDOW_MODULE), module));
+        QString said;
+        ASSERT_EQ(runTool(u"strip"_s, options + QStringList{module}, &said), 0)
+            << said.toStdString();
+        EXPECT_NE(env.read(u"kopi/samflyt-window.so"_s), built) << "strip changed nothing";
+        QFile::remove(env.path(u"work/ut.txt"_s));
+        const Outcome r = runWithDisplay(program, kMerge);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(env.read(u"work/ut.txt"_s), QByteArray("1\r\n"));
+    }
+
+    const QString prefix = env.path(u"installert"_s);
+    QString said;
+    ASSERT_EQ(runTool(u"cmake"_s,
+                      {u"--install"_s, QStringLiteral(SAMFLYT_BUILD_DIR), u"--prefix"_s, prefix,
+                       u"--strip"_s},
+                      &said),
+              0)
+        << said.toStdString();
+    QFile::remove(env.path(u"work/ut.txt"_s));
+    const Outcome r = runWithDisplay(prefix + u"/bin/samflyt"_s, kMerge);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(env.read(u"work/ut.txt"_s), QByteArray("1\r\n"));
 }

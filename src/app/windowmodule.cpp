@@ -1,13 +1,15 @@
 #include "app/windowmodule.h"
 
+#include "app/moduledigest.h"
+#include "platform/fileio.h"
 #include "platform/messages.h"
+#include "platform/modulefile.h"
 #include "platform/platform.h"
 #include "samflyt/version.h"
 #include "ui/windowmain.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QLibrary>
 
 namespace app {
 namespace {
@@ -27,6 +29,32 @@ int fail(const QString& text) {
     return 2;
 }
 
+int cannotLoad(const QString& why) {
+    return fail(QStringLiteral("kan ikke laste vindusmodulen: ") + why);
+}
+
+int notOurs(const QString& path) {
+    return fail(QStringLiteral("vindusmodulen ") + path +
+                QStringLiteral(" er skadet eller hører til en annen utgave av programmet"));
+}
+
+// Why a module was refused before the loader saw it; empty when it was not.
+QString refusal(const QString& path, const platform::ModuleDigest& digest) {
+    switch (digest.fault) {
+    case platform::ModuleFault::None:
+        return {};
+    case platform::ModuleFault::Unreadable:
+        return path + QStringLiteral(": ") + platform::ErrorText(digest.err);
+    case platform::ModuleFault::NotAFile:
+        return path + QStringLiteral(" er ikke en vanlig fil");
+    case platform::ModuleFault::NotElf:
+        return path + QStringLiteral(" er ikke et bibliotek for dette systemet");
+    case platform::ModuleFault::Incomplete:
+        return path + QStringLiteral(" er ufullstendig");
+    }
+    return path;
+}
+
 } // namespace
 
 int RunWindowModule(int argc, char** argv, bool batch) {
@@ -40,19 +68,25 @@ int RunWindowModule(int argc, char** argv, bool batch) {
     if (path.isEmpty())
         return fail(QStringLiteral("finner ikke vindusmodulen (") +
                     candidates().join(QStringLiteral(", ")) + QStringLiteral(")"));
-    // The module stays loaded until the process ends: its code runs to the very end.
-    QLibrary module(path);
-    module.setLoadHints(QLibrary::PreventUnloadHint);
-    if (!module.load())
-        return fail(QStringLiteral("kan ikke laste vindusmodulen: ") + module.errorString());
-    const auto interface =
-        reinterpret_cast<SamflytWindowInterfaceFunction>(module.resolve(kWindowInterfaceSymbol));
-    const auto run = reinterpret_cast<SamflytWindowMainFunction>(module.resolve(kWindowMainSymbol));
-    const QLatin1String expected(samflyt::kWindowModuleInterface);
-    if (!interface || !run || QLatin1String(interface()) != expected)
-        return fail(QStringLiteral("vindusmodulen ") + path +
-                    QStringLiteral(" hører til en annen utgave av programmet (venter ") + expected +
-                    u')');
+    // Only the module this program was built with is handed to the loader: a cut or damaged file
+    // would crash it, and the loader trusts every byte.
+    platform::ModuleFile file = platform::ModuleFile::open(path);
+    const platform::ModuleDigest digest = file.digest();
+    if (const QString why = refusal(path, digest); !why.isEmpty())
+        return cannotLoad(why);
+    if (digest.sha256.toHex() != QByteArray(kWindowModuleDigest))
+        return notOurs(path);
+    QString error;
+    void* module = file.load(&error);
+    if (!module)
+        return cannotLoad(error);
+    const auto interface = reinterpret_cast<SamflytWindowInterfaceFunction>(
+        platform::ModuleFile::symbol(module, kWindowInterfaceSymbol));
+    const auto run = reinterpret_cast<SamflytWindowMainFunction>(
+        platform::ModuleFile::symbol(module, kWindowMainSymbol));
+    if (!interface || !run ||
+        QLatin1String(interface()) != QLatin1String(samflyt::kWindowModuleInterface))
+        return notOurs(path);
     return run(argc, argv, batch);
 }
 

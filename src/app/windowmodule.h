@@ -3,8 +3,8 @@
 namespace app {
 
 // Loads the window module (Qt Widgets and everything the forms need) and runs the program with
-// its windows. A module that is missing, cannot be loaded or was built for another program gives
-// a message on standard error and the exit status 2.
+// its windows. A module that is missing, no regular file, cut, damaged or not the one this program
+// was built with gives a message on standard error and the exit status 2, never a crash or a wait.
 int RunWindowModule(int argc, char** argv, bool batch);
 
 } // namespace app

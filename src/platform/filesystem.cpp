@@ -10,6 +10,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace platform {
@@ -63,7 +64,28 @@ OpenFolder OpenFolder::openReal(const QString& realPath) {
         ::close(fd);
         fd = next;
     }
-    return fd < 0 ? OpenFolder() : OpenFolder(fd, path);
+    if (fd < 0)
+        return {};
+    const auto mount = mountOf(fd, "");
+    if (!mount) {
+        ::close(fd);
+        return {};
+    }
+    return OpenFolder(fd, path, *mount);
+}
+
+std::optional<OpenFolder::Mount> OpenFolder::mountOf(int folder, const char* name, unsigned* mode) {
+    // An empty name asks about the folder itself. An automount point is asked about as it is,
+    // never set off.
+    const int flags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | (*name ? 0 : AT_EMPTY_PATH);
+    struct statx info;
+    if (::statx(folder, name, flags, STATX_TYPE | STATX_MNT_ID, &info) != 0)
+        return std::nullopt;
+    if (mode)
+        *mode = info.stx_mode;
+    // Kernels before 5.8 give no mount id; the file system alone must then do.
+    return Mount{makedev(info.stx_dev_major, info.stx_dev_minor),
+                 (info.stx_mask & STATX_MNT_ID) ? info.stx_mnt_id : 0};
 }
 
 OpenFolder::~OpenFolder() {
@@ -72,7 +94,7 @@ OpenFolder::~OpenFolder() {
 }
 
 OpenFolder::OpenFolder(OpenFolder&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
+    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)), mount_(other.mount_) {}
 
 OpenFolder& OpenFolder::operator=(OpenFolder&& other) noexcept {
     if (this != &other) {
@@ -80,6 +102,7 @@ OpenFolder& OpenFolder::operator=(OpenFolder&& other) noexcept {
             ::close(fd_);
         fd_ = std::exchange(other.fd_, -1);
         path_ = std::move(other.path_);
+        mount_ = other.mount_;
     }
     return *this;
 }
@@ -100,13 +123,13 @@ QList<OpenFolder::Entry> OpenFolder::entries() const {
         const QByteArray name(e->d_name);
         if (name == "." || name == "..")
             continue;
-        struct stat info;
-        if (::fstatat(fd_, e->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        unsigned mode = 0;
+        const auto mount = mountOf(fd_, e->d_name, &mode);
+        if (!mount) {
             found.append({name, false, false});
             continue;
         }
-        found.append(
-            {name, S_ISDIR(info.st_mode), S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0});
+        found.append({name, S_ISDIR(mode), *mount != mount_});
     }
     ::closedir(dir);
     return found;
@@ -116,7 +139,14 @@ OpenFolder OpenFolder::subfolder(const QByteArray& name) const {
     if (fd_ < 0)
         return {};
     const int fd = ::openat(fd_, name.constData(), kFolderFlags);
-    return fd < 0 ? OpenFolder() : OpenFolder(fd, childPath(name));
+    if (fd < 0)
+        return {};
+    // Checked on what was opened: a folder mounted over since the listing is not entered either.
+    if (mountOf(fd, "") != mount_) {
+        ::close(fd);
+        return {};
+    }
+    return OpenFolder(fd, childPath(name), mount_);
 }
 
 std::optional<unsigned> OpenFolder::makeWritable() const {
@@ -132,17 +162,6 @@ std::optional<unsigned> OpenFolder::makeWritable() const {
 void OpenFolder::restoreMode(unsigned mode) const {
     if (fd_ >= 0)
         ::fchmod(fd_, mode_t(mode));
-}
-
-void OpenFolder::makeFileWritable(const QByteArray& name) const {
-    // Opened without following a link, so the change lands on this file and nowhere else.
-    const int fd = ::openat(fd_, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    struct stat info;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
-        ::fchmod(fd, (info.st_mode & 07777) | S_IWUSR);
-    ::close(fd);
 }
 
 bool OpenFolder::removeFile(const QByteArray& name) const {

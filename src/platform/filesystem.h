@@ -11,7 +11,9 @@
 
 // Folders: creating them, and emptying them without ever leaving them. A folder being emptied is
 // held open by its descriptor and everything in it is reached relative to that descriptor, with
-// links never followed: a subfolder swapped for a link while the work goes on leads nowhere.
+// links never followed: a subfolder swapped for a link while the work goes on leads nowhere. Nor
+// is a mount point entered: what is mounted there belongs to another file system, or is another
+// folder of this one shown a second time.
 namespace platform {
 
 // Creates one folder whose parent exists; 0 or the errno.
@@ -38,14 +40,14 @@ public:
     bool isOpen() const { return fd_ >= 0; }
 
     struct Entry {
-        QByteArray name;       // as the system gives it
-        bool isFolder = false; // a real folder; a link to one is not
-        bool readOnly = false; // a file whose owner may not write it; never a link
+        QByteArray name;         // as the system gives it
+        bool isFolder = false;   // a real folder; a link to one is not
+        bool mountPoint = false; // something else is mounted there (a folder or a file)
     };
     // Every entry but "." and "..", in the order the system lists them.
     QList<Entry> entries() const;
 
-    // A subfolder; closed when it is no real folder (any more).
+    // A subfolder; closed when it is no real folder (any more) or a mount point.
     OpenFolder subfolder(const QByteArray& name) const;
 
     // Lets the owner write in it, so that what it holds can be removed; the mode it had when
@@ -53,18 +55,27 @@ public:
     std::optional<unsigned> makeWritable() const;
     void restoreMode(unsigned mode) const;
 
-    // Gives the owner write access to a file in it; a link is never followed.
-    void makeFileWritable(const QByteArray& name) const;
-
     bool removeFile(const QByteArray& name) const;   // a link is removed as a link
     bool removeFolder(const QByteArray& name) const; // an empty subfolder
 
 private:
-    OpenFolder(int fd, QByteArray path) : fd_(fd), path_(std::move(path)) {}
+    // Where a folder or file lies: its file system, and the mount it was reached through (0 where
+    // the system does not tell). A bind mount keeps the file system and changes the mount.
+    struct Mount {
+        unsigned long long device = 0;
+        unsigned long long mountId = 0;
+        bool operator==(const Mount&) const = default;
+    };
+    // Where an entry of a folder lies, and what kind it is; the folder itself for an empty name.
+    static std::optional<Mount> mountOf(int folder, const char* name, unsigned* mode = nullptr);
+
+    OpenFolder(int fd, QByteArray path, Mount mount)
+        : fd_(fd), path_(std::move(path)), mount_(mount) {}
     QByteArray childPath(const QByteArray& name) const;
 
     int fd_ = -1;
     QByteArray path_; // for the refusal seam only; never used to reach anything
+    Mount mount_;
 };
 
 // Tests make chosen removals fail, as a file held open elsewhere would on Windows.

@@ -30,6 +30,10 @@ QString realFolder(const QString& path) {
     return platform::FolderExists(real) ? platform::WithSeparator(real) : QString();
 }
 
+bool isTempFolder(const QString& realFolder) {
+    return realFolder.size() > 3 && upperContains(realFolder, "TEMP");
+}
+
 void emptyFolder(const platform::OpenFolder& dir, const QString& folder);
 
 // A subfolder is emptied and then removed by way of the folder that holds it.
@@ -45,16 +49,21 @@ void emptyFolder(const platform::OpenFolder& dir, const QString& folder) {
     if (verbose)
         log(QStringLiteral("Sletter mappen ") + folder);
     // A read-only folder keeps nothing from being emptied, as on the system the family was built
-    // for; a folder that stays gets its mode back afterwards.
+    // for; a folder that stays gets its mode back afterwards. A read-only file needs nothing: it
+    // goes with a writable folder, and its mode may be that of a hard link's other name outside.
     const auto mode = dir.makeWritable();
     for (const platform::OpenFolder::Entry& entry : dir.entries()) {
         const QString path = folder + platform::DecodeName(entry.name);
+        // What is mounted here is not ours to empty, and the mount point cannot go.
+        if (entry.mountPoint) {
+            log(entry.isFolder ? QStringLiteral("FEIL: kan ikke slette mappen ") + path + u'/'
+                               : QStringLiteral("FEIL: kan ikke slette filen ") + path);
+            continue;
+        }
         if (entry.isFolder) {
             removeSubfolder(dir, entry.name, path + u'/');
             continue;
         }
-        if (entry.readOnly)
-            dir.makeFileWritable(entry.name);
         if (verbose)
             log(QStringLiteral("Sletter ") + path);
         if (!dir.removeFile(entry.name))
@@ -75,11 +84,14 @@ void CleanTemporaryFiles(bool includeSystemFolders) {
     if (!includeSystemFolders)
         return;
     const QString temp = realFolder(TempFolder());
-    if (temp.size() > 3 && upperContains(temp, "TEMP")) {
+    if (isTempFolder(temp)) {
         log(QStringLiteral("Sletter midlertidige filer i Windows"));
         ClearFolder(temp);
-        ClearFolder(platform::EnvironmentVariable("WINDIR") +
-                    platform::NativePath(QStringLiteral("\\temp\\")));
+        // Judged like the first: its name alone says nothing when it is a link.
+        const QString windowsTemp = realFolder(platform::EnvironmentVariable("WINDIR") +
+                                               platform::NativePath(QStringLiteral("\\temp\\")));
+        if (isTempFolder(windowsTemp))
+            ClearFolder(windowsTemp);
     }
     const QString spool = realFolder(SpoolFolder());
     if (upperContains(spool, "SPOOL")) {

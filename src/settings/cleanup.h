@@ -2,8 +2,9 @@
 
 #include <QString>
 
-// Emptying of temporary folders at start. Every folder is guarded by a test of its path, and a
-// symbolic link is removed as a link: nothing outside the cleaned folder is ever touched.
+// Emptying of temporary folders at start. Every folder is guarded by a test of its real path, a
+// symbolic link is removed as a link, a mount point is left as it is and no file's mode is
+// changed: nothing outside the cleaned folder is ever touched.
 namespace kt_reg {
 
 void CleanTemporaryFiles(bool includeSystemFolders);
