@@ -303,6 +303,37 @@ TEST_F(Program, AResultOverItsOwnTemplateIsRefused) {
     EXPECT_EQ(env.read(u"work/t.flettemal"_s), mal);
 }
 
+// A result never replaces the program's own settings or log, by any path, also one not made yet:
+// the run refuses it as a file in use, as for its template, and every setting stays.
+TEST_F(Program, AResultOverTheProgramsOwnSettingsOrLogIsRefused) {
+    env.write(u"work/mal.flettemal"_s, "[k.a]\n");
+    env.write(u"work/data.xml"_s, "<?xml version=\"1.0\" ?>\n<r>\n<k>\n<a>1</a>\n</k>\n");
+    env.stop();
+    const QByteArray settings = "[STANDARD]\r\nLogToFile=1\r\nEgen=ja\r\n";
+    env.write(u"appdata/Morvikan/etc/morvikan.ini"_s, settings);
+    QFile::remove(env.path(u"appdata/Morvikan/log/samflyt.log"_s));
+    ASSERT_TRUE(QFile::link(env.path(u"appdata/Morvikan/etc"_s), env.path(u"work/etc"_s)));
+    const std::vector<std::pair<const char*, QString>> cases = {
+        {"the log, not made yet", env.path(u"appdata/Morvikan/log/samflyt.log"_s)},
+        {"the log", u"../appdata/Morvikan/log/./samflyt.log"_s},
+        {"the shared settings", u"../appdata/Morvikan/etc/morvikan.ini"_s},
+        {"the shared settings through a link to its folder", u"etc/morvikan.ini"_s},
+        {"the personal settings, not made yet", env.path(u"appdata/Morvikan/etc/KARI.INI"_s)},
+    };
+    for (const auto& [what, result] : cases) {
+        SCOPED_TRACE(what);
+        const Outcome r = run({u"-m"_s, u"mal.flettemal"_s, u"-d"_s, u"data.xml"_s, u"-r"_s, result,
+                               u"-b"_s, u"--user"_s, u"kari"_s});
+        EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(u"Feil under oppretting av ny fil: "_s + result + u"  (32)"_s))
+            << r.err.toStdString();
+        EXPECT_TRUE(env.read(u"appdata/Morvikan/etc/morvikan.ini"_s).contains("Egen=ja\r\n"));
+        EXPECT_FALSE(QFile::exists(env.path(u"appdata/Morvikan/etc/KARI.INI"_s)));
+        EXPECT_TRUE(env.read(u"appdata/Morvikan/log/samflyt.log"_s).contains(" START: "));
+    }
+    env.start();
+}
+
 // A batch run without a display needs Qt Core only: the program does not even name the widget
 // or graphics libraries, so they are never loaded.
 TEST_F(Program, TheProgramNeedsNoWidgetLibrary) {

@@ -276,6 +276,13 @@ QString VisibleLineBreaks(QString text) {
     return text.replace(u'\r', QStringLiteral("\\r")).replace(u'\n', QStringLiteral("\\n"));
 }
 
+QStringList OwnFiles() {
+    if (!st().started)
+        return {};
+    return {st().settingsFileName, st().settingsFolder + CurrentUserName() + QStringLiteral(".INI"),
+            textfil::LogFileName()};
+}
+
 QString SettingsFileName() {
     return st().settingsFileName;
 }

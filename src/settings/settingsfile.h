@@ -3,6 +3,7 @@
 #include "samflyt/version.h"
 
 #include <QString>
+#include <QStringList>
 
 // The settings file shared by the family's programs ("morvikan.ini") and the personal settings
 // files ("<USER>.INI"), with a small accessor layer on the current section.
@@ -62,6 +63,10 @@ QString LogonName();
 
 QString SettingsFileName();
 QString SettingsFolder(); // ends in a separator
+
+// The files the program keeps for itself while it runs: the shared and the personal settings
+// file and the log. Nothing else may replace them. Empty before the start.
+QStringList OwnFiles();
 
 // The text with its line breaks shown as "\r" and "\n", fit for one line of the log.
 QString VisibleLineBreaks(QString text);
