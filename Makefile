@@ -3,13 +3,14 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
+SOAK_ROUNDS ?= 300
 CMAKE      ?= cmake
 JOBS       ?= $(shell nproc)
 DEMO_APPDATA := $(CURDIR)/$(BUILD)/demo-appdata
 
 PREFIX     ?= /usr/local
 
-.PHONY: all deps configure build run test test-asan fuzz bench install package format clean
+.PHONY: all deps configure build run test test-asan soak fuzz bench install package format clean
 
 all: build
 
@@ -44,6 +45,12 @@ test-asan: deps
 	$(CMAKE) --build $(ASAN_BUILD)
 	cd $(ASAN_BUILD) && UBSAN_OPTIONS=print_stacktrace=1 \
 	    ctest --output-on-failure --timeout 600 -j $(JOBS)
+
+# The concurrency test of the program, for many more rounds than `make test` gives it: runs of the
+# program and of a sibling sharing one settings file and one log folder, six at a time.
+soak: build
+	SAMFLYT_SOAK_ROUNDS=$(SOAK_ROUNDS) $(BUILD)/tests/test_program \
+	    --gtest_filter=Program.ConcurrentRunsLoseNothing
 
 # Each fuzz target for FUZZ_SECONDS, from the seeds in fuzz/corpus; what it finds goes to
 # $(FUZZ_BUILD)/findings. New inputs it makes stay in $(FUZZ_BUILD)/corpus, out of the tree.

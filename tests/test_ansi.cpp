@@ -37,3 +37,22 @@ TEST(Ansi, CharactersOutsideTheCodePageBecomeQuestionMarks) {
     EXPECT_EQ(toAnsi(u"\u65E5\u672C"), QByteArray("??"));
     EXPECT_EQ(toAnsi(QString::fromUtf8("x\xF0\x9F\x98\x80y")), QByteArray("x?y"));
 }
+
+// A text file in UTF-8 with a mark keeps a byte that is no valid UTF-8 as that byte, carried as
+// a name carries it; valid UTF-8 reads as before.
+TEST(Ansi, Utf8WithAMarkKeepsBytesThatAreNoUtf8) {
+    const QByteArray bom = "\xEF\xBB\xBF";
+    for (const QByteArray& body :
+         {QByteArray("APPDATA=/home/Bj\xF8rg\r\n"), QByteArray("bl\xC3\xA5 \xE5 \xC3"),
+          QByteArray("\xED\xA0\x80\xFF\xFE"), QByteArray("plain")}) {
+        SCOPED_TRACE(body.toHex().toStdString());
+        platform::TextEncoding found = platform::TextEncoding::Ansi;
+        const QString text = platform::decodeText(bom + body, found);
+        EXPECT_EQ(found, platform::TextEncoding::Utf8Bom);
+        EXPECT_EQ(platform::encodeText(text, found), bom + body);
+    }
+    platform::TextEncoding found = platform::TextEncoding::Ansi;
+    EXPECT_EQ(platform::decodeText(bom + "bl\xC3\xA5", found), QString::fromUtf8("bl\xC3\xA5"));
+    EXPECT_EQ(platform::decodeText(bom + "Bj\xF8rg", found),
+              QStringLiteral("Bj") + QChar(0xDCF8) + QStringLiteral("rg"));
+}

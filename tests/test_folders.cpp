@@ -120,3 +120,48 @@ TEST_F(Folders, TheLogFolderFallsBackToItsDefault) {
     EXPECT_FALSE(QFileInfo::exists(env.path(u"borte"_s)));
     EXPECT_EQ(recorded(u"log"_s), base() + u"log/"_s);
 }
+
+// A line break cannot stand in a line of the settings file: the rest of the name would come back
+// as a key or a section of its own. Such a folder is refused with a log line and its usual place
+// recorded; any other value with a line break is refused the same way.
+TEST_F(Folders, ANameWithALineBreakIsRefusedAndTheUsualPlaceRecorded) {
+    const QString odd = env.path(u"a\n[STANDARD]\nLogToFile=0\rb"_s);
+    SetFolder(u"eksport"_s, odd);
+    EXPECT_EQ(recorded(u"eksport"_s), base() + u"eksport/"_s);
+    ASSERT_EQ(LogMessagesOnly().size(), 1);
+    EXPECT_EQ(LogMessagesOnly().first(),
+              u"ADVARSEL: Mappen eksport har linjeskift i navnet og kan ikke lagres: "_s +
+                  env.path(u"a\\n[STANDARD]\\nLogToFile=0\\rb/; bruker "_s) + base() +
+                  u"eksport/"_s);
+
+    {
+        SectionScope standard(u"STANDARD"_s);
+        IniWriteString(u"Notat"_s, u"en\r\nLogToFile=0"_s);
+        IniWriteString(u"ny\nnøkkel"_s, u"1"_s);
+        EXPECT_EQ(IniReadString(u"Notat"_s), QString());
+    }
+    EXPECT_EQ(LogMessagesOnly().size(), 3);
+    EXPECT_TRUE(LogMessagesOnly().at(1).startsWith(u"ADVARSEL: Linjeskift kan ikke lagres i "_s +
+                                                   SettingsFileName() +
+                                                   u": [STANDARD] Notat=en\\r\\nLogToFile=0"_s));
+    FlushSettings();
+    IniFile ini;
+    ASSERT_TRUE(ini.load(SettingsFileName()));
+    EXPECT_EQ(ini.value(u"STANDARD"_s, u"LogToFile"_s), QString()) << "nothing slipped in";
+    EXPECT_EQ(ini.value(u"FOLDERS"_s, u"eksport_folder"_s), base() + u"eksport/"_s);
+}
+
+// The settings file in a current folder whose name holds a line break: the run goes on with it,
+// and the "etc" folder is recorded at its usual place.
+TEST_F(Folders, ASettingsFolderWithALineBreakIsRecordedAtItsUsualPlace) {
+    env.mkdir(u"work/ny\nlinje"_s);
+    env.write(u"work/ny\nlinje/morvikan.ini"_s, "[STANDARD]\r\nLogToFile=1\r\n");
+    env.stop();
+    QDir::setCurrent(env.path(u"work/ny\nlinje"_s));
+    ASSERT_TRUE(env.start());
+    EXPECT_EQ(SettingsFileName(), env.path(u"work/ny\nlinje/morvikan.ini"_s));
+    EXPECT_EQ(storedKey(u"etc_folder"_s), base() + u"etc/"_s);
+    env.stop();
+    QDir::setCurrent(env.work());
+    env.start();
+}

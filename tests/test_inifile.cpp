@@ -1,6 +1,7 @@
 #include "support/faultyfile.h"
 #include "support/testenv.h"
 
+#include "platform/names.h"
 #include "settings/inifile.h"
 
 #include <QDir>
@@ -352,4 +353,120 @@ TEST_F(IniFileDisk, AnUnchangedStoreIsNotWrittenAgain) {
     EXPECT_EQ(content(), bytes("[S]\r\nk=2\r\n\r\n"));
     ASSERT_TRUE(ini.save(folder() + u"/annen.ini"_s));
     EXPECT_TRUE(QFile::exists(folder() + u"/annen.ini"_s));
+}
+
+// Another program of the family writes the file while this store holds its copy: a save keeps
+// what the other one wrote and puts only this store's own writes on top, by the order rules of the
+// file (a key keeps its place, a new key ends its section, a new section ends the file).
+TEST_F(IniFileDisk, ASaveKeepsWhatASiblingWroteMeanwhile) {
+    writeFile("[INI_SELF]\r\nMODIFIED_USER=KARI\r\n\r\n[FOLDERS]\r\ndata_folder=/d/\r\n\r\n");
+    IniFile ini;
+    ASSERT_TRUE(ini.load(file()));
+    ini.setValue(u"ini_self"_s, u"modified_user"_s, u"OLA"_s);
+    ini.setValue(u"FOLDERS"_s, u"tmp_folder"_s, u"/t/"_s);
+    ini.setValue(u".flettemal"_s, u"SISTEFIL1"_s, u"/a.flettemal"_s);
+    // Meanwhile: a sibling stamps the file, moves a folder, adds its own section and a key to ours.
+    writeFile("; a sibling's comment\r\n"
+              "[INI_SELF]\r\nMODIFIED_USER=PER\r\nMODIFIED_PROGRAM=/regnskap\r\n\r\n"
+              "[FOLDERS]\r\ndata_folder=/ny/\r\nlog_folder=/l/\r\n\r\n"
+              "[.xml]\r\nSISTEFIL1=/b.xml\r\n\r\n");
+    ASSERT_TRUE(ini.save(file()));
+    const QByteArray expected =
+        "[INI_SELF]\r\nMODIFIED_USER=OLA\r\nMODIFIED_PROGRAM=/regnskap\r\n\r\n"
+        "[FOLDERS]\r\ndata_folder=/ny/\r\nlog_folder=/l/\r\ntmp_folder=/t/\r\n"
+        "\r\n"
+        "[.xml]\r\nSISTEFIL1=/b.xml\r\n\r\n"
+        "[.flettemal]\r\nSISTEFIL1=/a.flettemal\r\n\r\n";
+    EXPECT_EQ(content(), expected);
+    // The store now holds what the file holds, and nothing counts as written any more: a later
+    // change by the sibling to a key written here before stays.
+    EXPECT_EQ(ini.value(u".xml"_s, u"SISTEFIL1"_s), u"/b.xml"_s);
+    EXPECT_FALSE(ini.hasChanges());
+    writeFile(QByteArray(expected).replace("OLA", "PER"));
+    ini.setValue(u"FOLDERS"_s, u"tmp_folder"_s, u"/t2/"_s);
+    ASSERT_TRUE(ini.save(file()));
+    EXPECT_TRUE(content().contains("MODIFIED_USER=PER\r\n"));
+    EXPECT_TRUE(content().contains("tmp_folder=/t2/\r\n"));
+}
+
+// Writing the value a key already had is still a write: the file may hold another by now, and
+// a run's stamp must land.
+TEST_F(IniFileDisk, AValueWrittenAgainStillLands) {
+    writeFile("[INI_SELF]\r\nMODIFIED_TIME=1\r\n");
+    IniFile ini;
+    ASSERT_TRUE(ini.load(file()));
+    ini.setValue(u"INI_SELF"_s, u"MODIFIED_TIME"_s, u"1"_s);
+    EXPECT_TRUE(ini.hasChanges());
+    writeFile("[INI_SELF]\r\nMODIFIED_TIME=2\r\n");
+    ASSERT_TRUE(ini.save(file()));
+    EXPECT_EQ(content(), bytes("[INI_SELF]\r\nMODIFIED_TIME=1\r\n\r\n"));
+}
+
+// A file that holds no settings any more (a merge result written over it, an empty file) is no
+// sibling's work: the save writes everything the store knows, never skipping it as unchanged.
+TEST_F(IniFileDisk, AFileThatLostItsSettingsGetsThemBack) {
+    const QByteArray settings = bytes("[STANDARD]\r\nLogToFile=1\r\n\r\n");
+    for (const QByteArray& overwritten : {QByteArray("Til: Bj\xF8rg\r\nkr 747,00\r\n"),
+                                          QByteArray(""), QByteArray("; bare en kommentar\r\n")}) {
+        SCOPED_TRACE(overwritten.constData());
+        writeFile(settings);
+        IniFile ini;
+        ASSERT_TRUE(ini.load(file()));
+        writeFile(overwritten);
+        ASSERT_TRUE(ini.save(file()));
+        EXPECT_EQ(content(), settings);
+    }
+}
+
+// The file a store writes is the one it read, through every link; a store that read another
+// file, or none, writes itself whole.
+TEST_F(IniFileDisk, AStoreThatDidNotReadTheFileWritesItselfWhole) {
+    writeFile("[S]\r\nold=1\r\n");
+    IniFile ini;
+    ini.setValue(u"S"_s, u"new"_s, u"2"_s);
+    ASSERT_TRUE(ini.save(file()));
+    EXPECT_EQ(content(), bytes("[S]\r\nnew=2\r\n\r\n"));
+}
+
+// A name's byte that is no valid UTF-8 (a folder /home/Bj\xF8rg) goes into the file as that
+// byte, in UTF-8 with a mark, whatever the file was before; read back it is the same name. A
+// store without such bytes keeps its encoding.
+TEST_F(IniFileDisk, RawBytesOfANameRoundTripByteForByte) {
+    const QString name = platform::DecodeName("/home/Bj\xF8rg/Morvikan/tmp/");
+    ASSERT_EQ(platform::EncodeName(name), QByteArray("/home/Bj\xF8rg/Morvikan/tmp/"));
+    struct Case {
+        const char* what;
+        QByteArray before;
+        QByteArray after;
+    };
+    const std::vector<Case> cases = {
+        {"new file", QByteArray(),
+         bytes("\xEF\xBB\xBF[FOLDERS]\r\ntmp_folder=/home/Bj\xF8rg/Morvikan/tmp/\r\n\r\n")},
+        {"Windows-1252", bytes("[FOLDERS]\r\nx=bl\xE5\r\n"),
+         bytes("\xEF\xBB\xBF[FOLDERS]\r\nx=bl\xC3\xA5\r\ntmp_folder=/home/Bj\xF8rg/Morvikan/tmp/"
+               "\r\n\r\n")},
+        {"UTF-8 with mark", bytes("\xEF\xBB\xBF[FOLDERS]\r\nx=bl\xC3\xA5\r\n"),
+         bytes("\xEF\xBB\xBF[FOLDERS]\r\nx=bl\xC3\xA5\r\ntmp_folder=/home/Bj\xF8rg/Morvikan/tmp/"
+               "\r\n\r\n")},
+        {"UTF-16 with mark", "\xFF\xFE" + Utf16Bytes(u"[FOLDERS]\r\nx=bl\u00E5\r\n"_s, false),
+         bytes("\xEF\xBB\xBF[FOLDERS]\r\nx=bl\xC3\xA5\r\ntmp_folder=/home/Bj\xF8rg/Morvikan/tmp/"
+               "\r\n\r\n")},
+    };
+    env.mkdir(u"ini"_s);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(file());
+        if (!c.before.isNull())
+            writeFile(c.before);
+        IniFile ini;
+        ASSERT_TRUE(ini.load(file()));
+        ini.setValue(u"FOLDERS"_s, u"tmp_folder"_s, name);
+        ASSERT_TRUE(ini.save(file()));
+        EXPECT_EQ(content(), c.after);
+        IniFile back;
+        ASSERT_TRUE(back.load(file()));
+        EXPECT_EQ(back.value(u"FOLDERS"_s, u"tmp_folder"_s), name);
+        ASSERT_TRUE(back.save(file()));
+        EXPECT_EQ(content(), c.after) << "written back unchanged";
+    }
 }

@@ -172,3 +172,23 @@ TEST_F(Placement, ANameUnderKeyZeroMovesDown) {
     EXPECT_EQ(recentList(u".xml"_s), (QStringList{u"null"_s, u"ny"_s, u"null"_s, u"en"_s, u"-"_s,
                                                   u"-"_s, u"-"_s, u"-"_s, u"otte"_s, u"ni"_s}));
 }
+
+// A sibling program adds to the same list while this one runs: its name stays in the list when
+// this run adds the next one.
+TEST_F(Placement, ASiblingsRecentFileStaysInTheList) {
+    AddRecentFile(u".xml"_s, u"A"_s);
+    FlushSettings();
+    IniFile sibling;
+    ASSERT_TRUE(sibling.load(SettingsFileName()));
+    sibling.setValue(u".XML"_s, u"SISTEFIL1"_s, u"B"_s);
+    sibling.setValue(u".XML"_s, u"SISTEFIL2"_s, u"A"_s);
+    ASSERT_TRUE(sibling.save(SettingsFileName()));
+    AddRecentFile(u".xml"_s, u"C"_s);
+    FlushSettings();
+    IniFile onDisk;
+    ASSERT_TRUE(onDisk.load(SettingsFileName()));
+    QStringList list;
+    for (int i = 1; i <= 4; ++i)
+        list.append(onDisk.value(u".xml"_s, u"SISTEFIL"_s + QString::number(i)));
+    EXPECT_EQ(list, (QStringList{u"C"_s, u"B"_s, u"A"_s, QString()}));
+}

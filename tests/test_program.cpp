@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -309,6 +310,118 @@ TEST_F(Program, AResultOverItsOwnTemplateIsRefused) {
     EXPECT_TRUE(r.err.contains(u"Feil under oppretting av ny fil: ./t.flettemal  (32)"_s))
         << r.err.toStdString();
     EXPECT_EQ(env.read(u"work/t.flettemal"_s), mal);
+}
+
+// A result never replaces the program's own settings or log, by any path, also one not made yet:
+// the run refuses it as a file in use, as for its template, and every setting stays.
+TEST_F(Program, AResultOverTheProgramsOwnSettingsOrLogIsRefused) {
+    env.write(u"work/mal.flettemal"_s, "[k.a]\n");
+    env.write(u"work/data.xml"_s, "<?xml version=\"1.0\" ?>\n<r>\n<k>\n<a>1</a>\n</k>\n");
+    env.stop();
+    const QByteArray settings = "[STANDARD]\r\nLogToFile=1\r\nEgen=ja\r\n";
+    env.write(u"appdata/Morvikan/etc/morvikan.ini"_s, settings);
+    QFile::remove(env.path(u"appdata/Morvikan/log/samflyt.log"_s));
+    ASSERT_TRUE(QFile::link(env.path(u"appdata/Morvikan/etc"_s), env.path(u"work/etc"_s)));
+    const std::vector<std::pair<const char*, QString>> cases = {
+        {"the log, not made yet", env.path(u"appdata/Morvikan/log/samflyt.log"_s)},
+        {"the log", u"../appdata/Morvikan/log/./samflyt.log"_s},
+        {"the shared settings", u"../appdata/Morvikan/etc/morvikan.ini"_s},
+        {"the shared settings through a link to its folder", u"etc/morvikan.ini"_s},
+        {"the personal settings, not made yet", env.path(u"appdata/Morvikan/etc/KARI.INI"_s)},
+    };
+    for (const auto& [what, result] : cases) {
+        SCOPED_TRACE(what);
+        const Outcome r = run({u"-m"_s, u"mal.flettemal"_s, u"-d"_s, u"data.xml"_s, u"-r"_s, result,
+                               u"-b"_s, u"--user"_s, u"kari"_s});
+        EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(u"Feil under oppretting av ny fil: "_s + result + u"  (32)"_s))
+            << r.err.toStdString();
+        EXPECT_TRUE(env.read(u"appdata/Morvikan/etc/morvikan.ini"_s).contains("Egen=ja\r\n"));
+        EXPECT_FALSE(QFile::exists(env.path(u"appdata/Morvikan/etc/KARI.INI"_s)));
+        EXPECT_TRUE(env.read(u"appdata/Morvikan/log/samflyt.log"_s).contains(" START: "));
+    }
+    env.start();
+}
+
+namespace {
+
+// Rounds of the test below; `make soak` asks for many more.
+int concurrentRounds() {
+    const int asked = qEnvironmentVariableIntValue("SAMFLYT_SOAK_ROUNDS");
+    return asked > 0 ? asked : 15;
+}
+
+} // namespace
+
+// Runs of the family at the same time lose nothing. Six runs of the program at a time, fifteen
+// rounds with fixed names, and in each round two runs of a sibling program that writes settings
+// of its own: every run's start and end lines reach the log, every key any run wrote reaches the
+// settings file.
+TEST_F(Program, ConcurrentRunsLoseNothing) {
+    env.write(u"work/mal.flettemal"_s, "[k.a]\n");
+    env.write(u"work/data.xml"_s, "<?xml version=\"1.0\" ?>\n<r>\n<k>\n<a>1</a>\n</k>\n");
+    env.stop();
+    env.write(u"appdata/Morvikan/etc/morvikan.ini"_s,
+              "[STANDARD]\r\nLogToFile=1\r\nVerboseLogging=1\r\n");
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.remove(u"DISPLAY"_s);
+    e.remove(u"WAYLAND_DISPLAY"_s);
+    e.insert(u"APPDATA"_s, env.appData());
+    const int rounds = concurrentRounds();
+    constexpr int kRuns = 6;
+    constexpr int kSiblings = 2;
+    QStringList users;
+    QStringList siblings;
+    for (int round = 0; round < rounds; ++round) {
+        std::vector<std::unique_ptr<QProcess>> running;
+        auto start = [&](const QString& program, const QStringList& args) {
+            auto p = std::make_unique<QProcess>();
+            p->setProcessEnvironment(e);
+            p->setWorkingDirectory(env.work());
+            p->start(program, args);
+            running.push_back(std::move(p));
+        };
+        for (int i = 0; i < kRuns + kSiblings; ++i) {
+            const QString name = u"R"_s + QString::number(round) + u"N"_s + QString::number(i);
+            if (i < kRuns) {
+                users.append(name);
+                start(QStringLiteral(SAMFLYT_BINARY),
+                      {u"-m"_s, u"mal.flettemal"_s, u"-d"_s, u"data.xml"_s, u"-r"_s,
+                       name + u".txt"_s, u"-b"_s, u"--user"_s, name});
+            } else {
+                siblings.append(name);
+                start(QStringLiteral(SAMFLYT_SIBLING), {name});
+            }
+        }
+        for (const auto& p : running) {
+            ASSERT_TRUE(p->waitForFinished(60000));
+            ASSERT_EQ(p->exitCode(), 0) << p->readAllStandardError().constData();
+        }
+    }
+
+    const QString log = QString::fromLatin1(env.read(u"appdata/Morvikan/log/samflyt.log"_s));
+    EXPECT_EQ(log.count(u" START: "_s), users.size());
+    EXPECT_EQ(log.count(u" AVSLUTTER PROGRAM. 0 feilmeldinger og 0 advarsler\r\n"_s), users.size());
+    for (const QString& user : users)
+        EXPECT_EQ(log.count(u" BRUKER: "_s + user + u"\r\n"_s), 1) << user.toStdString();
+    const QByteArray siblingLog = env.read(u"appdata/Morvikan/log/test_sibling.log"_s);
+    for (const QString& sibling : siblings) {
+        EXPECT_EQ(siblingLog.count(" S\xD8SKEN: " + sibling.toLatin1() + "\r\n"), 1)
+            << sibling.toStdString();
+    }
+
+    const QByteArray ini = env.read(u"appdata/Morvikan/etc/morvikan.ini"_s);
+    for (const QString& sibling : siblings) {
+        SCOPED_TRACE(sibling.toStdString());
+        EXPECT_TRUE(ini.contains("[S\xD8SKEN-" + sibling.toLatin1() +
+                                 "]\r\nNavn=" + sibling.toLatin1() + "\r\n"));
+        EXPECT_TRUE(ini.contains("\r\n" + sibling.toLatin1() + "=1\r\n"));
+    }
+    for (const char* key :
+         {"MODIFIED_TIME=", "MODIFIED_NAME=", "MODIFIED_PROGRAM=", "MODIFIED_USER=",
+          "MODIFIED_INIVERSION=", "etc_folder=", "log_folder=", "LogToFile=1", "VerboseLogging=1"})
+        EXPECT_EQ(ini.count(QByteArray("\r\n") + key), 1) << key;
+    env.start();
 }
 
 // A batch run without a display needs Qt Core only: the program does not even name the widget

@@ -2,6 +2,7 @@
 
 #include "platform/ansi.h"
 #include "platform/clock.h"
+#include "platform/filelock.h"
 #include "textfiles/textfil.h"
 
 #include <QDir>
@@ -144,6 +145,7 @@ TEST_F(ProgramLog, SaveAndLoadRoundTripSplitsAMessageWithALineBreak) {
     for (const QString& lineBreak : {u"\n"_s, u"\r\n"_s, u"\r"_s}) {
         SCOPED_TRACE(QByteArray(lineBreak.toLatin1().toHex()).toStdString());
         restartUnit();
+        QFile::remove(textfil::LogFileName()); // the earlier rounds' lines would stay
         textfil::SetLogEnabled(true);
         textfil::LogMessage(u"første"_s + lineBreak + u"andre"_s);
         ASSERT_EQ(textfil::LogLines().size(), 1);
@@ -215,12 +217,86 @@ TEST_F(ProgramLog, SaveLogWritesWindows1252WithoutAMark) {
     EXPECT_EQ(logFile(), "gammel \xF8\r\n" + ansiStamp() + " ny \xD8\r\n");
 }
 
-TEST_F(ProgramLog, SaveLogReplacesTheWholeFile) {
-    writeLogFile(QByteArray(10000, 'x') + "\r\nlinje som ikke er lest\r\n");
+// Every program of the family saves its log at its end: the lines a run added go on top of what
+// the file holds by then, lines it never read included, so a sibling's lines are never lost.
+TEST_F(ProgramLog, SaveLogAddsThisRunsLinesToWhatTheFileHoldsNow) {
+    writeLogFile("tidligere\r\n");
+    textfil::LoadLog();
     textfil::SetLogEnabled(true);
-    textfil::LogMessage(u"eneste"_s);
+    textfil::LogMessage(u"min"_s);
+    const QByteArray sibling = QByteArray(10000, 'x') + "\nfra s\xF8sken"; // written meanwhile
+    writeLogFile("tidligere\r\n" + sibling);
     ASSERT_TRUE(textfil::SaveLog());
-    EXPECT_EQ(logFile(), ansiStamp() + " eneste\r\n");
+    const QByteArray expected = "tidligere\r\n" + QByteArray(10000, 'x') + "\r\nfra s\xF8sken\r\n" +
+                                ansiStamp() + " min\r\n";
+    EXPECT_EQ(logFile(), expected);
+    EXPECT_EQ(textfil::LogLines().size(), 4) << "the log in memory is the file's again";
+
+    textfil::LogMessage(u"senere"_s); // only this one is new at the next save
+    ASSERT_TRUE(textfil::SaveLog());
+    EXPECT_EQ(logFile(), expected + ansiStamp() + " senere\r\n");
+
+    // A file gone in the meantime gets every line the run knows.
+    QFile::remove(textfil::LogFileName());
+    ASSERT_TRUE(textfil::SaveLog());
+    EXPECT_EQ(logFile(), expected + ansiStamp() + " senere\r\n");
+}
+
+// ClearLog empties the file at once; from then on the run's lines go on top of what siblings add.
+// A clear that could not be written replaces the file at the next save instead.
+TEST_F(ProgramLog, AClearedLogReplacesTheFileOnce) {
+    const QByteArray cleared = ansiStamp() + bytes(" LOGGFIL T\xD8MT (TextFile.ClearLog).\r\n");
+    writeLogFile("gammel\r\n");
+    textfil::LoadLog();
+    textfil::ClearLog();
+    EXPECT_EQ(logFile(), cleared);
+    writeLogFile(cleared + "s\xF8sken\r\n");
+    textfil::SetLogEnabled(true);
+    textfil::LogMessage(u"etter"_s);
+    ASSERT_TRUE(textfil::SaveLog());
+    EXPECT_EQ(logFile(), cleared + "s\xF8sken\r\n" + ansiStamp() + " etter\r\n");
+
+    restartUnit();
+    ASSERT_TRUE(QDir(logFolder()).removeRecursively());
+    textfil::ClearLog(); // cannot be written: no folder
+    EXPECT_FALSE(env.messages.isEmpty());
+    writeLogFile("gammel\r\n");
+    textfil::SetLogEnabled(true);
+    textfil::LogMessage(u"etter"_s);
+    ASSERT_TRUE(textfil::SaveLog());
+    EXPECT_EQ(logFile(), cleared + ansiStamp() + " etter\r\n");
+}
+
+// A log file that cannot be read at the save holds lines the run does not know: it is left alone.
+TEST_F(ProgramLog, AFileThatTurnedUnreadableIsNotWrittenOver) {
+    writeLogFile("tidligere\r\n");
+    textfil::LoadLog();
+    textfil::SetLogEnabled(true);
+    textfil::LogMessage(u"ny"_s);
+    ASSERT_EQ(::chmod(QFile::encodeName(textfil::LogFileName()).constData(), 0200), 0);
+    QString error;
+    EXPECT_FALSE(textfil::SaveLog(&error));
+    EXPECT_TRUE(error.startsWith(u"Kan ikke lagre "_s + textfil::LogFileName() + u": "_s))
+        << error.toStdString();
+    ASSERT_EQ(::chmod(QFile::encodeName(textfil::LogFileName()).constData(), 0644), 0);
+    EXPECT_EQ(logFile(), "tidligere\r\n");
+}
+
+// A save that cannot have the lock goes on without it after the bounded wait, and says so once.
+TEST_F(ProgramLog, ASaveWithoutTheLockGoesOnAndSaysSo) {
+    makeLogFolder();
+    const platform::FolderLock sibling(textfil::LogFileName(), platform::LockKind::Exclusive, {});
+    ASSERT_TRUE(sibling.held());
+    auto calls = platform::LockSystem().get();
+    calls.pause = [](std::chrono::milliseconds) {};
+    const auto noWaiting = platform::LockSystem().replace(calls);
+    textfil::SetLogEnabled(true);
+    textfil::LogMessage(u"en"_s);
+    ASSERT_TRUE(textfil::SaveLog());
+    ASSERT_TRUE(textfil::SaveLog());
+    const QString said = u"ADVARSEL: Kan ikke låse mappen til "_s + textfil::LogFileName();
+    EXPECT_EQ(textfil::LogLines().filter(said).size(), 1);
+    EXPECT_TRUE(logFile().startsWith(ansiStamp() + " en\r\n" + ansiStamp() + " ADVARSEL: "));
 }
 
 TEST_F(ProgramLog, AnUnchangedLogIsNotWrittenAgain) {
@@ -305,6 +381,8 @@ TEST_F(ProgramLog, WriteThroughAppendsEachLineAtOnce) {
     EXPECT_EQ(logFile(), first + ansiStamp() + " andre\r\n");
     EXPECT_EQ(textfil::LogLines().size(), 2);
     EXPECT_TRUE(env.messages.isEmpty());
+    ASSERT_TRUE(textfil::SaveLog());
+    EXPECT_EQ(logFile(), first + ansiStamp() + " andre\r\n") << "no line twice";
 }
 
 TEST_F(ProgramLog, WriteThroughReturnsTheFailedAppend) {

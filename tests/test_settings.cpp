@@ -4,6 +4,8 @@
 
 #include "platform/clock.h"
 #include "platform/fileio.h"
+#include "platform/filelock.h"
+#include "platform/names.h"
 #include "platform/platform.h"
 #include "runtime/sharedunits.h"
 #include "settings/folders.h"
@@ -357,4 +359,100 @@ TEST_F(Settings, LinkedSettingsAndLogStayLinked) {
     EXPECT_TRUE(env.read(u"elsewhere/ekte.ini"_s).contains("Farge=gul"));
     EXPECT_TRUE(env.read(u"elsewhere/ekte.log"_s).contains("START: "));
     env.start();
+}
+
+// Another program of the family writes the shared and the personal file while this one runs: its
+// section, its recent file, its window and its stamp stay through every flush of this run, and
+// this run's own writes land on top.
+TEST_F(Settings, ASiblingsWritesSurviveThisRunsFlushes) {
+    const QString personal = env.path(u"appdata/Morvikan/etc/KARI.INI"_s);
+    IniFile sibling;
+    ASSERT_TRUE(sibling.load(sharedFile()));
+    sibling.setValue(u"REGNSKAP"_s, u"Firma_Navn"_s, u"Fjord AS"_s);
+    sibling.setValue(u".xml"_s, u"SISTEFIL1"_s, u"/data/b.xml"_s);
+    sibling.setValue(u"INI_SELF"_s, u"MODIFIED_PROGRAM"_s, u"/usr/bin/regnskap"_s);
+    ASSERT_TRUE(sibling.save(sharedFile()));
+
+    IniWriteString(u"Egen"_s, u"1"_s);
+    morvikanpath(u"data"_s); // flushes
+    OpenUserSettings();
+    IniFile siblingWindow;
+    ASSERT_TRUE(siblingWindow.load(personal));
+    siblingWindow.setValue(u"VINDU-Regnskapform"_s, u"Left"_s, u"10"_s);
+    ASSERT_TRUE(siblingWindow.save(personal));
+    {
+        SectionScope window(u"VINDU-Fletteform"_s);
+        IniWriteInteger(u"Left"_s, 5);
+    }
+    CloseUserSettings();
+    // What the sibling wrote is read back with the shared file.
+    {
+        SectionScope recent(u".XML"_s);
+        EXPECT_EQ(IniReadString(u"SISTEFIL1"_s), u"/data/b.xml"_s);
+    }
+    env.stop();
+
+    const IniFile shared = onDisk(sharedFile());
+    EXPECT_EQ(shared.value(u"REGNSKAP"_s, u"Firma_Navn"_s), u"Fjord AS"_s);
+    EXPECT_EQ(shared.value(u".xml"_s, u"SISTEFIL1"_s), u"/data/b.xml"_s);
+    EXPECT_EQ(shared.value(u"INI_SELF"_s, u"MODIFIED_PROGRAM"_s), u"/usr/bin/regnskap"_s)
+        << "written after this run's stamp had landed";
+    EXPECT_EQ(shared.value(u"STANDARD"_s, u"Egen"_s), u"1"_s);
+    EXPECT_EQ(shared.value(u"FOLDERS"_s, u"data_folder"_s), env.path(u"appdata/Morvikan/data/"_s));
+    const IniFile windows = onDisk(personal);
+    EXPECT_EQ(windows.value(u"VINDU-Regnskapform"_s, u"Left"_s), u"10"_s);
+    EXPECT_EQ(windows.value(u"VINDU-Fletteform"_s, u"Left"_s), u"5"_s);
+    env.start();
+}
+
+// A save that cannot have the lock (a sibling hung while holding it) goes on without it after a
+// bounded wait, and one log line says so.
+TEST_F(Settings, ASaveWithoutTheLockGoesOnAndSaysSo) {
+    textfil::SetLogEnabled(true);
+    const platform::FolderLock sibling(sharedFile(), platform::LockKind::Exclusive, {});
+    ASSERT_TRUE(sibling.held());
+    std::chrono::milliseconds waited{0};
+    auto calls = platform::LockSystem().get();
+    calls.pause = [&](std::chrono::milliseconds span) { waited += span; };
+    const auto noWaiting = platform::LockSystem().replace(calls);
+    for (int i = 0; i < 2; ++i) {
+        IniWriteString(u"Runde"_s, QString::number(i));
+        EXPECT_TRUE(FlushSettings());
+    }
+    EXPECT_EQ(waited, 2 * platform::kSaveLockWait);
+    EXPECT_EQ(onDisk(sharedFile()).value(u"STANDARD"_s, u"Runde"_s), u"1"_s);
+    const QStringList said =
+        LogMessagesOnly().filter(u"ADVARSEL: Kan ikke låse mappen til "_s + sharedFile());
+    ASSERT_EQ(said.size(), 1) << "once per file";
+    EXPECT_TRUE(said.first().endsWith(u"); lagrer uten lås"_s)) << said.first().toStdString();
+}
+
+// A folder name that is no valid UTF-8 (APPDATA=/home/Bj\xF8rg) is stored byte for byte, so the
+// folder keys lead back to their folders at the next start.
+TEST_F(Settings, NamesThatAreNoUtf8AreStoredByteForByte) {
+    const QByteArray raw = QFile::encodeName(env.path(QString())) + "/Bj\xF8rg";
+    ASSERT_EQ(::mkdir(raw.constData(), 0755), 0);
+    const QString appData = platform::DecodeName(raw);
+    env.stop();
+    env.setEnv("APPDATA", raw);
+    ASSERT_TRUE(env.start());
+    ASSERT_EQ(SettingsFileName(), appData + u"/Morvikan/etc/morvikan.ini"_s);
+    morvikanpath(u"tmp"_s);
+    env.stop();
+    QByteArray bytes;
+    ASSERT_EQ(platform::ReadWholeFile(appData + u"/Morvikan/etc/morvikan.ini"_s, bytes),
+              platform::ReadOutcome::Read);
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+    for (const QByteArray& line :
+         {"CREATED_NAME=" + raw + "/Morvikan/etc/morvikan.ini\r\n",
+          "MODIFIED_NAME=" + raw + "/Morvikan/etc/morvikan.ini\r\n",
+          "etc_folder=" + raw + "/Morvikan/etc/\r\n", "tmp_folder=" + raw + "/Morvikan/tmp/\r\n",
+          "log_folder=" + raw + "/Morvikan/log/\r\n"})
+        EXPECT_TRUE(bytes.contains(line)) << line.constData() << "\n" << bytes.constData();
+    ASSERT_TRUE(env.start());
+    {
+        SectionScope folders(u"FOLDERS"_s);
+        EXPECT_EQ(IniReadString(u"tmp_folder"_s), appData + u"/Morvikan/tmp/"_s);
+    }
+    EXPECT_TRUE(platform::FolderExists(morvikanpath(u"tmp"_s)));
 }

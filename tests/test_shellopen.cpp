@@ -3,12 +3,19 @@
 
 #include "common/felles.h"
 #include "platform/cursor.h"
+#include "platform/fileio.h"
 #include "platform/launcher.h"
+#include "platform/names.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
 #include <QMetaObject>
+#include <QStandardPaths>
+
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <ostream>
 #include <utility>
@@ -195,4 +202,85 @@ TEST(Launcher, AQuitRequestEndsTheEventLoopOnceItRuns) {
     platform::RequestQuit(); // before the loop runs, as a menu command's handler would
     EXPECT_TRUE(QuitRequested());
     EXPECT_FALSE(QuitRequested()) << "one request ends one loop";
+}
+
+namespace {
+
+// The system's own launcher, for real: each test waits for what the started program leaves.
+class RealLaunch : public UnitTest {
+protected:
+    static bool appears(const QByteArray& path) {
+        for (int i = 0; i < 500; ++i) {
+            if (::access(path.constData(), F_OK) == 0)
+                return true;
+            ::usleep(10 * 1000);
+        }
+        return false;
+    }
+    QByteArray work() const { return platform::EncodeName(env.work()); }
+    static QByteArray writeBytes(const QByteArray& path, const QByteArray& content) {
+        FILE* file = std::fopen(path.constData(), "wb");
+        EXPECT_NE(file, nullptr) << path.constData();
+        if (file) {
+            std::fwrite(content.constData(), 1, size_t(content.size()), file);
+            std::fclose(file);
+        }
+        return path;
+    }
+    static QByteArray readBytes(const QByteArray& path) {
+        QByteArray bytes;
+        platform::ReadWholeFile(platform::DecodeName(path), bytes);
+        return bytes;
+    }
+};
+
+} // namespace
+
+// Names that are no valid UTF-8 (an old share's Latin-1) reach the started program as the file
+// system's bytes, in its arguments and as its working folder.
+TEST_F(RealLaunch, NamesThatAreNoUtf8ReachTheProgramAsTheirBytes) {
+    const QByteArray folder = work() + "/mappe\xE6";
+    ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+    const QByteArray source = writeBytes(work() + "/kilde\xF8.txt", "innhold");
+    const QString copy = platform::DecodeName("kopi\xE5.txt");
+    ASSERT_TRUE(platform::StartDetached(
+        {u"cp"_s, {platform::DecodeName(source), copy}, platform::DecodeName(folder)}));
+    ASSERT_TRUE(appears(folder + "/kopi\xE5.txt"));
+    EXPECT_EQ(readBytes(folder + "/kopi\xE5.txt"), QByteArray("innhold"));
+}
+
+// What cannot start is reported as not started: no such program, a working folder that is not
+// there, a file that may not be run.
+TEST_F(RealLaunch, WhatCannotStartIsReported) {
+    const QString plain = env.write(u"work/ikke-kjorbar"_s, "#!/bin/sh\n");
+    struct Case {
+        const char* what;
+        platform::LaunchRequest request;
+    };
+    const std::vector<Case> cases = {
+        {"no such program", {u"samflyt-finnes-ikke"_s, {}, {}}},
+        {"no such path", {env.path(u"finnes/ikke"_s), {}, {}}},
+        {"a missing working folder", {u"true"_s, {}, env.path(u"finnes/ikke"_s)}},
+        {"no execute bit", {plain, {}, {}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(platform::StartDetached(c.request));
+    }
+    EXPECT_TRUE(platform::StartDetached({u"true"_s, {}, env.work()}));
+}
+
+// "Vis mal" and "Vis rapport" hand the file's name to the desktop's opener as its bytes: a
+// stand-in opener found along PATH, as the real one is, makes the file it is given.
+TEST_F(RealLaunch, TheDesktopOpenerGetsADocumentsNameAsItsBytes) {
+    const QString touch = QStandardPaths::findExecutable(u"touch"_s);
+    ASSERT_FALSE(touch.isEmpty());
+    env.mkdir(u"opener"_s);
+    ASSERT_TRUE(QFile::link(touch, env.path(u"opener/xdg-open"_s)));
+    env.setEnv("PATH", QFile::encodeName(env.path(u"opener"_s)) + ':' + qgetenv("PATH"));
+    for (const QByteArray& name : {QByteArray("m\xE5l.flettemal"), QByteArray("r\xF8.txt")}) {
+        SCOPED_TRACE(name.toHex().toStdString());
+        felles::ShellOpen(platform::DecodeName(name), QString(), QString());
+        EXPECT_TRUE(appears(work() + '/' + name));
+    }
 }

@@ -52,9 +52,11 @@ bool MergeEngine::LesFlettefiler() {
     if (textfil::OpenTextForRead(FraFil_, host_.flettemal()) != 0)
         return false;
     // The open template made this fail where the program was born; a result over its own
-    // template or data file would destroy them.
+    // template or data file would destroy them, and one over the settings or the log would be
+    // written over by them in turn.
     if (textfil::CreateTextFile(TilFil_, host_.resultatfil(),
-                                {host_.flettemal(), host_.fletteData()}) != 0) {
+                                QStringList{host_.flettemal(), host_.fletteData()} +
+                                    kt_reg::OwnFiles()) != 0) {
         textfil::CloseTextFile(FraFil_);
         return false;
     }

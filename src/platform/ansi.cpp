@@ -1,5 +1,7 @@
 #include "ansi.h"
 
+#include "platform/names.h"
+
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -63,7 +65,7 @@ bool isAnsiText(QStringView text) {
 QString decodeText(QByteArrayView bytes, TextEncoding& found) {
     if (bytes.startsWith("\xEF\xBB\xBF")) {
         found = TextEncoding::Utf8Bom;
-        return QString::fromUtf8(bytes.sliced(3));
+        return DecodeName(bytes.sliced(3)); // a raw byte that is no UTF-8 is kept
     }
     if (bytes.startsWith("\xFF\xFE")) {
         found = TextEncoding::Utf16LeBom;
@@ -80,7 +82,7 @@ QString decodeText(QByteArrayView bytes, TextEncoding& found) {
 QByteArray encodeText(const QString& text, TextEncoding encoding) {
     switch (encoding) {
     case TextEncoding::Utf8Bom:
-        return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+        return QByteArray("\xEF\xBB\xBF") + EncodeName(text);
     case TextEncoding::Utf16LeBom:
         return QByteArray("\xFF\xFE") + QStringEncoder(QStringConverter::Utf16LE).encode(text);
     case TextEncoding::Utf16BeBom:

@@ -20,7 +20,8 @@ QByteArray toAnsi(QStringView text);
 bool isAnsiText(QStringView text);
 
 // Text files that carry a byte-order mark are read and written back in that encoding; the rest
-// are Windows-1252 without a mark.
+// are Windows-1252 without a mark. In UTF-8 a byte that is no valid UTF-8 is kept as a name keeps
+// it (platform/names.h), so it is written back as the same byte.
 enum class TextEncoding { Ansi, Utf8Bom, Utf16LeBom, Utf16BeBom };
 QString decodeText(QByteArrayView bytes, TextEncoding& found);
 QByteArray encodeText(const QString& text, TextEncoding encoding);

@@ -1,8 +1,10 @@
 #include "launcher.h"
 
+#include "platform/names.h"
+#include "platform/spawn.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
-#include <QProcess>
 
 namespace platform {
 
@@ -14,7 +16,12 @@ Seam<std::function<bool(const LaunchRequest&)>>& Launcher() {
 bool StartDetached(const LaunchRequest& request) {
     if (Launcher())
         return Launcher()(request);
-    return QProcess::startDetached(request.program, request.arguments, request.workingFolder);
+    // Each name goes over as the bytes it stands for; QProcess would re-encode it as text.
+    QList<QByteArray> arguments;
+    for (const QString& argument : request.arguments)
+        arguments.append(EncodeName(argument));
+    return SpawnDetached(EncodeName(request.program), arguments,
+                         EncodeName(request.workingFolder)) == 0;
 }
 
 void RequestQuit() {

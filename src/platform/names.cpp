@@ -1,9 +1,13 @@
 #include "names.h"
 
+#include "platform/fileio.h"
+
 #include <QDir>
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -44,6 +48,13 @@ int validSequence(const unsigned char* p, const unsigned char* end) {
     return length;
 }
 
+// The lone surrogate that carries a raw byte, not the second half of a pair.
+bool isEscape(QStringView text, qsizetype i) {
+    const char16_t c = text[i].unicode();
+    return c >= kEscapeBase + 0x80 && c <= kEscapeBase + 0xFF &&
+           (i == 0 || !text[i - 1].isHighSurrogate());
+}
+
 } // namespace
 
 QString DecodeName(QByteArrayView bytes) {
@@ -51,16 +62,22 @@ QString DecodeName(QByteArrayView bytes) {
     out.reserve(bytes.size());
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* end = p + bytes.size();
+    const auto* run = p; // start of the valid bytes not yet converted
+    auto flush = [&out, &run](const unsigned char* upTo) {
+        if (upTo > run)
+            out.append(QString::fromUtf8(reinterpret_cast<const char*>(run), upTo - run));
+    };
     while (p < end) {
         const int n = validSequence(p, end);
-        if (n == 0) {
-            out.append(QChar(char16_t(kEscapeBase + *p)));
-            ++p;
+        if (n > 0) {
+            p += n;
             continue;
         }
-        out.append(QString::fromUtf8(reinterpret_cast<const char*>(p), n));
-        p += n;
+        flush(p);
+        out.append(QChar(char16_t(kEscapeBase + *p)));
+        run = ++p;
     }
+    flush(p);
     return out;
 }
 
@@ -69,17 +86,22 @@ QByteArray EncodeName(QStringView name) {
     out.reserve(name.size());
     qsizetype start = 0;
     for (qsizetype i = 0; i < name.size(); ++i) {
-        const char16_t c = name[i].unicode();
-        const bool escaped = c >= kEscapeBase + 0x80 && c <= kEscapeBase + 0xFF &&
-                             (i == 0 || !name[i - 1].isHighSurrogate());
-        if (!escaped)
+        if (!isEscape(name, i))
             continue;
         out.append(name.sliced(start, i - start).toUtf8());
-        out.append(char(c - kEscapeBase));
+        out.append(char(name[i].unicode() - kEscapeBase));
         start = i + 1;
     }
     out.append(name.sliced(start).toUtf8());
     return out;
+}
+
+bool HoldsRawBytes(QStringView text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (isEscape(text, i))
+            return true;
+    }
+    return false;
 }
 
 QString CurrentFolder() {
@@ -90,6 +112,49 @@ QString CurrentFolder() {
         buffer.resize(buffer.size() * 2);
     }
     return DecodeName(QByteArrayView(buffer.constData()));
+}
+
+namespace {
+
+constexpr int kMaxLinks = 40; // as the kernel allows on one path
+
+// Where a file of that name is, or would be, made: the links of the name followed, then the real
+// path of its folder and the last part. Empty when there is no telling.
+QByteArray placeOf(const QString& name) {
+    QByteArray path = EncodeName(AbsolutePath(name));
+    for (int hop = 0;; ++hop) {
+        struct stat info;
+        if (::lstat(path.constData(), &info) != 0 || !S_ISLNK(info.st_mode))
+            break;
+        if (hop == kMaxLinks)
+            return {};
+        QByteArray target(PATH_MAX, Qt::Uninitialized);
+        const ssize_t n = ::readlink(path.constData(), target.data(), size_t(target.size()));
+        if (n <= 0 || n >= target.size())
+            return {};
+        target.truncate(n);
+        const QByteArray folder = path.left(path.lastIndexOf('/'));
+        path = EncodeName(
+            QDir::cleanPath(DecodeName(target.startsWith('/') ? target : folder + '/' + target)));
+    }
+    const qsizetype slash = path.lastIndexOf('/');
+    const QByteArray folder = slash <= 0 ? QByteArray("/") : path.left(slash);
+    char real[PATH_MAX];
+    if (::realpath(folder.constData(), real) == nullptr)
+        return path;
+    const QByteArray base = QByteArrayView(real) == "/" ? QByteArray() : QByteArray(real);
+    return base + path.mid(slash);
+}
+
+} // namespace
+
+bool SamePlace(const QString& a, const QString& b) {
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    if (SameFile(a, b))
+        return true;
+    const QByteArray first = placeOf(a);
+    return !first.isEmpty() && first == placeOf(b);
 }
 
 QString AbsolutePath(const QString& name) {

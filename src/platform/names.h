@@ -13,6 +13,8 @@ namespace platform {
 
 QString DecodeName(QByteArrayView bytes);
 QByteArray EncodeName(QStringView name);
+// True when the text carries a byte that is no valid UTF-8, as DecodeName marks it.
+bool HoldsRawBytes(QStringView text);
 
 // The current folder, without a trailing separator.
 QString CurrentFolder();
@@ -20,5 +22,9 @@ QString CurrentFolder();
 // name made absolute against the current folder, with "." and ".." resolved as text (links are
 // not followed).
 QString AbsolutePath(const QString& name);
+
+// True when both names lead to one file: the same existing file, or, for a file not made yet,
+// the same place once every link on the way is followed.
+bool SamePlace(const QString& a, const QString& b);
 
 } // namespace platform

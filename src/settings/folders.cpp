@@ -21,6 +21,10 @@ QString keyOf(const QString& name) {
     return name + QStringLiteral("_folder");
 }
 
+QString defaultPlace(const QString& name) {
+    return BaseFolder() + platform::NativePath(name) + u'/';
+}
+
 // The tree in creation order, parents before children. Beside this program's own folders it
 // holds those of the sibling products, so that any of them can be installed first.
 const char* const kTree[] = {
@@ -64,7 +68,7 @@ QString morvikanpath(const QString& name) {
     SectionScope folders(kFolders);
     QString path = IniReadString(keyOf(name));
     if (path.isEmpty())
-        path = base + platform::NativePath(name) + u'/';
+        path = defaultPlace(name);
     // Only folders inside the family's own tree are ever created; "bin" never is.
     if (!platform::FolderExists(path) && name != QLatin1String("bin") && path.contains(base)) {
         textfil::LogMessage(QStringLiteral("kt_reg.morvikanpath(") + name +
@@ -79,7 +83,17 @@ QString morvikanpath(const QString& name) {
 
 void SetFolder(const QString& name, const QString& path) {
     SectionScope folders(kFolders);
-    IniWriteString(keyOf(name), platform::WithSeparator(path));
+    QString stored = platform::WithSeparator(path);
+    // A line break cannot stand in a line of the file: the folder's usual place is recorded.
+    if (stored.contains(u'\n') || stored.contains(u'\r')) {
+        const QString usual = defaultPlace(name);
+        textfil::LogMessage(QStringLiteral("ADVARSEL: Mappen ") + name +
+                            QStringLiteral(" har linjeskift i navnet og kan ikke lagres: ") +
+                            VisibleLineBreaks(stored) + QStringLiteral("; bruker ") +
+                            VisibleLineBreaks(usual));
+        stored = usual;
+    }
+    IniWriteString(keyOf(name), stored);
 }
 
 void mkdirsafe(const QString& path) {

@@ -1,6 +1,8 @@
 #include "inifile.h"
 
 #include "platform/fileio.h"
+#include "platform/filelock.h"
+#include "platform/names.h"
 
 using namespace Qt::StringLiterals;
 
@@ -37,30 +39,88 @@ bool isSectionLine(QStringView line) {
 bool IniFile::load(const QString& path, QString* error) {
     clear();
     QByteArray bytes;
-    switch (platform::ReadWholeFile(path, bytes, error)) {
-    case platform::ReadOutcome::Missing:
-        return true;
-    case platform::ReadOutcome::Unreadable:
-        return false;
-    case platform::ReadOutcome::Read:
-        break;
+    platform::ReadOutcome outcome;
+    {
+        const platform::FolderLock lock(path, platform::LockKind::Shared, platform::kReadLockWait);
+        outcome = platform::ReadWholeFile(path, bytes, error);
     }
-    parse(bytes);
+    if (outcome == platform::ReadOutcome::Unreadable)
+        return false;
+    if (outcome == platform::ReadOutcome::Read)
+        parse(bytes);
+    // Also for a file still missing: a sibling may write it first, and a save then keeps that.
     diskPath_ = path;
-    diskBytes_ = bytes;
     return true;
 }
 
-bool IniFile::save(const QString& path, QString* error) {
-    const QByteArray bytes = serialize();
+bool IniFile::save(const QString& path, QString* error, QString* unlocked) {
+    const platform::FolderLock lock(path, platform::LockKind::Exclusive, platform::kSaveLockWait);
+    // Without its folder the save fails anyway, and says so itself.
+    if (!lock.held() && unlocked && platform::FolderExists(lock.folder()))
+        *unlocked = lock.failure();
+    QByteArray disk;
+    const platform::ReadOutcome outcome = platform::ReadWholeFile(path, disk, error);
+    if (outcome == platform::ReadOutcome::Unreadable)
+        return false; // what it holds is not ours to throw away
+    const bool onDisk = outcome == platform::ReadOutcome::Read;
+    // What a sibling wrote since this store read the file stays; what was written here goes on
+    // top. A file gone in the meantime, or one that holds no settings any more (something else
+    // was written over it), gets everything this store knows.
+    IniFile merged;
+    if (onDisk && path == diskPath_)
+        merged.parse(disk);
+    const bool merging = !merged.sections_.empty();
+    if (merging)
+        applyChangesTo(merged);
+    const QByteArray bytes = (merging ? merged : *this).serialize();
     // Writing back what the file already holds would only cost a flush to the disk.
-    if (path == diskPath_ && bytes == diskBytes_ && platform::FileExists(path))
-        return true;
-    if (!platform::WriteFileAtomically(path, bytes, error))
+    if (!(onDisk && bytes == disk) && !platform::WriteFileAtomically(path, bytes, error))
         return false;
+    if (merging)
+        takeContent(std::move(merged));
+    forgetChanges();
     diskPath_ = path;
-    diskBytes_ = bytes;
     return true;
+}
+
+bool IniFile::refresh() {
+    if (diskPath_.isEmpty())
+        return false;
+    QByteArray disk;
+    platform::ReadOutcome outcome;
+    {
+        const platform::FolderLock lock(diskPath_, platform::LockKind::Shared,
+                                        platform::kReadLockWait);
+        outcome = platform::ReadWholeFile(diskPath_, disk);
+    }
+    IniFile merged;
+    if (outcome == platform::ReadOutcome::Read)
+        merged.parse(disk);
+    if (merged.sections_.empty())
+        return false;
+    applyChangesTo(merged);
+    takeContent(std::move(merged));
+    return true;
+}
+
+void IniFile::applyChangesTo(IniFile& base) const {
+    for (const Written& w : written_) {
+        const Section* s = find(w.section);
+        const qsizetype at = s ? entryAt(*s, w.key) : -1;
+        if (at >= 0)
+            base.setValue(w.section, w.key, s->entries[size_t(at)].value);
+    }
+}
+
+void IniFile::takeContent(IniFile&& other) {
+    sections_ = std::move(other.sections_);
+    sectionIndex_ = std::move(other.sectionIndex_);
+    encoding_ = other.encoding_;
+}
+
+void IniFile::forgetChanges() {
+    written_.clear();
+    writtenIndex_.clear();
 }
 
 void IniFile::parse(const QByteArray& bytes) {
@@ -93,10 +153,13 @@ QByteArray IniFile::serialize() const {
             text += entry.key + u'=' + entry.value + u"\r\n"_s;
         text += u"\r\n"_s;
     }
-    // A character the code page lacks would come back as "?": a path would lead nowhere.
-    if (encoding_ == platform::TextEncoding::Ansi && !platform::isAnsiText(text))
-        return platform::encodeText(text, platform::TextEncoding::Utf8Bom);
-    return platform::encodeText(text, encoding_);
+    // A character the code page lacks would come back as "?", and a raw byte of a name has no
+    // place in UTF-16: a path would lead nowhere. UTF-8 holds both.
+    const bool lossy =
+        encoding_ == platform::TextEncoding::Ansi
+            ? !platform::isAnsiText(text)
+            : encoding_ != platform::TextEncoding::Utf8Bom && platform::HoldsRawBytes(text);
+    return platform::encodeText(text, lossy ? platform::TextEncoding::Utf8Bom : encoding_);
 }
 
 bool IniFile::contains(const QString& section, const QString& key) const {
@@ -116,6 +179,12 @@ void IniFile::setValue(const QString& section, const QString& key, const QString
         s.entries[size_t(at)].value = value;
     else
         addEntry(s, key, value);
+    // The same value again counts too: the file may hold another by now.
+    const QString id = folded(section) + u'\n' + folded(key);
+    if (!writtenIndex_.contains(id)) {
+        writtenIndex_.insert(id);
+        written_.push_back({section, key});
+    }
 }
 
 QStringList IniFile::sections() const {
@@ -143,7 +212,7 @@ void IniFile::clear() {
     sections_.clear();
     sectionIndex_.clear();
     diskPath_.clear();
-    diskBytes_.clear();
+    forgetChanges();
     encoding_ = platform::TextEncoding::Ansi;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/ansi.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -16,20 +17,40 @@
 // - writing gives each section its "[name]" line, its "key=value" lines and one empty line;
 // - a file with a byte-order mark is written back in its encoding, any other in Windows-1252
 //   unless it holds a character that Windows-1252 lacks (a path such as /home/łukasz): then it is
-//   written as UTF-8 with a byte-order mark, which every reader of the family understands.
+//   written as UTF-8 with a byte-order mark, which every reader of the family understands. A
+//   name's byte that is no valid UTF-8 (carried as U+DC00 + byte) is written as that raw byte in
+//   a UTF-8 file, so the name comes back as it was.
 // Sections and keys are found by a hash of their case-folded names, so a large file loads in
 // linear time.
+//
+// Every program of the family keeps its own copy and writes the whole file back, so the store
+// remembers which keys it wrote since it last read or wrote its file: a save reads the file again
+// and puts only those on top of what the file holds by then.
 class IniFile {
 public:
     // Replaces the content by the file's. A missing file gives an empty store and true; a file
     // that exists but cannot be read gives false, the reason in *error, and an empty store.
     bool load(const QString& path, QString* error = nullptr);
 
-    // Writes the whole store to path through a temporary file that replaces the old one only
-    // when everything was written. False, with the reason in *error, when it could not. A file
-    // that already holds exactly these bytes, as last loaded or saved here, is not written again.
-    bool save(const QString& path, QString* error = nullptr);
+    // Writes the store to path through a temporary file that replaces the old one only when
+    // everything was written, under the lock of the file's folder. When path is the file this
+    // store was loaded from, the file is read again first and only the keys written here since
+    // are put on top of it (a key keeps its place there, a new one goes to the end of its
+    // section, a new section to the end of the file); the store then holds the result. Any other
+    // path, a file gone in the meantime or one left without a section (something else written
+    // over it) gets the whole store. Nothing is written when the
+    // file already holds the result. False, with the reason in *error, when it could not, and
+    // never over a file that cannot be read. When the lock could not be had in an existing folder
+    // the save goes on without it and *unlocked says why.
+    bool save(const QString& path, QString* error = nullptr, QString* unlocked = nullptr);
 
+    // Reads the file this store was loaded from again and puts the keys written here since on
+    // top, writing nothing: what a sibling wrote meanwhile comes into view, and this store's
+    // writes stay pending for the next save. False, with the store as it was, when the file
+    // cannot be read or holds no section.
+    bool refresh();
+
+    // Replaces the content by the bytes, as if read from a file: nothing counts as written.
     void parse(const QByteArray& bytes);
     QByteArray serialize() const;
 
@@ -40,6 +61,9 @@ public:
     QStringList sections() const;
     QStringList keys(const QString& section) const;
     void clear();
+
+    // True when a key was written since the store last read or wrote its file.
+    bool hasChanges() const { return !written_.empty(); }
 
 private:
     struct Entry {
@@ -59,9 +83,19 @@ private:
     static qsizetype entryAt(const Section& section, const QString& key); // -1 when missing
     static void addEntry(Section& section, const QString& key, const QString& value);
 
+    // Puts the keys written here on top of `base`, in the order they were first written.
+    void applyChangesTo(IniFile& base) const;
+    void takeContent(IniFile&& other);
+    void forgetChanges();
+
     std::vector<Section> sections_;
     QHash<QString, qsizetype> sectionIndex_; // folded name -> place in sections_
     platform::TextEncoding encoding_ = platform::TextEncoding::Ansi;
-    QString diskPath_;     // the file last loaded or saved,
-    QByteArray diskBytes_; // and what it held then
+    QString diskPath_; // the file last loaded or saved
+    struct Written {
+        QString section;
+        QString key;
+    };
+    std::vector<Written> written_; // keys written since, each once, oldest first
+    QSet<QString> writtenIndex_;   // their folded "section\nkey"
 };

@@ -58,6 +58,9 @@ void RestoreFormPlacement(FormWindow& form, const QString& name, QString& extra)
 }
 
 void AddRecentFile(const QString& extension, const QString& fileName) {
+    // The list is rewritten from what it holds: a name a sibling added since the file was read
+    // must be among it, or this run's flush would push it out.
+    RefreshSettings();
     SectionScope list(extension);
     // Keys 0 to 8 are read and 1 to 9 written: a name from "SISTEFIL0" moves down, the one
     // from "SISTEFIL8" falls off, and "SISTEFIL9" is never written.

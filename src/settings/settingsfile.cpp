@@ -31,7 +31,8 @@ struct State {
     // The shared settings while the personal file is open, should the shared file turn
     // unreadable before it is read back.
     IniFile shared;
-    QSet<QString> reported; // files whose failed read is logged already
+    QSet<QString> reported;         // files whose failed read is logged already
+    QSet<QString> unlockedReported; // files saved without the lock, logged already
     QString currentSection = kStandard;
     QString userOverride;
     QString ipOverride;
@@ -71,12 +72,28 @@ void stamp(const char* prefix) {
     write("INIVERSION", QLatin1String(kIniVersion));
 }
 
+// A save that could not have the lock still goes on; the first one for each file says so.
+bool saveOpenObject(const QString& path, QString* error) {
+    QString unlocked;
+    const bool saved = st().ini.save(path, error, &unlocked);
+    if (!unlocked.isEmpty() && !st().unlockedReported.contains(path)) {
+        st().unlockedReported.insert(path);
+        textfil::LogMessage(QStringLiteral("ADVARSEL: Kan ikke låse mappen til ") + path +
+                            QStringLiteral(" (") + unlocked + QStringLiteral("); lagrer uten lås"));
+    }
+    return saved;
+}
+
 // The open settings object's file is written unless it is read-only; the reason of a failure
 // goes to *error.
 bool writeOpenFile(QString* error) {
     if (platform::FileExists(st().openFile) && platform::IsReadOnly(st().openFile))
         return true;
-    return st().ini.save(st().openFile, error);
+    return saveOpenObject(st().openFile, error);
+}
+
+bool holdsLineBreak(const QString& text) {
+    return text.contains(u'\n') || text.contains(u'\r');
 }
 
 // A file that exists but cannot be read holds settings we do not know, a sibling program's among
@@ -137,7 +154,7 @@ bool SettingsShutdown(QString* error) {
     bool written = true;
     QString reason;
     if (!platform::IsReadOnly(name) && !st().openUnreadable)
-        written = st().ini.save(name, &reason);
+        written = saveOpenObject(name, &reason);
     st().ini.clear();
     st().openFile.clear();
     if (!written) {
@@ -178,7 +195,17 @@ QString IniReadString(const QString& key) {
 }
 
 void IniWriteString(const QString& key, const QString& value) {
-    st().ini.setValue(st().currentSection, key, value);
+    const QString& section = st().currentSection;
+    // A line break would end the line in the file: the rest would come back as a key or a
+    // section of its own, or not at all.
+    if (holdsLineBreak(section) || holdsLineBreak(key) || holdsLineBreak(value)) {
+        textfil::LogMessage(QStringLiteral("ADVARSEL: Linjeskift kan ikke lagres i ") +
+                            VisibleLineBreaks(st().openFile) + QStringLiteral(": [") +
+                            VisibleLineBreaks(section) + QStringLiteral("] ") +
+                            VisibleLineBreaks(key) + u'=' + VisibleLineBreaks(value));
+        return;
+    }
+    st().ini.setValue(section, key, value);
 }
 
 int IniReadInteger(const QString& key) {
@@ -207,6 +234,11 @@ bool FlushSettings() {
     textfil::LogMessage(QStringLiteral("ADVARSEL: Kan ikke lagre ") + st().openFile +
                         QStringLiteral(": ") + reason);
     return false;
+}
+
+void RefreshSettings() {
+    if (!st().openFile.isEmpty() && !st().openUnreadable)
+        st().ini.refresh();
 }
 
 void OpenUserSettings() {
@@ -238,6 +270,17 @@ QString LogonName() {
     if (registry.keyExists(root, key))
         return registry.readString(root, key, QStringLiteral("Username")).value_or(QString());
     return platform::EnvironmentVariable("USERNAME");
+}
+
+QString VisibleLineBreaks(QString text) {
+    return text.replace(u'\r', QStringLiteral("\\r")).replace(u'\n', QStringLiteral("\\n"));
+}
+
+QStringList OwnFiles() {
+    if (!st().started)
+        return {};
+    return {st().settingsFileName, st().settingsFolder + CurrentUserName() + QStringLiteral(".INI"),
+            textfil::LogFileName()};
 }
 
 QString SettingsFileName() {

@@ -3,6 +3,7 @@
 #include "samflyt/version.h"
 
 #include <QString>
+#include <QStringList>
 
 // The settings file shared by the family's programs ("morvikan.ini") and the personal settings
 // files ("<USER>.INI"), with a small accessor layer on the current section.
@@ -37,6 +38,8 @@ private:
 };
 
 QString IniReadString(const QString& key);
+// A section, key or value holding a line break has no place in a line of the file: such a write
+// is refused with a log line.
 void IniWriteString(const QString& key, const QString& value);
 int IniReadInteger(const QString& key);
 void IniWriteInteger(const QString& key, int value);
@@ -48,6 +51,10 @@ void IniWriteBool(const QString& key, bool value);
 // stay in memory).
 bool FlushSettings();
 
+// Brings in what other programs wrote to the open settings file since it was read, keeping this
+// run's own writes on top. Nothing is written.
+void RefreshSettings();
+
 void OpenUserSettings();
 void CloseUserSettings();
 
@@ -56,6 +63,13 @@ QString LogonName();
 
 QString SettingsFileName();
 QString SettingsFolder(); // ends in a separator
+
+// The files the program keeps for itself while it runs: the shared and the personal settings
+// file and the log. Nothing else may replace them. Empty before the start.
+QStringList OwnFiles();
+
+// The text with its line breaks shown as "\r" and "\n", fit for one line of the log.
+QString VisibleLineBreaks(QString text);
 
 QString UserOverride();
 void SetUserOverride(const QString& name);

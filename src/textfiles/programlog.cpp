@@ -4,6 +4,7 @@
 #include "platform/ansi.h"
 #include "platform/clock.h"
 #include "platform/fileio.h"
+#include "platform/filelock.h"
 #include "platform/platform.h"
 
 #include <QFileInfo>
@@ -32,7 +33,13 @@ int LogMessage(const QString& message) {
         return -1;
     const QString line = platform::NowText() + u' ' + message;
     st().logLines.append(line);
-    const int result = st().logWriteThrough ? AppendLineToFile(st().logFileName, line) : 0;
+    int result = 0;
+    if (st().logWriteThrough) {
+        result = AppendLineToFile(st().logFileName, line);
+        // In the file already: the save must not add it a second time.
+        if (result == 0 && !st().cleared && st().savedLines == st().logLines.size() - 1)
+            st().savedLines = st().logLines.size();
+    }
     countLevel(message);
     return result;
 }
@@ -41,11 +48,19 @@ void ClearLog() {
     const QString line = platform::NowText() + QStringLiteral(" LOGGFIL TØMT (TextFile.ClearLog).");
     st().logLines = QStringList{line};
     st().logEncoding = platform::TextEncoding::Ansi;
-    st().logOnDisk.clear();
-    TextFileHandle handle;
-    if (CreateTextFile(handle, st().logFileName) == IoOk) {
-        WriteTextLine(handle, line);
-        CloseTextFile(handle);
+    st().savedLines = 0;
+    st().cleared = true; // until the file holds just this line
+    {
+        const platform::FolderLock lock(st().logFileName, platform::LockKind::Exclusive,
+                                        platform::kSaveLockWait);
+        TextFileHandle handle;
+        if (CreateTextFile(handle, st().logFileName) == IoOk) {
+            const bool written = WriteTextLine(handle, line) == IoOk;
+            if (CloseTextFile(handle) == IoOk && written) {
+                st().cleared = false;
+                st().savedLines = 1;
+            }
+        }
     }
     st().errorCount = 0;
 }
@@ -64,7 +79,13 @@ QString GetLogFileName() {
 void LoadLog() {
     QByteArray bytes;
     QString reason;
-    switch (platform::ReadWholeFile(st().logFileName, bytes, &reason)) {
+    platform::ReadOutcome outcome;
+    {
+        const platform::FolderLock lock(st().logFileName, platform::LockKind::Shared,
+                                        platform::kReadLockWait);
+        outcome = platform::ReadWholeFile(st().logFileName, bytes, &reason);
+    }
+    switch (outcome) {
     case platform::ReadOutcome::Missing:
         return;
     case platform::ReadOutcome::Unreadable:
@@ -77,27 +98,53 @@ void LoadLog() {
         break;
     }
     st().logLines = platform::splitLines(platform::decodeText(bytes, st().logEncoding));
-    st().logOnDisk = bytes;
+    st().savedLines = st().logLines.size();
+    st().cleared = false;
 }
 
+// Each program of the family that logs here saves at its end: the lines this run added go on top
+// of what the file holds by then, so a sibling's lines written meanwhile stay. After ClearLog the
+// run's own lines replace the file until that has happened once.
 bool SaveLog(QString* error) {
     const QString& name = st().logFileName;
     if (name.isEmpty() || st().logUnreadable || platform::IsReadOnly(name))
         return false;
-    QString text;
-    for (const QString& line : std::as_const(st().logLines))
-        text += line + QStringLiteral("\r\n");
-    const QByteArray bytes = platform::encodeText(text, st().logEncoding);
-    // An unchanged log is not written again: that would only cost a flush to the disk.
-    if (bytes == st().logOnDisk && platform::FileExists(name))
-        return true;
-    QString reason;
-    if (!platform::WriteFileAtomically(name, bytes, &reason)) {
+    auto failed = [&](const QString& reason) {
         if (error)
             *error = QStringLiteral("Kan ikke lagre ") + name + QStringLiteral(": ") + reason;
         return false;
+    };
+    const platform::FolderLock lock(name, platform::LockKind::Exclusive, platform::kSaveLockWait);
+    // Without its folder the save fails anyway, and says so itself.
+    if (!lock.held() && !st().unlockedReported && platform::FolderExists(lock.folder())) {
+        st().unlockedReported = true;
+        LogMessage(QStringLiteral("ADVARSEL: Kan ikke låse mappen til ") + name +
+                   QStringLiteral(" (") + lock.failure() + QStringLiteral("); lagrer uten lås"));
     }
-    st().logOnDisk = bytes;
+    QByteArray disk;
+    QString reason;
+    const platform::ReadOutcome outcome = platform::ReadWholeFile(name, disk, &reason);
+    if (outcome == platform::ReadOutcome::Unreadable)
+        return failed(reason);
+    const bool onDisk = outcome == platform::ReadOutcome::Read;
+    platform::TextEncoding encoding = st().logEncoding;
+    QStringList lines;
+    if (onDisk && !st().cleared)
+        lines = platform::splitLines(platform::decodeText(disk, encoding)) +
+                st().logLines.mid(st().savedLines);
+    else
+        lines = st().logLines; // a file gone in the meantime gets every line known here
+    QString text;
+    for (const QString& line : std::as_const(lines))
+        text += line + QStringLiteral("\r\n");
+    const QByteArray bytes = platform::encodeText(text, encoding);
+    // A file that holds these bytes already is not written again: that would only cost a flush.
+    if (!(onDisk && bytes == disk) && !platform::WriteFileAtomically(name, bytes, &reason))
+        return failed(reason);
+    st().logLines = lines;
+    st().logEncoding = encoding;
+    st().savedLines = lines.size();
+    st().cleared = false;
     return true;
 }
 

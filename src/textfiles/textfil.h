@@ -62,7 +62,8 @@ int OpenTextForRead(TextFileHandle& handle, const QString& name);
 int OpenTextForAppend(TextFileHandle& handle, const QString& name);
 int CreateTextFile(TextFileHandle& handle, const QString& name);
 // inputs names files the new one must never replace, such as the files a run reads: naming one of
-// them, by any path or link, fails as a file in use (32) before anything is created.
+// them, by any path or link, fails as a file in use (32) before anything is created; also one
+// not made yet.
 int CreateTextFile(TextFileHandle& handle, const QString& name, const QStringList& inputs);
 
 // Writes the text and CR LF. No message box on failure.

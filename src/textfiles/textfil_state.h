@@ -12,8 +12,12 @@ struct State {
     QStringList logLines;
     QString logFileName;
     platform::TextEncoding logEncoding = platform::TextEncoding::Ansi;
-    QByteArray logOnDisk;       // what the log file held when last loaded or saved
-    bool logUnreadable = false; // the file exists but could not be read: never write over it
+    // The first savedLines of logLines are in the file already (loaded or saved); the rest were
+    // added by this run and go on top of whatever the file holds when it is saved.
+    qsizetype savedLines = 0;
+    bool cleared = false;          // ClearLog's content has yet to replace the file
+    bool unlockedReported = false; // a save without the lock is logged once
+    bool logUnreadable = false;    // the file exists but could not be read: never write over it
     bool logEnabled = false;
     bool verboseLog = false;
     bool logWriteThrough = false;

@@ -6,6 +6,7 @@
 #include "platform/oserror.h"
 
 #include "platform/fileio.h"
+#include "platform/names.h"
 
 #include <algorithm>
 #include <cstring>
@@ -68,7 +69,7 @@ struct HandleAccess {
         if (name.isEmpty() || name.size() > kMaxNameLength)
             return IoPathNotFound;
         for (const QString& input : inputs) {
-            if (platform::SameFile(name, input))
+            if (platform::SamePlace(name, input))
                 return IoSharingViolation;
         }
         // The read-only attribute holds for everybody, root included.

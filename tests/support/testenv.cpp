@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <cstdio>
+#include <ftw.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -58,6 +61,15 @@ TestEnv::TestEnv(const QString& base)
 TestEnv::~TestEnv() {
     runtime::StopSharedUnits();
     QDir::setCurrent(oldCwd_);
+    // By bytes, links as links: QDir passes over names that are no valid UTF-8 and would leave
+    // them behind. What cannot go this way is left to QTemporaryDir.
+    ::nftw(
+        QFile::encodeName(dir_.path()).constData(),
+        [](const char* path, const struct stat*, int, struct FTW*) {
+            ::remove(path);
+            return 0;
+        },
+        16, FTW_DEPTH | FTW_PHYS);
     for (const auto& [name, saved] : savedEnv_) {
         if (saved.first)
             qputenv(name.c_str(), saved.second);

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "platform/seam.h"
+
+#include <QString>
+
+#include <chrono>
+#include <functional>
+
+// Keeping the family's runs apart while one of them reads a shared file and writes it back.
+//
+// The lock is an advisory lock (flock) on the folder that holds the file, not on the file
+// itself: a save replaces the file by a rename, so a lock on the old file would guard nothing
+// once it is gone, while the folder stays. A folder opened for reading takes flock without write
+// permission, and no lock file is left beside the settings for the siblings to trip over. Every
+// run of the program names its settings and log by the same path, so they all meet at the same
+// folder.
+namespace platform {
+
+struct LockCalls {
+    std::function<int(const char* path, int flags)> open;
+    std::function<int(int fd, int operation)> flock;
+    std::function<int(int fd)> close;
+    // Waits between two tries; a test double may return at once.
+    std::function<void(std::chrono::milliseconds)> pause;
+};
+Seam<LockCalls>& LockSystem();
+
+// A save waits this long at most; then it goes on without the lock. A save holds the lock for
+// the few milliseconds of reading and writing a small file, so only a stopped or hung sibling
+// makes anyone wait that long.
+inline constexpr std::chrono::milliseconds kSaveLockWait{1000};
+// A plain read waits a moment only: every save replaces the file whole, so a read without the
+// lock still sees a whole file but for the rare save written in place.
+inline constexpr std::chrono::milliseconds kReadLockWait{100};
+
+enum class LockKind { Shared, Exclusive };
+
+// The lock on the folder holding `file`, held for the object's lifetime. When it cannot be had
+// within `wait` the object holds nothing and says why; the caller goes on regardless.
+class FolderLock {
+public:
+    FolderLock(const QString& file, LockKind kind, std::chrono::milliseconds wait);
+    ~FolderLock();
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+    bool held() const { return fd_ >= 0; }
+    const QString& folder() const { return folder_; }
+    // Why the lock is not held; empty while it is.
+    const QString& failure() const { return failure_; }
+
+private:
+    QString folder_;
+    QString failure_;
+    int fd_ = -1;
+};
+
+} // namespace platform

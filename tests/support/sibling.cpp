@@ -1,0 +1,30 @@
+// Another program of the family, for the tests: it keeps its settings in the same shared file as
+// Samflyt and its log beside Samflyt's. It starts the shared units as every program of the family
+// does, writes a section and a key of its own, logs one line and ends.
+//
+//     test_sibling NAME
+#include "platform/names.h"
+#include "platform/platform.h"
+#include "runtime/sharedunits.h"
+#include "settings/settingsfile.h"
+#include "textfiles/textfil.h"
+
+int main(int argc, char* argv[]) {
+    if (argc != 2)
+        return 2;
+    const QString name = platform::DecodeName(QByteArrayView(argv[1]));
+    platform::Arguments().set({platform::ProgramFilePath(), name});
+    if (!runtime::StartSharedUnits())
+        return 3;
+    {
+        kt_reg::SectionScope own(QStringLiteral("SØSKEN-") + name);
+        kt_reg::IniWriteString(QStringLiteral("Navn"), name);
+    }
+    {
+        kt_reg::SectionScope all(QStringLiteral("SØSKEN"));
+        kt_reg::IniWriteString(name, QStringLiteral("1"));
+    }
+    kt_reg::FlushSettings();
+    textfil::LogMessage(QStringLiteral("SØSKEN: ") + name);
+    return runtime::StopSharedUnits() ? 0 : 1;
+}
