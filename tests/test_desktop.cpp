@@ -302,3 +302,38 @@ TEST_F(Desktop, AWindowManagerThatPlacesTheWindowItselfIsFollowed) {
         EXPECT_EQ(storedPosition(), QPoint(300, 210));
     }
 }
+
+// The viewer's caption is the object name of the last read; with none, the title bar is empty
+// rather than showing the program's name in its place.
+TEST_F(Desktop, TheViewersTitleBarIsEmptyWithoutAnObjectName) {
+    env.write(u"work/uten.xml"_s, "<rot>\n<k>\n<a>1</a>\n</k>\n"); // no declaration: no object
+    QProcess program;
+    const QString main = start(program, {u"-d"_s, u"uten.xml"_s});
+    ASSERT_FALSE(main.isEmpty());
+    // "Handling", then its second entry, "Vis data".
+    tool(u"xdotool"_s, {u"windowactivate"_s, u"--sync"_s, main, u"mousemove"_s, u"--window"_s, main,
+                        u"20"_s, u"8"_s, u"click"_s, u"1"_s});
+    QThread::msleep(300);
+    tool(u"xdotool"_s, {u"key"_s, u"Down"_s, u"Down"_s, u"Return"_s});
+    QString viewer;
+    EXPECT_TRUE(waitFor([&] {
+        const QStringList shown =
+            tool(u"xdotool"_s, {u"search"_s, u"--onlyvisible"_s, u"--pid"_s,
+                                QString::number(program.processId()), u"--name"_s, u""_s})
+                .split(u'\n', Qt::SkipEmptyParts);
+        for (const QString& window : shown) {
+            if (window != main && frameOf(window))
+                viewer = window;
+        }
+        return !viewer.isEmpty();
+    })) << "the viewer did not open";
+    if (!viewer.isEmpty()) {
+        const QString names = tool(u"xprop"_s, {u"-id"_s, viewer, u"_NET_WM_NAME"_s, u"WM_NAME"_s});
+        // xprop shows an empty name as nothing after the "=".
+        const QRegularExpression empty(u"^_NET_WM_NAME\\(UTF8_STRING\\) = (\"\")?$"_s,
+                                       QRegularExpression::MultilineOption);
+        EXPECT_TRUE(empty.match(names).hasMatch()) << names.toStdString();
+        EXPECT_FALSE(names.contains(u"Samflyt"_s)) << names.toStdString();
+    }
+    close(program, main);
+}

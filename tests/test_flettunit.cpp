@@ -24,6 +24,7 @@
 #include <QScreen>
 #include <QTableWidget>
 #include <QTest>
+#include <QWindow>
 
 #include <deque>
 #include <limits>
@@ -388,6 +389,25 @@ TEST_F(Viewer, PlacementMeansTheOuterFrame) {
     QString onlyPosition = u"OnlyPos"_s;
     kt_reg::RestoreFormPlacement(placed, u"Prove"_s, onlyPosition);
     EXPECT_EQ(window.frameGeometry().right(), screen.width() - 1);
+}
+
+// A data file whose object has no name leaves the caption empty (the title bar itself is looked
+// at in test_desktop).
+TEST_F(Viewer, WithoutAnObjectNameTheCaptionIsEmpty) {
+    env.write(u"work/uten.xml"_s, "<rot>\n<k>\n<a>1</a>\n</k>\n"); // no declaration: no object
+    auto form = makeForm();
+    ui::TXMLVariabelForm viewer;
+    form->setVariableViewer(&viewer);
+    form->eFletteData->setEditText(u"uten.xml"_s);
+    form->Visdata1->trigger();
+    EXPECT_TRUE(viewer.isVisible());
+    EXPECT_EQ(viewer.windowTitle(), QString());
+    ASSERT_NE(viewer.windowHandle(), nullptr);
+    EXPECT_EQ(viewer.windowHandle()->title(), QString());
+
+    form->eFletteData->setEditText(u"data.xml"_s);
+    form->Visdata1->trigger();
+    EXPECT_EQ(viewer.windowTitle(), u"k"_s);
 }
 
 // Whatever a placement holds, the frame goes where the window system can put it and, on a
