@@ -394,10 +394,20 @@ TEST_F(EnvironmentFolders, HostsFolderIsTheEtcFolderWhenItExists) {
     env.mkdir(QStringLiteral("windows/system32/drivers/etc"));
     EXPECT_EQ(kt_reg::HostsFolder(), windows + QStringLiteral("/system32/drivers/etc"));
 
+    // A system without WINDIR keeps its hosts file in its configuration folder.
+    env.setEnv("WINDIR", QByteArray());
+    EXPECT_EQ(kt_reg::HostsFolder(), QStringLiteral("/etc/")) << "WINDIR empty";
     env.unsetEnv("WINDIR");
-    if (!platform::FolderExists(QStringLiteral("/system32/drivers/etc"))) {
-        EXPECT_EQ(kt_reg::HostsFolder(), QString()) << "WINDIR unset";
-    }
+    EXPECT_EQ(kt_reg::HostsFolder(), QStringLiteral("/etc/")) << "WINDIR unset";
+}
+
+TEST_F(EnvironmentFolders, TheSystemFolderIsWindirOrTheConfigurationFolder) {
+    env.setEnv("WINDIR", "/windows");
+    EXPECT_EQ(kt_reg::SystemFolder(), QStringLiteral("/windows"));
+    env.setEnv("WINDIR", QByteArray());
+    EXPECT_EQ(kt_reg::SystemFolder(), QStringLiteral("/etc/"));
+    env.unsetEnv("WINDIR");
+    EXPECT_EQ(kt_reg::SystemFolder(), QStringLiteral("/etc/"));
 }
 
 TEST(EnvironmentLinuxRegistry, AnswersTheHostNameAndNoLoopbackInterface) {

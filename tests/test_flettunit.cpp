@@ -21,12 +21,20 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTest>
+#include <QWindow>
 
 #include <deque>
+#include <limits>
+#include <string>
 
 using namespace Qt::StringLiterals;
+
+void PrintTo(const QPoint& point, std::ostream* os) {
+    *os << '(' << point.x() << ", " << point.y() << ')';
+}
 
 namespace {
 
@@ -381,6 +389,85 @@ TEST_F(Viewer, PlacementMeansTheOuterFrame) {
     QString onlyPosition = u"OnlyPos"_s;
     kt_reg::RestoreFormPlacement(placed, u"Prove"_s, onlyPosition);
     EXPECT_EQ(window.frameGeometry().right(), screen.width() - 1);
+}
+
+// A data file whose object has no name leaves the caption empty (the title bar itself is looked
+// at in test_desktop).
+TEST_F(Viewer, WithoutAnObjectNameTheCaptionIsEmpty) {
+    env.write(u"work/uten.xml"_s, "<rot>\n<k>\n<a>1</a>\n</k>\n"); // no declaration: no object
+    auto form = makeForm();
+    ui::TXMLVariabelForm viewer;
+    form->setVariableViewer(&viewer);
+    form->eFletteData->setEditText(u"uten.xml"_s);
+    form->Visdata1->trigger();
+    EXPECT_TRUE(viewer.isVisible());
+    EXPECT_EQ(viewer.windowTitle(), QString());
+    ASSERT_NE(viewer.windowHandle(), nullptr);
+    EXPECT_EQ(viewer.windowHandle()->title(), QString());
+
+    form->eFletteData->setEditText(u"data.xml"_s);
+    form->Visdata1->trigger();
+    EXPECT_EQ(viewer.windowTitle(), u"k"_s);
+}
+
+// Whatever a placement holds, the frame goes where the window system can put it and, on a
+// desktop with any room, where the user can reach it; a frame that touches the desktop stays.
+TEST(WindowPlacement, AFrameIsKeptWhereTheUserCanReachIt) {
+    const QRect desktop(0, 0, 1280, 800);
+    const QSize frame(499, 309);
+    constexpr int kMin = std::numeric_limits<int>::min();
+    constexpr int kMax = std::numeric_limits<int>::max();
+    struct Case {
+        QPoint stored;
+        QSize size;
+        QRect desktop;
+        QPoint expected;
+    };
+    const Case cases[] = {
+        {{200, 150}, frame, desktop, {200, 150}},
+        {{-40, -5}, frame, desktop, {-40, -5}},     // partly off the screen: as stored
+        {{-498, 799}, frame, desktop, {-498, 799}}, // one pixel still on it
+        {{-499, 10}, frame, desktop, {0, 10}},      // none: onto the screen
+        {{1280, 800}, frame, desktop, {781, 491}},  // at the edge, so off it
+        {{kMin, kMin}, frame, desktop, {0, 0}},
+        {{kMax, kMax}, frame, desktop, {781, 491}},
+        {{kMin, 300}, QSize(kMax, kMax), desktop, {-32767, 300}}, // covers the desktop
+        {{5000, 10}, QSize(2000, 100), desktop, {0, 10}},
+        {{-3000, 10}, frame, QRect(-1280, 0, 2560, 800), {-1280, 10}},
+        // A screen without room: only the window system's 16-bit coordinates hold.
+        {{kMin, kMax}, frame, QRect(), {-32767, 32767}},
+        {{100, -5}, frame, QRect(0, 0, 0, 0), {100, -5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.stored.x()) + ',' + std::to_string(c.stored.y()));
+        EXPECT_EQ(ui::ReachableFramePosition(c.stored, c.size, c.desktop), c.expected);
+    }
+}
+
+// The whole way from the settings file: stored positions beyond any screen open the window on
+// the screen, and what is stored at closing is where it was.
+TEST_F(Viewer, AStoredPlacementBeyondAnyScreenOpensOnTheScreen) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"-2147483648", "-2147483648"}, {"2147483647", "2147483647"}, {"$80000000", "-40000"}};
+    for (const auto& [left, top] : cases) {
+        SCOPED_TRACE(left);
+        kt_reg::OpenUserSettings();
+        {
+            kt_reg::SectionScope section(u"VINDU-XMLVariabelform"_s);
+            kt_reg::IniWriteString(u"Left"_s, QLatin1String(left));
+            kt_reg::IniWriteString(u"Top"_s, QLatin1String(top));
+        }
+        kt_reg::CloseUserSettings();
+        ui::TXMLVariabelForm viewer;
+        viewer.show();
+        const QRect screen = viewer.screen()->virtualGeometry();
+        EXPECT_TRUE(screen.intersects(viewer.frameGeometry()))
+            << viewer.x() << ',' << viewer.y() << " on " << screen.width() << 'x'
+            << screen.height();
+        viewer.close();
+        EXPECT_EQ(personalValue(u"VINDU-XMLVariabelform"_s, u"Left"_s).toInt(), viewer.x());
+        EXPECT_EQ(personalValue(u"VINDU-XMLVariabelform"_s, u"Top"_s).toInt(), viewer.y());
+    }
 }
 
 TEST_F(Viewer, KeepsItsPlaceAndIsOnlyHiddenWhenClosed) {

@@ -234,4 +234,40 @@ TEST_F(PreviewTest, ShowPrintPreviewShowsWithoutWaiting) {
     EXPECT_EQ(ui::PrintForm(), nullptr);
 }
 
+// A margin that does not fit 32 bits is reported once when the preview opens and once per print
+// job, however often the page is repainted, scrolled and zoomed in between.
+TEST_F(PreviewTest, ABadMarginIsReportedOncePerOpeningAndPerJob) {
+    form.reset();
+    kt_reg::IniWriteString(QStringLiteral("Skriver_VenstreMarg"), QStringLiteral("999999999"));
+    kt_reg::IniWriteString(QStringLiteral("Skriver_BunnMarg"), QStringLiteral("-999999999"));
+    const auto reports = [] { return loggedErrors().filter(QStringLiteral("margen")).size(); };
+    ShowPrintPreview();
+    TPrintForm* preview = ui::PrintForm();
+    ASSERT_NE(preview, nullptr);
+    settle();
+    for (int i = 0; i < 3; ++i) {
+        preview->PaintBox->grab();
+        preview->Zoomin1Click();
+        preview->ScrollBox->verticalScrollBar()->setValue(100 * i);
+        preview->Oppdater1Click();
+        preview->Roter1Click();
+        settle();
+    }
+    EXPECT_EQ(reports(), 2) << "each of the two margins once";
+
+    ShowPrintPreview(); // opened again: reported again
+    preview->PaintBox->grab();
+    settle();
+    EXPECT_EQ(reports(), 4);
+
+    installFakePrinter();
+    kt_reg::IniWriteInteger(QStringLiteral("Skriver_VisDialog"), 1);
+    preview->Utskrift1Click();
+    preview->PaintBox->grab();
+    settle();
+    EXPECT_EQ(reports(), 6) << "the job reports its own, the repaints after it nothing";
+    EXPECT_EQ(loggedErrors().size(), reports()) << loggedErrors().join(u'\n').toStdString();
+    ui::DestroyPrintForm();
+}
+
 } // namespace

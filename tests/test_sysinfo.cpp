@@ -65,6 +65,7 @@ public:
             asked.append(u"environment "_s + QLatin1String(name));
             return environment.value(QLatin1String(name));
         };
+        q.systemFolder = answer("systemFolder", u"/windows"_s);
         q.settingsFileName = answer("settingsFileName", u"/home/kari/Morvikan/etc/morvikan.ini"_s);
         q.settingsFolder = answer("settingsFolder", u"/home/kari/Morvikan/etc/"_s);
         q.currentUserName = answer("currentUserName", u"KARI"_s);
@@ -140,7 +141,7 @@ TEST(SysInfoTexts, EveryControlGetsItsTextInTheOrderOfTheSteps) {
         machine.asked,
         (QStringList{u"programName"_s, u"commandLine"_s, u"expandFileName samflyt"_s,
                      u"memoryStatus"_s, u"settingsFileName"_s, u"settingsFolder"_s,
-                     u"currentUserName"_s, u"platformDescription"_s, u"environment WINDIR"_s,
+                     u"currentUserName"_s, u"platformDescription"_s, u"systemFolder"_s,
                      u"logFileName"_s, u"hostsFolder"_s, u"morvikanpath data"_s, u"commandLine"_s,
                      u"notesDataFolder"_s, u"environment APPDATA"_s, u"environment TEMP"_s}));
 }
@@ -176,7 +177,8 @@ TEST(SysInfoTexts, MissingAnswersGiveEmptyTexts) {
     machine.memory = {0, 0};
     SysInfoQueries q = machine.queries();
     for (auto* query : {&q.programName, &q.settingsFileName, &q.settingsFolder, &q.currentUserName,
-                        &q.platformDescription, &q.logFileName, &q.hostsFolder, &q.notesDataFolder})
+                        &q.platformDescription, &q.logFileName, &q.hostsFolder, &q.notesDataFolder,
+                        &q.systemFolder})
         *query = [] { return QString(); };
     q.reportVersionText.clear();
     q.reportVersionDate.clear();
@@ -190,6 +192,26 @@ TEST(SysInfoTexts, MissingAnswersGiveEmptyTexts) {
     EXPECT_EQ(t.lHosts, u"/hosts"_s) << "the fixed tail stays";
     EXPECT_EQ(t.lParameter, u"Ingen parametere til programmet"_s);
     EXPECT_EQ(t.PennfareLabel, u"  "_s);
+}
+
+// One separator between the hosts folder and the file's name, whether the folder ends in one
+// (the Linux "/etc/") or not (the Windows folder and its "system32\drivers\etc").
+TEST(SysInfoTexts, TheHostsFilesLieInTheHostsFolder) {
+    const std::pair<QString, QString> cases[] = {
+        {u"/etc/"_s, u"/etc/"_s},
+        {u"/windows/system32/drivers/etc"_s, u"/windows/system32/drivers/etc/"_s},
+        {u"/windows"_s, u"/windows/"_s},
+        {QString(), u"/"_s},
+    };
+    for (const auto& [folder, prefix] : cases) {
+        SCOPED_TRACE(folder.toStdString());
+        FakeMachine machine;
+        SysInfoQueries q = machine.queries();
+        q.hostsFolder = [folder] { return folder; };
+        const SysInfoTexts t = sysinfo::FillSysInfo(q);
+        EXPECT_EQ(t.lHosts, prefix + u"hosts"_s);
+        EXPECT_EQ(t.lLMHosts, prefix + u"lmhosts"_s);
+    }
 }
 
 class SysInfoSandbox : public UnitTest {};
@@ -212,7 +234,10 @@ TEST_F(SysInfoSandbox, SystemQueriesAnswerForTheRunningProgram) {
     EXPECT_EQ(t.eLogfil, textfil::LogFileName());
     EXPECT_EQ(t.cData, env.appData() + u"/Morvikan/data/"_s);
     EXPECT_TRUE(QDir(t.cData).exists());
-    EXPECT_EQ(t.n_system, QString());
+    // Without WINDIR, the system's configuration folder, which holds the hosts file.
+    EXPECT_EQ(t.n_system, u"/etc/"_s);
+    EXPECT_EQ(t.lHosts, u"/etc/hosts"_s);
+    EXPECT_EQ(t.lLMHosts, u"/etc/lmhosts"_s);
     EXPECT_EQ(t.NotesLabel, QString());
     EXPECT_EQ(t.ProgramdataLabel, env.appData());
     EXPECT_EQ(t.Innstillinger, env.path(u"temp"_s));

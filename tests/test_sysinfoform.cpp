@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -32,6 +33,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 using namespace Qt::StringLiterals;
 using platform::ShellRequest;
@@ -73,15 +75,41 @@ protected:
         return form;
     }
 
-    // A click where the user would click: on its own tab.
-    static void click(TSysInfoForm& form, QWidget* control) {
+    // The control's own tab in front, where the user would click on the control.
+    static void bringForward(TSysInfoForm& form, QWidget* control) {
         for (QWidget* w = control; w; w = w->parentWidget()) {
             if (form.PageControl1->indexOf(w) >= 0)
                 form.PageControl1->setCurrentWidget(w);
         }
         ASSERT_TRUE(control->isVisible());
         ASSERT_FALSE(control->rect().isEmpty());
+    }
+
+    static void click(TSysInfoForm& form, QWidget* control) {
+        bringForward(form, control);
         QTest::mouseClick(control, Qt::LeftButton);
+    }
+
+    // A double-click as the window system delivers it, on the control's own tab: press and
+    // release twice in quick succession, which Qt turns into a press, a release, a double-click
+    // and a release.
+    static void doubleClick(TSysInfoForm& form, QWidget* control) {
+        bringForward(form, control);
+        QWindow* window = form.windowHandle();
+        ASSERT_NE(window, nullptr);
+        const QPoint at = window->mapFromGlobal(control->mapToGlobal(control->rect().center()));
+        QTest::mouseDClick(window, Qt::LeftButton, {}, at);
+    }
+
+    // The files the dialog names, there to be opened.
+    void createNamedFiles(const QString& windows) {
+        env.setEnv("WINDIR", QFile::encodeName(windows));
+        env.write(u"windows/hosts"_s, "127.0.0.1 localhost\n");
+        env.write(u"windows/lmhosts"_s, "\n");
+        QFile personal(kt_reg::SettingsFolder() + kt_reg::CurrentUserName() + u".INI"_s);
+        ASSERT_TRUE(personal.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(kt_reg::FlushSettings());
+        ASSERT_TRUE(QFile::exists(kt_reg::SettingsFileName()));
     }
 
     // Opens the dialog (by default as the menu command does) and, while its modal loop runs,
@@ -136,6 +164,7 @@ QStringList memoLines(const TSysInfoForm& form) {
 } // namespace
 
 TEST_F(SysInfoForm, WindowTabsAndCaptionsFollowTheDesign) {
+    createNamedFiles(env.path(u"windows"_s)); // every file it names is there: all are links
     TSysInfoForm form;
     EXPECT_EQ(form.objectName(), u"SysInfoForm"_s);
     EXPECT_EQ(form.windowTitle(), u"Morvikan systeminformasjon"_s);
@@ -158,6 +187,7 @@ TEST_F(SysInfoForm, WindowTabsAndCaptionsFollowTheDesign) {
     EXPECT_EQ(form.Label13->font().pixelSize(), 19);
     EXPECT_TRUE(form.Label13->font().bold());
     EXPECT_EQ(form.Label16->palette().color(QPalette::WindowText), QColor(0, 128, 0));
+    EXPECT_EQ(form.Label16->font().pixelSize(), 9);
     EXPECT_FALSE(form.Label16->text().isEmpty());
     EXPECT_EQ(form.BitBtn1->text(), u"Lukk"_s);
     EXPECT_TRUE(form.BitBtn1->isDefault());
@@ -383,6 +413,7 @@ TEST_F(SysInfoForm, ClicksHandTheirFilesFoldersAndPagesToTheDesktop) {
     env.setEnv("SystemRoot", "C:\\WINDOWS");
     const QString windows = env.path(u"windows"_s);
     env.setEnv("WINDIR", QFile::encodeName(windows));
+    createNamedFiles(windows);
     ScopedMemoryRegistry registry;
     registry->setString(platform::RegistryRoot::CurrentUser, u"Software\\Lotus\\Notes\\Installer"_s,
                         u"DATADIR"_s, env.path(u"notes"_s));
@@ -437,29 +468,102 @@ TEST_F(SysInfoForm, ClicksHandTheirFilesFoldersAndPagesToTheDesktop) {
     EXPECT_TRUE(launcher.requests.empty()) << "the recorder took them all";
 }
 
-// Unset variables and missing values leave empty labels; a click on one hands over empty text
-// and opens nothing.
+// Missing values leave empty labels; a click on one hands over empty text and opens nothing.
 TEST_F(SysInfoForm, EmptyLabelsOpenNothing) {
-    for (const char* name : {"WINDIR", "SystemRoot"})
-        env.unsetEnv(name);
     ScopedMemoryRegistry registry; // no Notes client
     auto form = shownForm();
-    EXPECT_EQ(form->n_system->text(), QString());
     EXPECT_EQ(form->NotesLabel->text(), QString());
     {
         ShellRecorder shell;
-        click(*form, form->n_system);
         click(*form, form->NotesLabel);
-        EXPECT_EQ(shell.requests,
-                  (std::vector<ShellRequest>{{u"\\explorer.exe"_s, {}, {}}, {QString(), {}, {}}}));
+        EXPECT_EQ(shell.requests, (std::vector<ShellRequest>{{QString(), {}, {}}}));
     }
-    click(*form, form->n_system);
     click(*form, form->NotesLabel);
     EXPECT_TRUE(launcher.requests.empty());
     // The real hand-over, end to end: the settings file opens in the desktop's editor.
     click(*form, form->n_fil);
     EXPECT_EQ(launcher.requests,
               std::vector<platform::LaunchRequest>{DesktopOpen(kt_reg::SettingsFileName())});
+}
+
+// Without WINDIR the tab shows where Linux keeps what it names: the system area is the
+// configuration folder, which holds the hosts file.
+TEST_F(SysInfoForm, WithoutWindirTheWindowsTabShowsTheLinuxFolders) {
+    for (const char* name : {"WINDIR", "SystemRoot"})
+        env.unsetEnv(name);
+    auto form = shownForm();
+    EXPECT_EQ(form->n_system->text(), u"/etc/"_s);
+    EXPECT_EQ(form->lHosts->text(), u"/etc/hosts"_s);
+    EXPECT_EQ(form->lLMHosts->text(), u"/etc/lmhosts"_s);
+    EXPECT_TRUE(form->n_system->isLink());
+    EXPECT_EQ(form->lHosts->isLink(), QFileInfo(u"/etc/hosts"_s).isFile());
+    EXPECT_EQ(form->lLMHosts->isLink(), QFileInfo(u"/etc/lmhosts"_s).isFile());
+
+    ShellRecorder shell;
+    click(*form, form->n_system);
+    std::vector<ShellRequest> expected = {{u"\\explorer.exe"_s, u"/etc/"_s, u"/etc/"_s}};
+    if (form->lHosts->isLink()) {
+        click(*form, form->lHosts);
+        expected.push_back({u"notepad.exe"_s, u"/etc/hosts"_s, {}});
+    }
+    EXPECT_EQ(shell.requests, expected);
+}
+
+// A file the dialog names that is not there shows as plain text, and a click on it opens
+// nothing; once the file is there, the next showing makes its name a link again.
+TEST_F(SysInfoForm, AFileThatIsNotThereIsNoLink) {
+    createNamedFiles(env.path(u"windows"_s));
+    QFile::remove(env.path(u"windows/lmhosts"_s));
+    QFile::remove(kt_reg::SettingsFolder() + kt_reg::CurrentUserName() + u".INI"_s);
+    auto form = shownForm();
+    ShellRecorder shell;
+    const std::pair<ui::ClickLabel*, bool> files[] = {
+        {form->n_fil, true}, {form->nb_fil, false}, {form->lHosts, true}, {form->lLMHosts, false}};
+    for (const auto& [label, there] : files) {
+        SCOPED_TRACE(label->text().toStdString());
+        EXPECT_EQ(label->isLink(), there);
+        EXPECT_EQ(label->palette().color(QPalette::WindowText) == QColor(0, 0, 128), there);
+        EXPECT_EQ(label->cursor().shape() == Qt::PointingHandCursor, there);
+        shell.requests.clear();
+        click(*form, label);
+        EXPECT_EQ(shell.requests.size(), there ? 1u : 0u);
+    }
+    EXPECT_EQ(form->lLMHosts->palette().color(QPalette::WindowText),
+              form->Label11->palette().color(QPalette::WindowText))
+        << "plain text looks like the caption beside it";
+
+    env.write(u"windows/lmhosts"_s, "\n");
+    form->FormShow();
+    EXPECT_TRUE(form->lLMHosts->isLink());
+    shell.requests.clear();
+    click(*form, form->lLMHosts);
+    EXPECT_EQ(shell.requests,
+              (std::vector<ShellRequest>{{u"notepad.exe"_s, env.path(u"windows/lmhosts"_s), {}}}));
+}
+
+// A double-click on a link acts once, as a click does: one editor, one browser tab, one print
+// job. Only the logo and the title have double-click actions of their own.
+TEST_F(SysInfoForm, ADoubleClickOnALinkActsOnce) {
+    createNamedFiles(env.path(u"windows"_s));
+    auto form = shownForm();
+    const QList<ui::ClickLabel*> links = {
+        form->n_fil,      form->nb_fil,    form->eLogfil,          form->cData,
+        form->NotesLabel, form->n_system,  form->ProgramdataLabel, form->Innstillinger,
+        form->lHosts,     form->lLMHosts,  form->SolvardeLabel,    form->v_firma,
+        form->Label2,     form->v_Compiler};
+    ShellRecorder shell;
+    for (ui::ClickLabel* link : links) {
+        SCOPED_TRACE(link->text().toStdString());
+        shell.requests.clear();
+        doubleClick(*form, link);
+        EXPECT_EQ(shell.requests.size(), 1u);
+    }
+
+    kt_reg::IniWriteInteger(u"Skriver_VisDialog"_s, 1);
+    FakePrinter* printer = installFakePrinter();
+    doubleClick(*form, form->Label14);
+    EXPECT_EQ(printer->journal.count(u"begin"_s), 1) << printer->journal.join(u' ').toStdString();
+    EXPECT_FALSE(form->Panel2->isEnabled()) << "no link's double-click reaches the title's";
 }
 
 // The log file shows every line of the run: saved first, replaced rather than added to.

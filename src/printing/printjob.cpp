@@ -81,6 +81,7 @@ void PrintDocument() {
     SetLandscape(printer.landscape());
 
     JobScope job;
+    ResetMarginReports();
     SetupPage();
     const QString title = kt_reg::PrintTitle();
     if (!title.isEmpty())

@@ -107,7 +107,12 @@ int marginMm(const QString& key) {
     const std::optional<int> units = dev(margin);
     if (!units || !FitsInt(double(state().pageSize.width()) - *units - 1) ||
         !FitsInt(double(state().pageSize.height()) - *units - 1)) {
-        ReportError(QStringLiteral("margen %1 = %2 mm er for stor; 0 brukt").arg(key).arg(margin));
+        const QString bad = key + u'=' + QString::number(margin);
+        if (!state().reportedMargins.contains(bad)) {
+            state().reportedMargins.insert(bad);
+            ReportError(
+                QStringLiteral("margen %1 = %2 mm er for stor; 0 brukt").arg(key).arg(margin));
+        }
         return 0;
     }
     return margin;
@@ -277,6 +282,10 @@ void SetupPage() {
     st.halfWidthMm = ToMm(double((qint64(st.rightEdge) - st.leftEdge) / 2));
     st.rightMm = ToMm(st.rightEdge);
     st.bottomMm = ToMm(st.bottomEdge);
+}
+
+void ResetMarginReports() {
+    state().reportedMargins.clear();
 }
 
 void MoveX(int a) {

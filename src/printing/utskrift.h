@@ -86,8 +86,12 @@ PreviewArea* CurrentPreviewArea();
 // 32 bits. The drawing calls report such a value and skip the drawing.
 std::optional<int> dev(qint64 mm);
 
-// Page size, scale, margins, frame and cursor, from the settings of the current section.
+// Page size, scale, margins, frame and cursor, from the settings of the current section. A margin
+// that does not fit is reported once until ResetMarginReports: the preview sets its page up at
+// every repaint, scroll and zoom.
 void SetupPage();
+// Every print job and every opening of the preview report a bad margin again, once.
+void ResetMarginReports();
 
 // Cursor and pens; all lengths in whole millimetres.
 void MoveX(int a); // the cursor a millimetres right of the frame's left edge

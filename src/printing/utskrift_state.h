@@ -3,6 +3,9 @@
 #include "printing/printer.h"
 #include "printing/utskrift.h"
 
+#include <QSet>
+#include <QString>
+
 #include <memory>
 
 // The print state, shared by the files of the printing unit and private to it.
@@ -31,6 +34,7 @@ struct State {
     PreviewArea* previewArea = nullptr;
     std::unique_ptr<Printer> printer;
     PrinterSetupDialog setupDialog;
+    QSet<QString> reportedMargins; // "key=value" of each bad margin reported since the reset
 };
 
 State& state();

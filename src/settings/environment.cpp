@@ -16,6 +16,8 @@ constexpr QLatin1String kTcpipKey("System\\CurrentControlSet\\Services\\TCPIP\\P
 constexpr QLatin1String
     kInterfacesKey("System\\CurrentControlSet\\Services\\TCPIP\\Parameters\\Interfaces");
 constexpr QLatin1String kNoAddress("0.0.0.0");
+// Where a system without "WINDIR" keeps its configuration, the hosts file among it.
+constexpr QLatin1String kConfigurationFolder("/etc/");
 
 // Indexed by the platform identifier of the version information.
 constexpr const char* kPlatformNames[] = {"Windows Win32", "Windows 95/98/ME", "Windows NT/2000/XP",
@@ -113,8 +115,15 @@ QString SpoolFolder() {
 
 QString HostsFolder() {
     const QString windows = platform::EnvironmentVariable("WINDIR");
+    if (windows.isEmpty())
+        return kConfigurationFolder;
     const QString etc = windows + platform::NativePath(QStringLiteral("\\system32\\drivers\\etc"));
     return platform::FolderExists(etc) ? etc : windows;
+}
+
+QString SystemFolder() {
+    const QString windows = platform::EnvironmentVariable("WINDIR");
+    return windows.isEmpty() ? QString(kConfigurationFolder) : windows;
 }
 
 QString TempFolder() {

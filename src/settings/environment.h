@@ -16,7 +16,11 @@ QString MachineName();
 QString NetworkDomain();
 QString IpAddress();
 QString SpoolFolder();
+// The folder of the hosts file, without a trailing separator where "WINDIR" names it; a system
+// without "WINDIR" keeps its hosts file in its configuration folder, "/etc/".
 QString HostsFolder();
+// The system's own folder: "WINDIR", or the configuration folder "/etc/" of a system without it.
+QString SystemFolder();
 QString TempFolder();
 void LogLogin();
 

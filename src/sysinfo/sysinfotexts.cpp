@@ -26,6 +26,12 @@ QString latin1(const char* text) {
     return QString::fromLatin1(text);
 }
 
+// A file in a folder, one separator between them whether the folder ends in one or not.
+QString inFolder(const QString& folder, const char* name) {
+    const QString separator = platform::NativePath(QStringLiteral("\\"));
+    return (folder.endsWith(separator) ? folder : folder + separator) + QLatin1String(name);
+}
+
 } // namespace
 
 SysInfoQueries SystemQueries() {
@@ -37,6 +43,7 @@ SysInfoQueries SystemQueries() {
     };
     q.memoryStatus = platform::GlobalMemoryStatus;
     q.environment = platform::EnvironmentVariable;
+    q.systemFolder = kt_reg::SystemFolder;
     q.settingsFileName = kt_reg::SettingsFileName;
     q.settingsFolder = kt_reg::SettingsFolder;
     q.currentUserName = kt_reg::CurrentUserName;
@@ -81,12 +88,12 @@ SysInfoTexts FillSysInfo(const SysInfoQueries& q) {
     const QString folder = q.settingsFolder();
     t.nb_fil = PersonalSettingsFile(folder, q.currentUserName());
     t.v_platform = q.platformDescription();
-    t.n_system = q.environment("WINDIR");
+    t.n_system = q.systemFolder();
     t.xmlv = latin1(xmldata::kComponentName) + u' ' + latin1(xmldata::kComponentVersion);
     t.eLogfil = q.logFileName();
     const QString hosts = q.hostsFolder();
-    t.lHosts = hosts + platform::NativePath(QStringLiteral("\\hosts"));
-    t.lLMHosts = hosts + platform::NativePath(QStringLiteral("\\lmhosts"));
+    t.lHosts = inFolder(hosts, "hosts");
+    t.lLMHosts = inFolder(hosts, "lmhosts");
     t.cData = q.morvikanpath(QStringLiteral("data"));
 
     const QStringList parameters = q.commandLine().mid(1);

@@ -20,12 +20,13 @@ struct SysInfoQueries {
     std::function<QString(const QString&)> expandFileName;
     std::function<platform::MemoryStatus()> memoryStatus;
     std::function<QString(const char* name)> environment;
+    std::function<QString()> systemFolder; // "WINDIR", or the system's configuration folder
     std::function<QString()> settingsFileName;
     std::function<QString()> settingsFolder; // ends in a separator
     std::function<QString()> currentUserName;
     std::function<QString()> platformDescription;
     std::function<QString()> logFileName;
-    std::function<QString()> hostsFolder; // no trailing separator
+    std::function<QString()> hostsFolder; // with or without a trailing separator
     std::function<QString(const QString&)> morvikanpath;
     std::function<QString()> notesDataFolder;
     // The printing layer's version: it lives with the windows, which the core does not know.

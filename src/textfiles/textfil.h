@@ -80,7 +80,8 @@ int AppendLineToFile(const QString& name, const QString& text);
 bool AtEnd(TextFileHandle& handle);
 
 // Reads the next line without its line end; a lone CR is dropped. At the end the line is empty and
-// the result 0. The view stays valid until the next operation on the handle.
+// the result 0. The view stays valid until the next operation on the handle. A failed read is
+// not counted as an error: the caller reports it.
 int ReadTextLine(TextFileHandle& handle, QByteArrayView& line);
 int ReadTextLine(TextFileHandle& handle, QByteArray& line);
 
@@ -89,7 +90,7 @@ int ReadTextLine(TextFileHandle& handle, QByteArray& line);
 // is kEveryLine) is handed to edit first, with its number (the first line copied is 1), and what
 // it returns is written in its place; every other line goes straight into the output buffer. Both
 // results are those of the operations it stands for; at most one is not 0, and the copy stops
-// there.
+// there. The failure is not counted as an error: the caller reports it, once.
 inline constexpr int kEveryLine = -1;
 struct CopyResult {
     int read = 0;

@@ -38,6 +38,13 @@ int settle(int result) {
     return result;
 }
 
+// Records the result only. Reading is none of the operations whose failures count, and a copy's
+// failure is its caller's to report: the merge logs it as an error line, which counts it once.
+int record(int result) {
+    st().lastIOResult = result;
+    return result;
+}
+
 } // namespace
 
 struct HandleAccess {
@@ -223,8 +230,8 @@ struct HandleAccess {
     // The lines of [p, stop), each ended by LF but the last one when it is the file's last line.
     // Only the lines that hold the marker or a CR need a look of their own: the rest go straight
     // into the output.
-    static int copyBlock(TextFileHandle& out, char* p, char* stop, int marker,
-                         const LineEdit& edit, qint64& number) {
+    static int copyBlock(TextFileHandle& out, char* p, char* stop, int marker, const LineEdit& edit,
+                         qint64& number) {
         auto next = [stop](char* from, int byte) {
             if (byte < 0)
                 return from;
@@ -392,7 +399,7 @@ bool AtEnd(TextFileHandle& handle) {
 }
 
 int ReadTextLine(TextFileHandle& handle, QByteArrayView& line) {
-    return settle(HandleAccess::readLine(handle, line));
+    return record(HandleAccess::readLine(handle, line));
 }
 
 int ReadTextLine(TextFileHandle& handle, QByteArray& line) {
@@ -405,9 +412,9 @@ int ReadTextLine(TextFileHandle& handle, QByteArray& line) {
 CopyResult CopyLines(TextFileHandle& from, TextFileHandle& to, int marker, const LineEdit& edit) {
     const CopyResult result = HandleAccess::copyLines(from, to, marker, edit);
     if (result.read != 0)
-        settle(result.read);
+        record(result.read);
     if (result.write != 0)
-        settle(result.write);
+        record(result.write);
     return result;
 }
 

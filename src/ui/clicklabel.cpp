@@ -7,6 +7,17 @@ namespace ui {
 ClickLabel::ClickLabel(QWidget* parent) : QLabel(parent) {}
 
 void ClickLabel::makeLink() {
+    setLink(true);
+}
+
+void ClickLabel::setLink(bool link) {
+    link_ = link;
+    clickable_ = link;
+    if (!link) {
+        setPalette(QPalette()); // the colours of the labels around it
+        unsetCursor();
+        return;
+    }
     QPalette navy = palette();
     navy.setColor(QPalette::WindowText, QColor(0, 0, 128));
     setPalette(navy);
@@ -24,12 +35,15 @@ void ClickLabel::mouseReleaseEvent(QMouseEvent* event) {
                        rect().contains(event->position().toPoint());
     pressed_ = false;
     QLabel::mouseReleaseEvent(event);
-    if (click)
+    if (click && clickable_)
         emit clicked();
 }
 
+// The second press of a double-click is no click of its own: QLabel would take it for a press,
+// and every link would act twice.
 void ClickLabel::mouseDoubleClickEvent(QMouseEvent* event) {
-    QLabel::mouseDoubleClickEvent(event);
+    pressed_ = false;
+    event->accept();
     if (event->button() == Qt::LeftButton)
         emit doubleClicked();
 }

@@ -12,6 +12,9 @@ public:
     explicit ClickLabel(QWidget* parent = nullptr);
 
     void makeLink();
+    // A link whose target is missing shows as plain text, and a click on it does nothing.
+    void setLink(bool link);
+    bool isLink() const { return link_; }
 
 signals:
     void clicked();
@@ -24,6 +27,8 @@ protected:
 
 private:
     bool pressed_ = false;
+    bool link_ = false;
+    bool clickable_ = true;
 };
 
 } // namespace ui

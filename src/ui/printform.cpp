@@ -328,6 +328,7 @@ bool RunPrinterSetupDialog(QWidget* parent, QPrinter& printer) {
 namespace utskrift {
 
 void ShowPrintPreview() {
+    ResetMarginReports();
     ui::CreatePrintForm();
     SetCurrentCanvas(nullptr); // the paint area makes its own canvas current while it paints
     SetPrinting(false);

@@ -3,9 +3,11 @@
 #include "common/felles.h"
 #include "picture/jpegdecoder.h"
 #include "platform/desktopshell.h"
+#include "platform/fileio.h"
 #include "platform/platform.h"
 #include "printing/testpage.h"
 #include "printing/utskrift.h"
+#include "settings/environment.h"
 #include "settings/folders.h"
 #include "settings/settingsfile.h"
 #include "settings/updater.h"
@@ -179,7 +181,7 @@ void TSysInfoForm::createHeader() {
     Label16 = label(Panel4, kNotice);
     Label16->setAlignment(Qt::AlignCenter);
     Label16->setWordWrap(true);
-    sizeFont(Label16, 11, false);
+    sizeFont(Label16, 9, false);
     setTextColour(Label16, kTitleGreen);
     Label16->setGeometry(textLeft, 42, textWidth, 32);
 }
@@ -534,6 +536,9 @@ void TSysInfoForm::FormShow() {
     ProgramdataLabel->setText(t.ProgramdataLabel);
     Innstillinger->setText(t.Innstillinger);
     PennfareLabel->setText(t.PennfareLabel);
+    // A file that is not there has nothing to open: its name shows as plain text.
+    for (ClickLabel* file : {n_fil, nb_fil, lHosts, lLMHosts})
+        file->setLink(platform::FileExists(file->text()));
 }
 
 void TSysInfoForm::BitBtn1Click() {
@@ -551,8 +556,8 @@ void TSysInfoForm::BitBtn3Click() {
 }
 
 void TSysInfoForm::n_systemClick() {
-    const QString windows = platform::EnvironmentVariable("WINDIR");
-    felles::ShellOpen(explorerProgram(), windows, windows);
+    const QString system = kt_reg::SystemFolder();
+    felles::ShellOpen(explorerProgram(), system, system);
 }
 
 void TSysInfoForm::Label2Click() {

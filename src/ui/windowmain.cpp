@@ -7,6 +7,7 @@
 #include "samflyt/version.h"
 #include "ui/flettunit.h"
 #include "ui/printform.h"
+#include "ui/qttranslation.h"
 #include "ui/sysinfoform.h"
 #include "ui/xmlvar.h"
 
@@ -37,6 +38,9 @@ void showMessageBox(const QString& text) {
 int runWithWindows(int argc, char** argv, bool batch) {
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QLatin1String(kApplicationTitle));
+    // Before any window: Qt's own dialogs speak Bokmål like the rest of the program. Without the
+    // translation they speak English, and the program runs all the same.
+    ui::InstallQtTranslation(ui::QtTranslationQm());
     // Closing the main form ends the program on its own terms; Qt's own ending would close the
     // other windows first and so store their placements.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -52,6 +56,7 @@ int runWithWindows(int argc, char** argv, bool batch) {
     QString error;
     if (!runtime::StartSharedUnits(&error)) {
         platform::ShowMessage(error);
+        ui::RemoveQtTranslation();
         return 3;
     }
     // Printing starts last of the shared units and only with windows: a batch run never prints.
@@ -80,6 +85,7 @@ int runWithWindows(int argc, char** argv, bool batch) {
     }
     platform::MessageBox().set(nullptr);
     platform::Cursor().set(nullptr);
+    ui::RemoveQtTranslation();
     return status;
 }
 

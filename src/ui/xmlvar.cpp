@@ -1,11 +1,14 @@
 #include "xmlvar.h"
 
+#include "platform/x11window.h"
 #include "settings/placement.h"
 #include "ui/widgetwindow.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QTableWidget>
+#include <QWindow>
 
 namespace ui {
 
@@ -13,6 +16,16 @@ namespace {
 
 const QSize kClientSize(284, 453);
 const QString kPlacementName = QStringLiteral("XMLVariabelform");
+
+// Qt puts the program's name on a title bar whose title is empty: X11 is told the empty name
+// itself, after Qt, so that the title bar is as empty as the caption.
+void showEmptyCaption(QWidget* form) {
+    const QWindow* window = form->windowHandle();
+    if (!window || !form->windowTitle().isEmpty())
+        return;
+    if (const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+        platform::ClearX11WindowName(x11->connection(), std::uint32_t(window->winId()));
+}
 
 } // namespace
 
@@ -44,6 +57,12 @@ void TXMLVariabelForm::FormClose() {
     kt_reg::SaveFormPlacement(WidgetWindow(this), kPlacementName, QString());
 }
 
+// The window exists now and is not on the screen yet: its title is given before anyone sees it.
+void TXMLVariabelForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    showEmptyCaption(this);
+}
+
 void TXMLVariabelForm::closeEvent(QCloseEvent* event) {
     FormClose();
     event->accept(); // hidden, not destroyed: the next "Vis data" shows it again
@@ -58,6 +77,7 @@ void TXMLVariabelForm::clearVariables() {
 
 void TXMLVariabelForm::setObjectCaption(const QString& objectName) {
     setWindowTitle(objectName);
+    showEmptyCaption(this);
 }
 
 void TXMLVariabelForm::setVariableRow(int row, const QString& name, const QString& value) {

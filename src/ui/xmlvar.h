@@ -24,6 +24,7 @@ public:
     void setVariableRow(int row, const QString& name, const QString& value) override;
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:

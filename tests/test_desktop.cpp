@@ -1,0 +1,339 @@
+// The windowed program as a user's desktop runs it: an X server with a window manager that draws
+// frames (Xvfb and openbox), the built program started and closed again and again. A bare X
+// server draws no frames and would hide every fault of a window's placement.
+#include "support/testenv.h"
+
+#include "settings/inifile.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRect>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+void PrintTo(const QPoint& point, std::ostream* os) {
+    *os << '(' << point.x() << ", " << point.y() << ')';
+}
+void PrintTo(const QRect& rect, std::ostream* os) {
+    *os << rect.width() << 'x' << rect.height() << '+' << rect.x() << '+' << rect.y();
+}
+
+namespace {
+
+const QSize kScreen(1280, 800);
+
+// openbox with a configuration of its own: nothing of the user's, Alt+F4 asks a window to close.
+QByteArray openboxConfig(const QByteArray& applications = {}) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<openbox_config xmlns=\"http://openbox.org/3.4/rc\">\n"
+           "<keyboard><keybind key=\"A-F4\"><action name=\"Close\"/></keybind></keyboard>\n"
+           "<applications>" +
+           applications + "</applications>\n</openbox_config>\n";
+}
+
+struct Frame {
+    QRect frame;
+    QRect inner;
+};
+
+class Desktop : public UnitTest {
+protected:
+    void SetUp() override {
+        suppressions_ = env.write(u"lsan-suppressions.txt"_s, "leak:libdbus-1.so\n");
+        for (const char* tool : {"Xvfb", "openbox", "xdotool", "xprop", "xwininfo"}) {
+            if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+                GTEST_SKIP() << tool << " is not installed (scripts/install-deps installs it)";
+        }
+        startServer();
+        ASSERT_FALSE(display_.isEmpty()) << "Xvfb did not start";
+        startWindowManager(openboxConfig());
+    }
+
+    void TearDown() override {
+        for (auto* process : {windowManager_.get(), server_.get()})
+            stop(process);
+    }
+
+    static void stop(QProcess* process) {
+        if (!process || process->state() == QProcess::NotRunning)
+            return;
+        process->terminate();
+        if (!process->waitForFinished(3000)) {
+            process->kill();
+            process->waitForFinished();
+        }
+    }
+
+    // A display number of the server's own choosing, so that tests running side by side never
+    // meet on one.
+    void startServer() {
+        server_ = std::make_unique<QProcess>();
+        server_->setProcessChannelMode(QProcess::SeparateChannels);
+        server_->setStandardErrorFile(QProcess::nullDevice());
+        server_->start(u"Xvfb"_s, {u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s,
+                                   QString::number(kScreen.width()) + u'x' +
+                                       QString::number(kScreen.height()) + u"x24"_s,
+                                   u"-nolisten"_s, u"tcp"_s});
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 10000 && !server_->canReadLine())
+            server_->waitForReadyRead(100);
+        const QByteArray number = server_->readLine().trimmed();
+        if (!number.isEmpty())
+            display_ = u':' + QString::fromLatin1(number);
+    }
+
+    // The window a running window manager names on the root window, empty when none does.
+    QString windowManagerCheck() const {
+        const QString root = tool(u"xprop"_s, {u"-root"_s, u"_NET_SUPPORTING_WM_CHECK"_s});
+        const QString window = root.section(u"window id # "_s, 1).trimmed();
+        if (window.isEmpty())
+            return {};
+        const QString name = tool(u"xprop"_s, {u"-id"_s, window, u"_NET_WM_NAME"_s});
+        return name.contains(u"Openbox"_s) ? window : QString();
+    }
+
+    // Replaces the running window manager, if any, and waits until the new one manages the
+    // screen. The old one has ended first, and with it the window its check names.
+    void startWindowManager(const QByteArray& config) {
+        stop(windowManager_.get());
+        const QString file = env.write(u"openbox.xml"_s, config);
+        windowManager_ = std::make_unique<QProcess>();
+        windowManager_->setProcessEnvironment(programEnvironment());
+        windowManager_->setStandardOutputFile(QProcess::nullDevice());
+        windowManager_->setStandardErrorFile(QProcess::nullDevice());
+        windowManager_->start(u"openbox"_s, {u"--config-file"_s, file});
+        ASSERT_TRUE(waitFor([&] { return !windowManagerCheck().isEmpty(); }, 30000))
+            << "openbox did not start";
+    }
+
+    QProcessEnvironment programEnvironment() const {
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE"})
+            e.remove(QLatin1String(name));
+        e.insert(u"DISPLAY"_s, display_);
+        e.insert(u"APPDATA"_s, env.appData());
+        e.insert(u"HOME"_s, env.path(u"home"_s));
+        e.insert(u"USERNAME"_s, u"kari"_s);
+        // Under the sanitizers: what D-Bus keeps for itself when there is no session bus to
+        // talk to is none of the program's leaks.
+        e.insert(u"LSAN_OPTIONS"_s, u"suppressions="_s + suppressions_);
+        return e;
+    }
+
+    QString tool(const QString& program, const QStringList& args) const {
+        QProcess p;
+        p.setProcessEnvironment(programEnvironment());
+        p.start(program, args);
+        if (!p.waitForFinished(5000)) {
+            p.kill();
+            p.waitForFinished();
+        }
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+
+    static bool waitFor(const std::function<bool()>& ready, int milliseconds = 8000) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!ready()) {
+            if (clock.elapsed() > milliseconds)
+                return false;
+            QThread::msleep(25);
+        }
+        return true;
+    }
+
+    static int number(const QString& text, const QString& label) {
+        const QRegularExpression line(QRegularExpression::escape(label) + u"\\s*(-?\\d+)"_s);
+        return line.match(text).captured(1).toInt();
+    }
+
+    // The program's window as the X server has it: its inner area and, from the window
+    // manager's _NET_FRAME_EXTENTS, its outer frame. None until the window is mapped in its frame.
+    std::optional<Frame> frameOf(const QString& window) const {
+        const QString info = tool(u"xwininfo"_s, {u"-id"_s, window});
+        const QString extents = tool(u"xprop"_s, {u"-id"_s, window, u"_NET_FRAME_EXTENTS"_s});
+        const QRegularExpressionMatch m =
+            QRegularExpression(u"= (\\d+), (\\d+), (\\d+), (\\d+)"_s).match(extents);
+        if (!info.contains(u"IsViewable"_s) || !m.hasMatch())
+            return std::nullopt;
+        const QRect inner(number(info, u"Absolute upper-left X:"_s),
+                          number(info, u"Absolute upper-left Y:"_s), number(info, u"Width:"_s),
+                          number(info, u"Height:"_s));
+        const int left = m.captured(1).toInt(), right = m.captured(2).toInt();
+        const int top = m.captured(3).toInt(), bottom = m.captured(4).toInt();
+        return Frame{inner.adjusted(-left, -top, right, bottom), inner};
+    }
+
+    // Starts the program without -b and waits until its main window stands still in its frame.
+    // Returns the window, empty when none appeared.
+    QString start(QProcess& program, const QStringList& arguments = {}) {
+        program.setProcessEnvironment(programEnvironment());
+        program.setWorkingDirectory(env.work());
+        program.setStandardOutputFile(QProcess::nullDevice());
+        program.start(QStringLiteral(SAMFLYT_BINARY), arguments);
+        EXPECT_TRUE(program.waitForStarted());
+        const QString pid = QString::number(program.processId());
+        QString window;
+        std::optional<Frame> seen;
+        const bool settled = waitFor([&] {
+            if (window.isEmpty()) {
+                window = tool(u"xdotool"_s,
+                              {u"search"_s, u"--pid"_s, pid, u"--name"_s, u"^Morvikan Samflyt "_s})
+                             .section(u'\n', 0, 0);
+                return false;
+            }
+            const std::optional<Frame> now = frameOf(window);
+            const bool still = now && seen && now->frame == seen->frame;
+            seen = now;
+            return still;
+        });
+        EXPECT_TRUE(settled) << "no main window appeared";
+        return settled ? window : QString();
+    }
+
+    // Closes the window through the window manager, as a user would, and waits for the program
+    // to end.
+    void close(QProcess& program, const QString& window) {
+        if (!window.isEmpty())
+            tool(u"xdotool"_s, {u"windowactivate"_s, u"--sync"_s, window, u"key"_s,
+                                u"--clearmodifiers"_s, u"alt+F4"_s});
+        if (!program.waitForFinished(10000)) {
+            ADD_FAILURE() << "the program did not end when its window was closed: "
+                          << program.readAllStandardError().toStdString();
+            program.kill();
+            program.waitForFinished();
+        }
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    }
+
+    // One start and one normal close; the frame the main window had on the screen.
+    Frame startAndClose() {
+        QProcess program;
+        const QString window = start(program);
+        const Frame shown = window.isEmpty() ? Frame{} : frameOf(window).value_or(Frame{});
+        close(program, window);
+        return shown;
+    }
+
+    QString personalFile() const { return env.path(u"appdata/Morvikan/etc/KARI.INI"_s); }
+
+    QString stored(const QString& key) const {
+        IniFile ini;
+        ini.load(personalFile());
+        return ini.value(u"VINDU-Fletteform"_s, key);
+    }
+    QPoint storedPosition() const { return {stored(u"Left"_s).toInt(), stored(u"Top"_s).toInt()}; }
+    void storePosition(const QString& left, const QString& top) {
+        env.write(u"appdata/Morvikan/etc/KARI.INI"_s,
+                  "[VINDU-Fletteform]\r\nMaximized=0\r\nLeft=" + left.toLatin1() +
+                      "\r\nTop=" + top.toLatin1() + "\r\nHeight=0\r\nWidth=0\r\nDiverse=\r\n");
+    }
+
+    QString display_;
+    QString suppressions_;
+    std::unique_ptr<QProcess> server_;
+    std::unique_ptr<QProcess> windowManager_;
+};
+
+} // namespace
+
+// The outer frame is where the user left it, start after start; the first start shows the whole
+// frame, title bar and all.
+TEST_F(Desktop, TheMainWindowStaysWhereItWasLeft) {
+    const Frame first = startAndClose();
+    EXPECT_EQ(first.frame.topLeft(), QPoint(0, 0));
+    EXPECT_NE(first.frame, first.inner) << "the window manager drew no frame";
+    EXPECT_TRUE(QRect(QPoint(0, 0), kScreen).contains(first.frame)) << "the whole frame shows";
+    EXPECT_EQ(storedPosition(), first.frame.topLeft());
+
+    storePosition(u"200"_s, u"150"_s);
+    for (int start = 1; start <= 5; ++start) {
+        SCOPED_TRACE(start);
+        const Frame shown = startAndClose();
+        EXPECT_EQ(shown.frame.topLeft(), QPoint(200, 150));
+        EXPECT_EQ(storedPosition(), QPoint(200, 150));
+        EXPECT_EQ(stored(u"Width"_s).toInt(), shown.frame.width());
+        EXPECT_EQ(stored(u"Height"_s).toInt(), shown.frame.height());
+    }
+}
+
+// Whatever the file holds, the window opens where the user can reach it, and what the next start
+// reads is where it was.
+TEST_F(Desktop, AStoredPlacementBeyondAnyScreenOpensOnTheScreen) {
+    const std::pair<QString, QString> cases[] = {
+        {u"-2147483648"_s, u"-2147483648"_s},
+        {u"2147483647"_s, u"2147483647"_s},
+        {u"2147483648"_s, u"-2147483649"_s}, // no 32-bit number: none stored
+        {u"$80000000"_s, u"-40000"_s},
+    };
+    for (const auto& [left, top] : cases) {
+        SCOPED_TRACE(left.toStdString() + ' ' + top.toStdString());
+        storePosition(left, top);
+        const Frame shown = startAndClose();
+        // An edge beyond the screen is pulled back by the window's size, which does not count
+        // the frame before the window is shown: the title bar is what must be on the screen.
+        EXPECT_TRUE(QRect(QPoint(0, 0), kScreen).contains(shown.frame.topLeft()))
+            << shown.frame.x() << ',' << shown.frame.y();
+        EXPECT_TRUE(QRect(QPoint(0, 0), kScreen).contains(shown.inner.topLeft()));
+        EXPECT_EQ(storedPosition(), shown.frame.topLeft());
+    }
+}
+
+// A window manager that puts windows where it likes has the last word: the program does not
+// fight it, and stores where the window really was.
+TEST_F(Desktop, AWindowManagerThatPlacesTheWindowItselfIsFollowed) {
+    startWindowManager(openboxConfig("<application class=\"*\"><position force=\"yes\">"
+                                     "<x>300</x><y>210</y></position></application>"));
+    storePosition(u"40"_s, u"50"_s);
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        const Frame shown = startAndClose();
+        EXPECT_EQ(shown.frame.topLeft(), QPoint(300, 210));
+        EXPECT_EQ(storedPosition(), QPoint(300, 210));
+    }
+}
+
+// The viewer's caption is the object name of the last read; with none, the title bar is empty
+// rather than showing the program's name in its place.
+TEST_F(Desktop, TheViewersTitleBarIsEmptyWithoutAnObjectName) {
+    env.write(u"work/uten.xml"_s, "<rot>\n<k>\n<a>1</a>\n</k>\n"); // no declaration: no object
+    QProcess program;
+    const QString main = start(program, {u"-d"_s, u"uten.xml"_s});
+    ASSERT_FALSE(main.isEmpty());
+    // "Handling", then its second entry, "Vis data".
+    tool(u"xdotool"_s, {u"windowactivate"_s, u"--sync"_s, main, u"mousemove"_s, u"--window"_s, main,
+                        u"20"_s, u"8"_s, u"click"_s, u"1"_s});
+    QThread::msleep(300);
+    tool(u"xdotool"_s, {u"key"_s, u"Down"_s, u"Down"_s, u"Return"_s});
+    QString viewer;
+    EXPECT_TRUE(waitFor([&] {
+        const QStringList shown =
+            tool(u"xdotool"_s, {u"search"_s, u"--onlyvisible"_s, u"--pid"_s,
+                                QString::number(program.processId()), u"--name"_s, u""_s})
+                .split(u'\n', Qt::SkipEmptyParts);
+        for (const QString& window : shown) {
+            if (window != main && frameOf(window))
+                viewer = window;
+        }
+        return !viewer.isEmpty();
+    })) << "the viewer did not open";
+    if (!viewer.isEmpty()) {
+        const QString names = tool(u"xprop"_s, {u"-id"_s, viewer, u"_NET_WM_NAME"_s, u"WM_NAME"_s});
+        // xprop shows an empty name as nothing after the "=".
+        const QRegularExpression empty(u"^_NET_WM_NAME\\(UTF8_STRING\\) = (\"\")?$"_s,
+                                       QRegularExpression::MultilineOption);
+        EXPECT_TRUE(empty.match(names).hasMatch()) << names.toStdString();
+        EXPECT_FALSE(names.contains(u"Samflyt"_s)) << names.toStdString();
+    }
+    close(program, main);
+}
