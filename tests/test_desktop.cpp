@@ -184,6 +184,9 @@ protected:
         const QString pid = QString::number(program.processId());
         QString window;
         std::optional<Frame> seen;
+        // Still for a while, not just between two looks: on a busy machine the program's one
+        // correction of its place may come some time after the window is first mapped.
+        QElapsedTimer still;
         const bool settled = waitFor([&] {
             if (window.isEmpty()) {
                 window = tool(u"xdotool"_s,
@@ -192,9 +195,10 @@ protected:
                 return false;
             }
             const std::optional<Frame> now = frameOf(window);
-            const bool still = now && seen && now->frame == seen->frame;
+            if (!now || !seen || now->frame != seen->frame)
+                still.start();
             seen = now;
-            return still;
+            return now && still.elapsed() >= 400;
         });
         EXPECT_TRUE(settled) << "no main window appeared";
         return settled ? window : QString();
