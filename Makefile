@@ -9,7 +9,7 @@ DEMO_APPDATA := $(CURDIR)/$(BUILD)/demo-appdata
 
 PREFIX     ?= /usr/local
 
-.PHONY: all deps configure build run test test-asan fuzz bench install package format clean
+.PHONY: all deps configure build run test test-asan soak fuzz bench install package format clean
 
 all: build
 
@@ -44,6 +44,13 @@ test-asan: deps
 	$(CMAKE) --build $(ASAN_BUILD)
 	cd $(ASAN_BUILD) && UBSAN_OPTIONS=print_stacktrace=1 \
 	    ctest --output-on-failure --timeout 600 -j $(JOBS)
+
+# The tests that race the program against kills and against a second copy of itself, for
+# SOAK_ROUNDS rounds each instead of the few that `make test` runs.
+SOAK_ROUNDS ?= 500
+soak: build
+	cd $(BUILD) && SAMFLYT_SOAK_ROUNDS=$(SOAK_ROUNDS) ctest --output-on-failure --timeout 7200 \
+	    -R 'Results\.'
 
 # Each fuzz target for FUZZ_SECONDS, from the seeds in fuzz/corpus; what it finds goes to
 # $(FUZZ_BUILD)/findings. New inputs it makes stay in $(FUZZ_BUILD)/corpus, out of the tree.

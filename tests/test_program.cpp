@@ -723,3 +723,56 @@ TEST_F(Program, SettingsAndLogInFoldersTheUserCannotWriteAreSaved) {
     EXPECT_EQ(env.read(u"work/ut.txt"_s), QByteArray("1\r\n"));
     env.start();
 }
+
+// Links planted by another user in a shared folder (sticky, writable by everyone) where the run
+// writes its settings, its log or its result: none is followed, what they point to stays byte for
+// byte, and the run says it did not end well.
+TEST_F(Program, LinksPlantedInASharedFolderAreNotFollowed) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "planting a link as another user needs root";
+    env.write(u"work/mal.flettemal"_s, "[k.a]\n");
+    env.write(u"work/data.xml"_s, "<?xml version=\"1.0\" ?>\n<r>\n<k>\n<a>1</a>\n</k>\n");
+    const QByteArray original = "[STANDARD]\r\nLogToFile=1\r\n; offerets egen fil\r\n";
+    const auto shared = [](const QString& folder) {
+        QDir().mkpath(folder);
+        ::chmod(QFile::encodeName(folder).constData(), 01777);
+    };
+    const auto plant = [](const QString& target, const QString& link) {
+        QFile::remove(link);
+        EXPECT_TRUE(QFile::link(target, link));
+        EXPECT_EQ(::lchown(QFile::encodeName(link).constData(), 65534, 65534), 0);
+    };
+    const QString delt = env.path(u"delt"_s);
+    const QString logFolder = env.path(u"appdata/Morvikan/log"_s);
+    struct Case {
+        const char* what;
+        QString link;
+        QString folder; // where the program runs
+        QStringList args;
+    };
+    const QStringList merge = {u"-m"_s, env.path(u"work/mal.flettemal"_s), u"-d"_s,
+                               env.path(u"work/data.xml"_s), u"-b"_s};
+    const std::vector<Case> cases = {
+        {"the settings file in the current folder", delt + u"/morvikan.ini"_s, delt,
+         merge + QStringList{u"-r"_s, env.path(u"work/ut.txt"_s)}},
+        {"the log", logFolder + u"/samflyt.log"_s, env.work(),
+         merge + QStringList{u"-r"_s, u"ut.txt"_s}},
+        {"the result", delt + u"/ut.txt"_s, env.work(),
+         merge + QStringList{u"-r"_s, delt + u"/ut.txt"_s}},
+    };
+    shared(delt);
+    shared(logFolder);
+    env.stop();
+    env.write(u"appdata/Morvikan/etc/morvikan.ini"_s, "[STANDARD]\r\nLogToFile=1\r\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString victim = env.write(u"offer.ini"_s, original);
+        plant(victim, c.link);
+        const pid_t child = spawn(c.args, env.appData(), c.folder);
+        EXPECT_NE(waitFor(child), 0);
+        EXPECT_EQ(env.read(u"offer.ini"_s), original);
+        EXPECT_TRUE(QFileInfo(c.link).isSymLink());
+        QFile::remove(c.link);
+    }
+    env.start();
+}
