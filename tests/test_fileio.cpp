@@ -469,3 +469,20 @@ TEST_F(FileIo, ALinkPlantedInASharedFolderIsNotFollowed) {
         }
     }
 }
+
+// A whole file the user may not write, in a folder where they may make and remove names: replaced
+// by a new version of their own, as it always was (the settings a run as root left behind). A text
+// file there is refused, as its creation always was (see the text file tests).
+TEST_F(FileIo, AFileTheUserMayNotWriteInAFolderOfTheirsIsReplacedWhole) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a file of another user's needs root to make";
+    env.write(u"filer/fil.ini"_s, "roots\r\n");
+    ::chmod(QFile::encodeName(file()).constData(), 0644);
+    EXPECT_TRUE(AsNormalUser(env.path(QString()), [&] {
+        return Check(bool(platform::WriteWholeFile(file(), "ny")), "written") &&
+               Check(bytesOf(file()) == "ny", "the new version") &&
+               Check(statOf(file()).st_uid == ::geteuid(), "the user's own") &&
+               Check((statOf(file()).st_mode & 07777) == 0644, "the mode kept") &&
+               Check(entries() == QStringList{u"fil.ini"_s}, "nothing beside it");
+    }));
+}

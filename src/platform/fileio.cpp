@@ -210,7 +210,7 @@ ReadOutcome ReadWholeFile(const QString& name, QByteArray& bytes, QString* reaso
 }
 
 WriteOutcome WriteWholeFile(const QString& path, const QByteArray& bytes) {
-    NewFile file = NewFile::create(path, NewFile::Emptied::AtCommit);
+    NewFile file = NewFile::create(path, NewFile::Kind::Whole);
     if (!file.isOpen())
         return {file.error(), file.refusedLink(), file.reason()};
     int err = WriteAll(file.fd(), bytes.constData(), bytes.size());

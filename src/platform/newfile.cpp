@@ -218,7 +218,7 @@ NewFile& NewFile::operator=(NewFile&& other) noexcept {
         fd_ = std::exchange(other.fd_, -1);
         error_ = other.error_;
         refusedLink_ = std::move(other.refusedLink_);
-        emptied_ = other.emptied_;
+        kind_ = other.kind_;
         target_ = std::move(other.target_);
         temporary_ = std::exchange(other.temporary_, {});
         unnamed_ = other.unnamed_;
@@ -241,9 +241,9 @@ QString NewFile::reason() const {
     return refusedLink() ? RefusedLinkReason(refusedLink_) : ErrorText(error_);
 }
 
-NewFile NewFile::create(const QString& name, Emptied emptied) {
+NewFile NewFile::create(const QString& name, Kind kind) {
     NewFile file;
-    file.emptied_ = emptied;
+    file.kind_ = kind;
     const QByteArray path = EncodeName(name);
     if (path.isEmpty()) {
         file.fail(ENOENT);
@@ -309,7 +309,14 @@ void NewFile::openExisting(const struct stat& old) {
     int fd = OpenRetrying(target_.constData(),
                           O_WRONLY | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0);
     if (fd < 0) {
-        fail(errno);
+        const int err = errno;
+        if (kind_ == Kind::Whole && S_ISREG(old.st_mode) && (err == EACCES || err == EPERM)) {
+            // Not the user's to write, but in a folder of theirs: replaced, as it always was.
+            if (const int made = makeTemporary(old.st_mode & 07777, &old, false))
+                fail(made);
+            return;
+        }
+        fail(err);
         return;
     }
     struct stat info;
@@ -363,14 +370,14 @@ void NewFile::writeInPlace(int fd, const struct stat& info) {
             sys().fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
         return;
     }
-    if (emptied_ == Emptied::AtOnce && sys().ftruncate(fd_, 0) != 0)
+    if (kind_ == Kind::Stream && sys().ftruncate(fd_, 0) != 0)
         fail(errno);
 }
 
-// A temporary beside target_ with the given mode, and the owner and group of *owner when given;
-// 0 or the errno. It has no name until it is committed where the file system allows, so that a
-// program killed meanwhile leaves nothing behind.
-int NewFile::makeTemporary(mode_t mode, const struct stat* owner) {
+// A temporary beside target_ with the given mode, and the owner and group of *owner when given
+// (where they cannot be given and ownerRequired, EPERM); 0 or the errno. It has no name until it is
+// committed where the file system allows, so that a program killed meanwhile leaves nothing behind.
+int NewFile::makeTemporary(mode_t mode, const struct stat* owner, bool ownerRequired) {
     sweepStaleTemporaries(target_);
     const QByteArray folder = folderOf(target_);
     fd_ = -1;
@@ -408,7 +415,7 @@ int NewFile::makeTemporary(mode_t mode, const struct stat* owner) {
         if (sys().fstat(fd_, &made) != 0)
             err = errno;
         else if ((made.st_uid != owner->st_uid || made.st_gid != owner->st_gid) &&
-                 sys().fchown(fd_, owner->st_uid, owner->st_gid) != 0)
+                 sys().fchown(fd_, owner->st_uid, owner->st_gid) != 0 && ownerRequired)
             err = errno;
     }
     // After the owner: a change of owner clears the set-id bits.
@@ -443,7 +450,7 @@ int NewFile::commit() {
         return error_ != 0 ? error_ : EBADF;
     if (inPlace_) {
         int err = 0;
-        if (regular_ && emptied_ == Emptied::AtCommit) {
+        if (regular_ && kind_ == Kind::Whole) {
             const off_t end = sys().lseek(fd_, 0, SEEK_CUR);
             if (end < 0 || sys().ftruncate(fd_, end) != 0)
                 err = errno;

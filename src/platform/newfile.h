@@ -34,18 +34,24 @@ bool IsTemporaryNameFor(const QByteArray& fileName, const QByteArray& candidate)
 
 class NewFile {
 public:
-    // When an existing file written in place is emptied: at once, as a stream of lines expects,
-    // or only at the commit, down to what was written, so that it never stands empty.
-    enum class Emptied { AtOnce, AtCommit };
+    enum class Kind {
+        // A stream of lines: a file written in place is emptied at once, and a file that could
+        // not be written in place (no permission, a program running from it) is refused with
+        // the errno that says why, as it always was.
+        Stream,
+        // A whole file such as the settings: a file written in place is emptied only at the
+        // commit, down to what was written, so that it never stands empty; a file the user may
+        // not write but may replace (in a folder of their own) is replaced, as it always was.
+        Whole,
+    };
 
     // Opens a new version of name for writing. It goes to a temporary beside the final file (links
     // followed as ResolveForWriting says), with the old file's mode, owner and group. It is written
     // in place where no temporary can be made beside it (a folder the user cannot write), where
     // the file has other hard links or where its owner or group could not be kept; a character
     // device such as /dev/null is written as it is. A read-only file, a folder, a FIFO or another
-    // special file is refused (EACCES, or the open's own errno); a file that cannot be opened for
-    // writing is refused with that errno, as it would be in place.
-    static NewFile create(const QString& name, Emptied emptied);
+    // special file is refused (EACCES, or the open's own errno).
+    static NewFile create(const QString& name, Kind kind);
 
     NewFile() = default;
     ~NewFile(); // abandons what was not committed
@@ -72,14 +78,14 @@ private:
     NewFile& fail(int error);
     void openNew();
     void openExisting(const struct stat& old);
-    int makeTemporary(mode_t mode, const struct stat* owner);
+    int makeTemporary(mode_t mode, const struct stat* owner, bool ownerRequired = true);
     int nameTemporary();
     void writeInPlace(int fd, const struct stat& info);
 
     int fd_ = -1;
     int error_ = 0;
     QByteArray refusedLink_;
-    Emptied emptied_ = Emptied::AtOnce;
+    Kind kind_ = Kind::Stream;
     QByteArray target_;    // the final file, without links
     QByteArray temporary_; // the temporary's name once it has one
     bool unnamed_ = false; // the temporary has no name yet

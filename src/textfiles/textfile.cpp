@@ -82,7 +82,7 @@ struct HandleAccess {
         if (mode == Mode::Writing && platform::FileExists(name) && platform::IsReadOnly(name))
             return IoAccessDenied;
         if (!how) {
-            h.newFile_ = platform::NewFile::create(name, platform::NewFile::Emptied::AtOnce);
+            h.newFile_ = platform::NewFile::create(name, platform::NewFile::Kind::Stream);
             if (!h.newFile_.isOpen())
                 return platform::WindowsErrorFromErrno(h.newFile_.error(), name);
             h.fd_ = h.newFile_.fd();
