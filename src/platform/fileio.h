@@ -79,9 +79,10 @@ ReadOutcome ReadWholeFile(const QString& name, QByteArray& bytes, QString* reaso
 // Writes bytes to path so that every reader sees either the old file or the new one whole: a new
 // file beside it takes its place once every byte is there (a NewFile), and a crash leaves nothing
 // behind. Through a chain of links the final file is replaced and the links stay; a link that the
-// rule for shared folders forbids is not followed. The old file's mode, owner and group are kept,
-// and a read-only file is never replaced. Where no new file can be made beside it, or its other
-// hard links or its owner would be lost, the file is written over in place instead.
+// rule for shared folders forbids is not followed. The old file's mode, owner and group are kept
+// (a file the user may not write, in a folder of theirs, becomes theirs), and a read-only file is
+// never replaced. Where no new file can be made beside it, or its other hard links or its owner
+// would be lost, the file is written over in place instead. NewFile::Kind::Whole says the rest.
 struct WriteOutcome {
     int error = 0;            // 0 when written, else the errno of the step that failed
     bool refusedLink = false; // a link was not followed (error is EACCES, as the kernel's)
