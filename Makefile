@@ -46,11 +46,12 @@ test-asan: deps
 	cd $(ASAN_BUILD) && UBSAN_OPTIONS=print_stacktrace=1 \
 	    ctest --output-on-failure --timeout 600 -j $(JOBS)
 
-# The concurrency test of the program, for many more rounds than `make test` gives it: runs of the
-# program and of a sibling sharing one settings file and one log folder, six at a time.
+# The tests that race the program against kills, against a second copy of itself and against
+# siblings sharing its settings and log, for SOAK_ROUNDS rounds each instead of the few that
+# `make test` runs.
 soak: build
-	SAMFLYT_SOAK_ROUNDS=$(SOAK_ROUNDS) $(BUILD)/tests/test_program \
-	    --gtest_filter=Program.ConcurrentRunsLoseNothing
+	cd $(BUILD) && SAMFLYT_SOAK_ROUNDS=$(SOAK_ROUNDS) ctest --output-on-failure --timeout 7200 \
+	    -R 'Results\.|Program\.ConcurrentRunsLoseNothing'
 
 # Each fuzz target for FUZZ_SECONDS, from the seeds in fuzz/corpus; what it finds goes to
 # $(FUZZ_BUILD)/findings. New inputs it makes stay in $(FUZZ_BUILD)/corpus, out of the tree.

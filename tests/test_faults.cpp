@@ -1,5 +1,6 @@
 // Faults a program meets in the field: killed while it writes, a full disk, another copy of
 // itself writing the same settings file.
+#include "support/failingcall.h"
 #include "support/faultyfile.h"
 #include "support/testenv.h"
 
@@ -17,6 +18,8 @@
 #include <algorithm>
 #include <csignal>
 #include <functional>
+#include <map>
+#include <ostream>
 #include <random>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -204,4 +207,274 @@ TEST_F(Faults, AFullDiskFailsABatchRunAndDamagesNothingElse) {
         }
         env.start();
     }
+}
+
+// A log that cannot be saved fails a batch run only while logging is on: with it off the run adds
+// nothing to the log, and its save, which only tidies the old lines, loses nothing.
+TEST_F(Faults, ALogThatCannotBeSavedFailsABatchOnlyWhileLoggingIsOn) {
+    env.write(u"work/mal.flettemal"_s, "[k.a]\n");
+    env.write(u"work/data.xml"_s, "<?xml version=\"1.0\" ?>\n<r>\n<k>\n<a>1</a>\n</k>\n");
+    const QString logFile = env.path(u"appdata/Morvikan/log/test_core.log"_s);
+    platform::Arguments().set({platform::ProgramFilePath(), u"-m"_s, u"mal.flettemal"_s, u"-d"_s,
+                               u"data.xml"_s, u"-r"_s, u"ut.txt"_s, u"-b"_s});
+    for (const bool logging : {false, true}) {
+        SCOPED_TRACE(logging ? "logging on" : "logging off");
+        env.stop();
+        env.write(u"appdata/Morvikan/etc/morvikan.ini"_s,
+                  logging ? "[STANDARD]\r\nLogToFile=1\r\n" : "[STANDARD]\r\nLogToFile=0\r\n");
+        // Without its last line end, the log is written again even when nothing is added.
+        env.write(u"appdata/Morvikan/log/test_core.log"_s, "tidligere linje");
+        env.errors.clear();
+        int status;
+        {
+            FaultyFile full(logFile, {.writeFailsAfter = 0, .error = ENOSPC});
+            status = runtime::RunHeadlessBatch();
+        }
+        EXPECT_EQ(status, logging ? 1 : 0) << env.errors.join(u'\n').toStdString();
+        EXPECT_EQ(env.errors.isEmpty(), !logging) << env.errors.join(u'\n').toStdString();
+        EXPECT_EQ(env.read(u"work/ut.txt"_s), QByteArray("1\r\n"));
+        EXPECT_EQ(env.read(u"appdata/Morvikan/log/test_core.log"_s), QByteArray("tidligere linje"));
+        env.start();
+    }
+}
+
+// --- Every file call failing in turn ---------------------------------------------------------
+
+namespace {
+
+// The ways a disk fails: an I/O error in any one call; a disk full from the nth write on; a write
+// that takes half its bytes before the disk is full.
+struct DiskFault {
+    const char* what;
+    FailingCall::Plan plan; // all but the call that fails
+};
+
+const std::vector<DiskFault>& diskFaults() {
+    static const std::vector<DiskFault> faults = {
+        {"an I/O error", {.error = EIO}},
+        {"a full disk", {.error = ENOSPC, .writesOnly = true, .lasting = true}},
+        {"a short write",
+         {.error = ENOSPC, .writesOnly = true, .shortWrite = true, .lasting = true}},
+    };
+    return faults;
+}
+
+struct Sweep {
+    const DiskFault& fault;
+    qint64 nth;
+    QString failed;
+};
+
+std::ostream& operator<<(std::ostream& os, const Sweep& s) {
+    return os << s.fault.what << " in call " << s.nth << " (" << s.failed.toStdString() << ")";
+}
+
+// The files of a run by their place in the sandbox, and what they held.
+using Files = std::map<QString, QByteArray>;
+
+// A log this run saved whole: the earlier runs' lines, then whole lines of its own.
+bool wholeLog(const QByteArray& log, const QByteArray& before) {
+    if (!log.startsWith(before) || !log.endsWith("\r\n"))
+        return false;
+    const QByteArray stamp = platform::LocalDateTimeText(TestTime()).toLatin1() + ' ';
+    QList<QByteArray> added = log.sliced(before.size()).split('\n');
+    added.removeLast(); // after the last line end
+    return std::all_of(added.begin(), added.end(), [&](const QByteArray& line) {
+        return line.startsWith(stamp) && line.endsWith('\r');
+    });
+}
+
+// A settings file saved whole that still holds what must not be lost: every line a section, a key
+// or empty, and each of `keeps` in it.
+bool wholeIni(const QByteArray& ini, const QList<QByteArray>& keeps) {
+    if (!ini.endsWith("\r\n\r\n"))
+        return false;
+    for (const QByteArray& line : ini.split('\n')) {
+        const QByteArray text = line.chopped(line.endsWith('\r') ? 1 : 0);
+        if (!text.isEmpty() && !(text.startsWith('[') && text.endsWith(']')) && !text.contains('='))
+            return false;
+    }
+    return std::all_of(keeps.begin(), keeps.end(),
+                       [&](const QByteArray& keep) { return ini.contains(keep); });
+}
+
+// The log lines this run added that tell of a failure.
+bool loggedAFailure(const QByteArray& log, const QByteArray& before) {
+    if (!log.startsWith(before))
+        return false;
+    const QByteArray stamp = platform::LocalDateTimeText(TestTime()).toLatin1() + ' ';
+    for (const QByteArray& line : log.sliced(before.size()).split('\n')) {
+        const QByteArray message = line.mid(stamp.size());
+        for (const char* word : {"FEIL", "Feil", "ADVARSEL:", "INI-CRASH"}) {
+            if (message.startsWith(word))
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+class FaultSweep : public Faults {
+protected:
+    void put(const Files& files) {
+        for (const auto& [path, bytes] : files)
+            env.write(path, bytes);
+    }
+    Files take(const Files& which) const {
+        Files now;
+        for (const auto& entry : which)
+            now[entry.first] = env.read(entry.first);
+        return now;
+    }
+    // Every name in the folders the run writes in: a temporary left behind shows here.
+    QStringList names() const {
+        QStringList all;
+        for (const QString& folder :
+             {u"work"_s, u"appdata/Morvikan/etc"_s, u"appdata/Morvikan/log"_s})
+            for (const QString& name : QDir(env.path(folder))
+                                           .entryList(QDir::AllEntries | QDir::Hidden |
+                                                      QDir::System | QDir::NoDotAndDotDot))
+                all.append(folder + u'/' + name);
+        return all;
+    }
+};
+
+// A batch run whose file calls fail one at a time, each in each way a disk fails, until the run
+// makes no more calls than the one that failed: every failure is reported and ends the run with
+// a status that says so, or changes nothing the run writes; the template and the data are never
+// touched; settings and log are the old ones or whole new ones; the result is the old one, the
+// new one, or, when the run was abandoned with a report, the beginning of the new one; and no
+// temporary is left behind.
+TEST_F(FaultSweep, EveryFailingFileCallOfABatchRunIsReportedAndDamagesNothing) {
+    QByteArray mal;
+    for (int i = 0; mal.size() < 1500000; ++i)
+        mal += "Linje " + QByteArray::number(i) + ": [k.a] og [k.b]\n";
+    const QString mal_ = u"work/mal.flettemal"_s, data = u"work/data.xml"_s,
+                  result = u"work/ut.txt"_s, ini = u"appdata/Morvikan/etc/morvikan.ini"_s,
+                  log = u"appdata/Morvikan/log/test_core.log"_s;
+    const Files before = {
+        {mal_, mal},
+        {data, "<?xml version=\"1.0\" ?>\n<r>\n<k>\n<a>1</a>\n<b>to</b>\n</k>\n"},
+        {result, "forrige resultat\r\n"},
+        {ini, "[STANDARD]\r\nLogToFile=1\r\n"},
+        {log, "tidligere linje\r\n"},
+    };
+    env.stop();
+    platform::Arguments().set({platform::ProgramFilePath(), u"-m"_s, u"mal.flettemal"_s, u"-d"_s,
+                               u"data.xml"_s, u"-r"_s, u"ut.txt"_s, u"-b"_s});
+    const auto run = [&](const FailingCall::Plan& plan, Sweep* sweep) {
+        put(before);
+        env.errors.clear();
+        env.messages.clear();
+        FailingCall failing(plan);
+        const int status = runtime::RunHeadlessBatch();
+        if (sweep != nullptr && failing.fired())
+            sweep->failed = failing.failed();
+        return sweep == nullptr || failing.fired() ? status : -1;
+    };
+    ASSERT_EQ(run({}, nullptr), 0) << env.errors.join(u'\n').toStdString();
+    const Files after = take(before);
+    const QStringList expectedNames = names();
+    ASSERT_EQ(after.at(mal_), mal);
+    ASSERT_NE(after.at(result), before.at(result));
+
+    int runs = 0;
+    for (const DiskFault& fault : diskFaults()) {
+        for (qint64 nth = 1;; ++nth) {
+            FailingCall::Plan plan = fault.plan;
+            plan.nth = nth;
+            Sweep sweep{fault, nth, {}};
+            const int status = run(plan, &sweep);
+            if (status == -1)
+                break; // the run is over before its nth call
+            ++runs;
+            SCOPED_TRACE(::testing::Message() << sweep);
+            const Files now = take(before);
+            ASSERT_EQ(now.at(mal_), before.at(mal_));
+            ASSERT_EQ(now.at(data), before.at(data));
+            ASSERT_EQ(names(), expectedNames) << "left behind";
+            ASSERT_TRUE(now.at(ini) == before.at(ini) || wholeIni(now.at(ini), {"LogToFile=1"}))
+                << now.at(ini).toStdString();
+            ASSERT_TRUE(now.at(log) == before.at(log) || wholeLog(now.at(log), before.at(log)))
+                << now.at(log).toStdString();
+            const QByteArray& out = now.at(result);
+            if (status == 0) {
+                ASSERT_EQ(out, after.at(result));
+                continue;
+            }
+            ASSERT_TRUE(!env.errors.isEmpty() || !env.messages.isEmpty() ||
+                        loggedAFailure(now.at(log), before.at(log)))
+                << "not reported";
+            // The old result; or the new one, begun and abandoned; or, when the data could be
+            // read only in part, a whole result with the variables read.
+            ASSERT_TRUE(
+                out == before.at(result) || after.at(result).startsWith(out) ||
+                (out.endsWith("\r\n") && out.count("\r\n") == after.at(result).count("\r\n")))
+                << out.left(200).toStdString();
+        }
+    }
+    EXPECT_GT(runs, 50);
+    env.start();
+}
+
+// The save at the end of a run (settings, then log) with its file calls failing one at a time,
+// in each way a disk fails: the stop reports every failure that kept a file from being saved,
+// each file is the old one or a whole new one, and no temporary is left behind.
+TEST_F(FaultSweep, EveryFailingFileCallOfTheSaveAtTheEndIsReportedAndDamagesNothing) {
+    const QString ini = u"appdata/Morvikan/etc/morvikan.ini"_s,
+                  log = u"appdata/Morvikan/log/test_core.log"_s;
+    env.stop();
+    const Files initial = {{ini, "[STANDARD]\r\nLogToFile=1\r\n"}, {log, "tidligere linje\r\n"}};
+    // A run up to its end, with changes to save; returns what the files held before the save.
+    const auto runUntilTheEnd = [&] {
+        put(initial);
+        EXPECT_TRUE(env.start());
+        IniWriteString(u"Farge"_s, u"gul"_s);
+        textfil::LogMessage(u"en linje fra denne kjøringen"_s);
+        return take(initial);
+    };
+    const Files first = runUntilTheEnd();
+    ASSERT_TRUE(runtime::StopSharedUnits());
+    const Files after = take(initial);
+    ASSERT_TRUE(wholeIni(after.at(ini), {"LogToFile=1", "Farge=gul"}));
+    ASSERT_TRUE(wholeLog(after.at(log), first.at(log)));
+    const QStringList expectedNames = names();
+
+    int runs = 0;
+    for (const DiskFault& fault : diskFaults()) {
+        for (qint64 nth = 1;; ++nth) {
+            const Files before = runUntilTheEnd();
+            FailingCall::Plan plan = fault.plan;
+            plan.nth = nth;
+            QStringList failures;
+            bool saved;
+            Sweep sweep{fault, nth, {}};
+            {
+                FailingCall failing(plan);
+                saved = runtime::StopSharedUnits(&failures);
+                if (!failing.fired())
+                    break;
+                sweep.failed = failing.failed();
+            }
+            ++runs;
+            SCOPED_TRACE(::testing::Message() << sweep);
+            const Files now = take(initial);
+            ASSERT_EQ(names(), expectedNames) << "left behind";
+            ASSERT_EQ(saved, failures.isEmpty());
+            const bool iniSaved = wholeIni(now.at(ini), {"LogToFile=1", "Farge=gul"});
+            const bool logSaved = wholeLog(now.at(log), before.at(log)) &&
+                                  now.at(log).contains("en linje fra denne kj\xF8ringen");
+            if (saved) {
+                ASSERT_TRUE(iniSaved) << now.at(ini).toStdString();
+                ASSERT_TRUE(logSaved) << now.at(log).toStdString();
+                continue;
+            }
+            ASSERT_TRUE(now.at(ini) == before.at(ini) || iniSaved) << now.at(ini).toStdString();
+            ASSERT_TRUE(now.at(log) == before.at(log) || wholeLog(now.at(log), before.at(log)))
+                << now.at(log).toStdString();
+        }
+    }
+    EXPECT_GT(runs, 10);
+    env.start();
 }

@@ -1,15 +1,22 @@
 // The platform's file layer: names as bytes, whole-file reads, atomic writes.
 #include "support/faultyfile.h"
+#include "support/normaluser.h"
 #include "support/testenv.h"
 
 #include "platform/fileio.h"
 #include "platform/names.h"
+#include "platform/newfile.h"
+#include "textfiles/textfil.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <climits>
 #include <csignal>
+#include <ctime>
+#include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -172,4 +179,310 @@ TEST_F(FileIo, AProgramKilledWhileItWritesLeavesNothingBehind) {
         EXPECT_EQ(env.read(u"filer/fil.ini"_s), QByteArray("gammel"));
         EXPECT_EQ(entries(), QStringList{u"fil.ini"_s});
     }
+}
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+QByteArray bytesOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+struct stat statOf(const QString& path) {
+    struct stat info {};
+    ::lstat(QFile::encodeName(path).constData(), &info);
+    return info;
+}
+
+void makeOld(const QString& path) {
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 120, 0}};
+    ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW);
+}
+
+// The three ways the program writes a file; true when it was written.
+struct Writer {
+    const char* what;
+    bool newVersion; // the whole file anew, not a line added in place
+    bool textFile;   // reports an I/O result
+    std::function<bool(const QString& path, const QByteArray& bytes)> write;
+};
+
+const std::vector<Writer>& writers() {
+    static const std::vector<Writer> all = {
+        {"a whole file", true, false,
+         [](const QString& path, const QByteArray& bytes) {
+             return bool(platform::WriteWholeFile(path, bytes));
+         }},
+        {"a created text file", true, true,
+         [](const QString& path, const QByteArray& bytes) {
+             textfil::TextFileHandle h;
+             if (textfil::CreateTextFile(h, path) != 0)
+                 return false;
+             textfil::WriteTextLine(h, QByteArrayView(bytes));
+             return textfil::CloseTextFile(h) == 0;
+         }},
+        {"a line appended", false, true,
+         [](const QString& path, const QByteArray& bytes) {
+             textfil::TextFileHandle h;
+             if (textfil::OpenTextForAppend(h, path) != 0)
+                 return false;
+             textfil::WriteTextLine(h, QByteArrayView(bytes));
+             return textfil::CloseTextFile(h) == 0;
+         }},
+    };
+    return all;
+}
+
+} // namespace
+
+// Temporaries are hidden and carry the program's name and sixteen hexadecimal digits. Only names
+// of exactly that form are ever removed as left over, only the running user's plain files, and
+// only old ones: a younger one may be another copy's on its way in.
+TEST_F(FileIo, OnlyTheProgramsOwnTemporariesAreRemoved) {
+    EXPECT_EQ(platform::TemporaryNameFor("fil.ini", 0x0123456789abcdefULL),
+              QByteArray(".fil.ini.samflyt-0123456789abcdef"));
+    EXPECT_EQ(platform::TemporaryNameFor("fil.ini", 1),
+              QByteArray(".fil.ini.samflyt-0000000000000001"));
+    env.write(u"filer/fil.ini"_s, "gammel");
+    struct Case {
+        QString name;
+        bool old;
+        bool removed;
+    };
+    const std::vector<Case> cases = {
+        {u".fil.ini.samflyt-0123456789abcdef"_s, true, true},
+        {u".fil.ini.samflyt-00000000000000ff"_s, false, false}, // young
+        {u"fil.ini.tmp-backup2019"_s, true, false},             // a person's
+        {u"fil.ini.tmp-abc123"_s, true, false},
+        {u".fil.ini.samflyt-0123456789abcde"_s, true, false},   // one digit short
+        {u".fil.ini.samflyt-0123456789abcdef0"_s, true, false}, // one too many
+        {u".fil.ini.samflyt-0123456789ABCDEF"_s, true, false},
+        {u".fil.ini.samflyt-backup2019backup"_s, true, false},
+        {u"fil.ini.samflyt-0123456789abcdef"_s, true, false},    // not hidden
+        {u".annen.ini.samflyt-0123456789abcdef"_s, true, false}, // another file's
+    };
+    for (const Case& c : cases) {
+        env.write(u"filer/"_s + c.name, "noe");
+        if (c.old)
+            makeOld(folder() + u'/' + c.name);
+    }
+    // The right name on what is no plain file: a folder, a link.
+    env.mkdir(u"filer/.fil.ini.samflyt-1111111111111111"_s);
+    makeOld(folder() + u"/.fil.ini.samflyt-1111111111111111"_s);
+    ASSERT_TRUE(QFile::link(u"fil.ini"_s, folder() + u"/.fil.ini.samflyt-2222222222222222"_s));
+    makeOld(folder() + u"/.fil.ini.samflyt-2222222222222222"_s);
+
+    for (const Writer& w : writers()) {
+        if (!w.newVersion)
+            continue;
+        SCOPED_TRACE(w.what);
+        ASSERT_TRUE(w.write(file(), "ny"));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name.toStdString());
+            EXPECT_EQ(QFileInfo::exists(folder() + u'/' + c.name), !c.removed);
+        }
+        EXPECT_TRUE(QFileInfo(folder() + u"/.fil.ini.samflyt-1111111111111111"_s).isDir());
+        EXPECT_TRUE(QFileInfo(folder() + u"/.fil.ini.samflyt-2222222222222222"_s).isSymLink());
+        env.write(u"filer/.fil.ini.samflyt-0123456789abcdef"_s, "noe");
+        makeOld(folder() + u"/.fil.ini.samflyt-0123456789abcdef"_s);
+    }
+}
+
+// A name as long as the file system allows: the temporary's name keeps only as much of it as fits.
+TEST_F(FileIo, AFileWithTheLongestNameIsWrittenToo) {
+    const QByteArray longest(NAME_MAX, 'l');
+    const QByteArray temporary = platform::TemporaryNameFor(longest, 42);
+    EXPECT_EQ(temporary.size(), NAME_MAX);
+    EXPECT_TRUE(platform::IsTemporaryNameFor(longest, temporary));
+    // Relative, as a text file's name is held to the platform's path limit.
+    const QString path = QString::fromLatin1(longest);
+    env.write(u"work/"_s + path, "gammel");
+    for (const Writer& w : writers()) {
+        SCOPED_TRACE(w.what);
+        EXPECT_TRUE(w.write(path, "ny"));
+    }
+    EXPECT_EQ(env.read(u"work/"_s + path), QByteArray("ny\r\nny\r\n"));
+    EXPECT_EQ(QDir(env.work()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{path});
+}
+
+// A file with other names (hard links) is written where it is, so that every name shows the new
+// version; replacing it would leave the old one under the other names.
+TEST_F(FileIo, AFileWithOtherHardLinksIsWrittenInPlace) {
+    const QString other = env.path(u"annet-navn"_s);
+    for (const Writer& w : writers()) {
+        SCOPED_TRACE(w.what);
+        env.write(u"filer/fil.ini"_s, "gammel\r\n");
+        QFile::remove(other);
+        ASSERT_EQ(
+            ::link(QFile::encodeName(file()).constData(), QFile::encodeName(other).constData()), 0);
+        const ino_t inode = statOf(file()).st_ino;
+        ASSERT_TRUE(w.write(file(), "ny"));
+        EXPECT_EQ(statOf(file()).st_ino, inode);
+        EXPECT_EQ(bytesOf(other), bytesOf(file()));
+        EXPECT_TRUE(bytesOf(file()).endsWith("ny\r\n") || bytesOf(file()) == "ny");
+        EXPECT_EQ(entries(), QStringList{u"fil.ini"_s});
+    }
+}
+
+// The new version has the old one's mode, and for root its owner and group too.
+TEST_F(FileIo, ModeOwnerAndGroupAreKept) {
+    const bool root = ::geteuid() == 0;
+    for (const Writer& w : writers()) {
+        SCOPED_TRACE(w.what);
+        env.write(u"filer/fil.ini"_s, "gammel\r\n");
+        ::chmod(QFile::encodeName(file()).constData(), 0640);
+        if (root) {
+            ASSERT_EQ(::chown(QFile::encodeName(file()).constData(), kNobody, kNobody), 0);
+        }
+        ASSERT_TRUE(w.write(file(), "ny"));
+        const struct stat now = statOf(file());
+        EXPECT_EQ(now.st_mode & 07777, 0640u);
+        if (root) {
+            EXPECT_EQ(now.st_uid, kNobody);
+            EXPECT_EQ(now.st_gid, kNobody);
+        }
+        EXPECT_EQ(entries(), QStringList{u"fil.ini"_s});
+    }
+}
+
+// A writable file in a folder the user may not write: no temporary can be made beside it, so it
+// is written in place, for an ordinary user as for root (for whom the folder is made to refuse).
+TEST_F(FileIo, AFileInAFolderTheUserCannotWriteIsWrittenInPlace) {
+    const QString locked = env.path(u"laast"_s);
+    const QString path = locked + u"/fil.ini"_s;
+    const QByteArray lockedName = QFile::encodeName(locked);
+    ::chmod(QFile::encodeName(env.path(QString())).constData(), 0755);
+    env.mkdir(u"filer"_s);
+    const auto check = [&](const Writer& w) {
+        const ino_t inode = statOf(path).st_ino;
+        const bool written = w.write(path, "ny");
+        const QByteArray now = bytesOf(path);
+        return Check(written, "written") &&
+               Check(now == "ny" || now.endsWith("ny\r\n"), "the new bytes are there") &&
+               Check(statOf(path).st_ino == inode, "in place") &&
+               Check((statOf(path).st_mode & 07777) == 0666, "the mode is kept") &&
+               Check(QDir(locked).entryList(QDir::AllEntries | QDir::Hidden |
+                                            QDir::NoDotAndDotDot) == QStringList{u"fil.ini"_s},
+                     "nothing beside it");
+    };
+    for (const Writer& w : writers()) {
+        SCOPED_TRACE(w.what);
+        ::chmod(lockedName.constData(), 0755);
+        env.write(u"laast/fil.ini"_s, "gammelt innhold som er lengre\r\n");
+        ::chmod(QFile::encodeName(path).constData(), 0666);
+        ::chmod(lockedName.constData(), 0555);
+        if (::geteuid() == 0) {
+            // Root may write any folder: this one refuses new names as it would refuse a user.
+            platform::FileCalls calls = platform::FileSystem().get();
+            const auto open = calls.open;
+            calls.open = [&](const char* name, int flags, mode_t mode) {
+                const QByteArrayView n(name);
+                if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+                    if (n == lockedName || n.startsWith(lockedName + '/')) {
+                        errno = EACCES;
+                        return -1;
+                    }
+                }
+                return open(name, flags, mode);
+            };
+            const auto refusing = platform::FileSystem().replace(calls);
+            EXPECT_TRUE(check(w));
+        }
+        EXPECT_TRUE(AsNormalUser(env.path(u"filer"_s), [&] { return check(w); }));
+    }
+    ::chmod(lockedName.constData(), 0755);
+}
+
+// The kernel's rule for links in shared folders, kept by the program's own writer at every link
+// on the way: in a sticky folder everyone may write (such as /tmp), a link is followed only when
+// it belongs to the running user or to the folder's owner. A link planted there by another user
+// is neither followed nor written through, and what it points to stays as it was.
+TEST_F(FileIo, ALinkPlantedInASharedFolderIsNotFollowed) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "planting a link as another user needs root";
+    struct Case {
+        const char* what;
+        mode_t folderMode;
+        uid_t folderOwner;
+        uid_t linkOwner;
+        bool followed;
+    };
+    const std::vector<Case> cases = {
+        {"another user's link in a shared folder", 01777, 0, kNobody, false},
+        {"the running user's own link", 01777, 0, 0, true},
+        {"the folder owner's link", 01777, kNobody, kNobody, true},
+        {"a folder everyone may write, not sticky", 0777, 0, kNobody, true},
+        {"a sticky folder only its owner may write", 01755, 0, kNobody, true},
+    };
+    const QByteArray original = "offerets innhold\r\n";
+    const auto plant = [](const QString& target, const QString& link, uid_t owner) {
+        EXPECT_TRUE(QFile::link(target, link));
+        EXPECT_EQ(::lchown(QFile::encodeName(link).constData(), owner, owner), 0);
+    };
+    const auto shared = [&](const QString& name, mode_t mode, uid_t owner) {
+        env.mkdir(name);
+        ::chmod(QFile::encodeName(env.path(name)).constData(), mode);
+        EXPECT_EQ(::chown(QFile::encodeName(env.path(name)).constData(), owner, owner), 0);
+        return env.path(name);
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        for (const Writer& w : writers()) {
+            SCOPED_TRACE(std::string(c.what) + ", " + w.what);
+            const QString folder =
+                shared(u"delt"_s + QString::number(++n), c.folderMode, c.folderOwner);
+            const QString victim = env.write(u"offer/fil"_s + QString::number(n), original);
+            plant(victim, folder + u"/fil.ini"_s, c.linkOwner);
+            const bool written = w.write(folder + u"/fil.ini"_s, "ny");
+            EXPECT_EQ(written, c.followed);
+            EXPECT_EQ(bytesOf(victim) == original, !c.followed);
+            EXPECT_TRUE(QFileInfo(folder + u"/fil.ini"_s).isSymLink());
+            if (!c.followed) {
+                if (w.textFile) {
+                    EXPECT_EQ(textfil::LastIOResult(), 5);
+                }
+                const platform::WriteOutcome outcome =
+                    platform::WriteWholeFile(folder + u"/fil.ini"_s, "ny");
+                EXPECT_EQ(outcome.error, EACCES);
+                EXPECT_TRUE(outcome.refusedLink);
+                EXPECT_EQ(outcome.reason, u"lenken "_s + folder +
+                                              u"/fil.ini i en felles mappe tilhører en annen "
+                                              u"bruker og blir ikke fulgt"_s);
+            }
+        }
+    }
+    // Every link of the chain: the program's own link leading into a planted one, and a planted
+    // link to a folder on the way.
+    const QString folder = shared(u"delt-kjede"_s, 01777, 0);
+    const QString victim = env.write(u"offer/kjede/fil.ini"_s, original);
+    plant(victim, folder + u"/plantet"_s, kNobody);
+    plant(env.path(u"offer/kjede"_s), folder + u"/mappe"_s, kNobody);
+    ASSERT_TRUE(QFile::link(folder + u"/plantet"_s, env.path(u"egen-lenke"_s)));
+    for (const QString& path : {env.path(u"egen-lenke"_s), folder + u"/mappe/fil.ini"_s}) {
+        for (const Writer& w : writers()) {
+            SCOPED_TRACE(path.toStdString() + ", " + w.what);
+            EXPECT_FALSE(w.write(path, "ny"));
+            EXPECT_EQ(bytesOf(victim), original);
+        }
+    }
+}
+
+// A whole file the user may not write, in a folder where they may make and remove names: replaced
+// by a new version of their own, as it always was (the settings a run as root left behind). A text
+// file there is refused, as its creation always was (see the text file tests).
+TEST_F(FileIo, AFileTheUserMayNotWriteInAFolderOfTheirsIsReplacedWhole) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a file of another user's needs root to make";
+    env.write(u"filer/fil.ini"_s, "roots\r\n");
+    ::chmod(QFile::encodeName(file()).constData(), 0644);
+    EXPECT_TRUE(AsNormalUser(env.path(QString()), [&] {
+        return Check(bool(platform::WriteWholeFile(file(), "ny")), "written") &&
+               Check(bytesOf(file()) == "ny", "the new version") &&
+               Check(statOf(file()).st_uid == ::geteuid(), "the user's own") &&
+               Check((statOf(file()).st_mode & 07777) == 0644, "the mode kept") &&
+               Check(entries() == QStringList{u"fil.ini"_s}, "nothing beside it");
+    }));
 }

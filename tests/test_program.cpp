@@ -3,13 +3,18 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstddef>
 #include <cstdio>
+#include <fcntl.h>
 #include <functional>
 #include <memory>
 #include <random>
@@ -772,4 +777,224 @@ TEST_F(Program, AStrippedWindowModuleIsStillItsOwn) {
     const Outcome r = runWithDisplay(prefix + u"/bin/samflyt"_s, kMerge);
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(env.read(u"work/ut.txt"_s), QByteArray("1\r\n"));
+}
+
+// --- The result, whole or not at all ----------------------------------------------------------
+
+namespace {
+
+// Rounds for the tests that race the program: a few seconds in `make test`, as many as asked for
+// in `make soak` (SAMFLYT_SOAK_ROUNDS).
+int rounds(int usual) {
+    bool ok = false;
+    const int asked = qEnvironmentVariableIntValue("SAMFLYT_SOAK_ROUNDS", &ok);
+    return ok && asked > 0 ? asked : usual;
+}
+
+// Starts the program headless in folder, its output thrown away; its process id.
+pid_t spawn(const QStringList& args, const QString& appData, const QString& folder) {
+    QList<QByteArray> bytes = {SAMFLYT_BINARY};
+    for (const QString& arg : args)
+        bytes.append(QFile::encodeName(arg));
+    std::vector<char*> argv;
+    for (QByteArray& b : bytes)
+        argv.push_back(b.data());
+    argv.push_back(nullptr);
+    const QByteArray appDataBytes = QFile::encodeName(appData);
+    const QByteArray folderBytes = QFile::encodeName(folder);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        ::setenv("APPDATA", appDataBytes.constData(), 1);
+        ::unsetenv("DISPLAY");
+        ::unsetenv("WAYLAND_DISPLAY");
+        if (::chdir(folderBytes.constData()) == 0)
+            ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    return child;
+}
+
+int waitFor(pid_t child) {
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A template of some megabytes and two data files whose values have the same length, so that the
+// two results differ only in their values.
+class Results : public Program {
+protected:
+    void SetUp() override {
+        QByteArray mal;
+        for (int i = 0; mal.size() < 6 * 1024 * 1024; ++i)
+            mal += "Linje " + QByteArray::number(i) + " til [k.a], fra [k.b]\n";
+        env.write(u"work/mal.flettemal"_s, mal);
+        for (const char* which : {"a", "b"}) {
+            const QByteArray v = QByteArray(which).repeated(6);
+            env.write(u"work/"_s + QLatin1String(which) + u".xml"_s,
+                      "<?xml version=\"1.0\" ?>\n<r>\n<k>\n<a>" + v + "</a>\n<b>" + v +
+                          "</b>\n</k>\n");
+        }
+        for (const char* which : {"a", "b"}) {
+            const QString name = QLatin1String(which) + u".fasit"_s;
+            ASSERT_EQ(run(merge(QLatin1String(which), name)).exitCode, 0);
+            expected.append(env.read(u"work/"_s + name));
+        }
+        ASSERT_NE(expected[0], expected[1]);
+        ASSERT_EQ(expected[0].size(), expected[1].size());
+    }
+    static QStringList merge(const QString& data, const QString& result = u"ut.txt"_s) {
+        return {u"-m"_s, u"mal.flettemal"_s, u"-d"_s, data + u".xml"_s, u"-r"_s, result, u"-b"_s};
+    }
+    // What the run left in the work folder beyond its own files.
+    QStringList leftovers() const {
+        QStringList names =
+            QDir(env.work())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (const QString& own :
+             {u"mal.flettemal"_s, u"a.xml"_s, u"b.xml"_s, u"a.fasit"_s, u"b.fasit"_s, u"ut.txt"_s})
+            names.removeAll(own);
+        return names;
+    }
+    bool whole(const QByteArray& bytes) const { return expected.contains(bytes); }
+
+    QList<QByteArray> expected; // the results of a.xml and b.xml
+};
+
+} // namespace
+
+// A run killed at any moment leaves the previous result whole or the new one whole, never a part
+// of one. Killed between naming the new result and putting it in place, it may leave that new
+// result, whole, beside it under a temporary's name.
+TEST_F(Results, AKilledRunNeverLeavesAHalfResultNorLosesThePreviousOne) {
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_EQ(run(merge(u"a"_s)).exitCode, 0);
+    const qint64 runTime = std::max<qint64>(timer.nsecsElapsed() / 1000, 1000); // microseconds
+    std::mt19937 random(1604);
+    for (int round = 0, all = rounds(25); round < all; ++round) {
+        env.write(u"work/ut.txt"_s, expected[0]);
+        const pid_t child = spawn(merge(u"b"_s), env.appData(), env.work());
+        ::usleep(useconds_t(random() % (runTime * 5 / 4)));
+        ::kill(child, SIGKILL);
+        waitFor(child);
+        const QByteArray now = env.read(u"work/ut.txt"_s);
+        ASSERT_TRUE(whole(now)) << "round " << round << ": " << now.size() << " bytes";
+        for (const QString& left : leftovers()) {
+            ASSERT_TRUE(left.startsWith(u".ut.txt.samflyt-"_s)) << left.toStdString();
+            ASSERT_TRUE(whole(env.read(u"work/"_s + left))) << left.toStdString();
+            QFile::remove(env.work() + u'/' + left);
+        }
+    }
+}
+
+// Two runs writing one result at the same time with different data: the result is one of theirs,
+// whole, and both say they ended well.
+TEST_F(Results, TwoRunsWritingOneResultLeaveOneWholeResult) {
+    for (int round = 0, all = rounds(8); round < all; ++round) {
+        QFile::remove(env.work() + u"/ut.txt"_s);
+        const pid_t first = spawn(merge(u"a"_s), env.appData(), env.work());
+        const pid_t second = spawn(merge(u"b"_s), env.appData(), env.work());
+        EXPECT_EQ(waitFor(first), 0);
+        EXPECT_EQ(waitFor(second), 0);
+        const QByteArray now = env.read(u"work/ut.txt"_s);
+        ASSERT_TRUE(whole(now)) << "round " << round << ": " << now.size() << " bytes";
+        ASSERT_EQ(leftovers(), QStringList());
+    }
+}
+
+// Settings and log whose folders the user may not write, the files themselves writable: both are
+// written in place, and a batch whose merge went well ends with 0.
+TEST_F(Program, SettingsAndLogInFoldersTheUserCannotWriteAreSaved) {
+    env.stop();
+    env.write(u"work/mal.flettemal"_s, "[k.a]\n");
+    env.write(u"work/data.xml"_s, "<?xml version=\"1.0\" ?>\n<r>\n<k>\n<a>1</a>\n</k>\n");
+    const QString ini =
+        env.write(u"appdata/Morvikan/etc/morvikan.ini"_s, "[STANDARD]\r\nLogToFile=1\r\n");
+    const QString log = env.write(u"appdata/Morvikan/log/samflyt.log"_s, "tidligere linje\r\n");
+    const auto chmod = [](const QString& path, mode_t mode) {
+        ::chmod(QFile::encodeName(path).constData(), mode);
+    };
+    // Every folder open to the ordinary user the run is made as, but these two.
+    QDirIterator folders(env.path(QString()), QDir::Dirs | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+    chmod(env.path(QString()), 0755);
+    while (folders.hasNext())
+        chmod(folders.next(), 0777);
+    for (const QString& file : {ini, log})
+        chmod(file, 0666);
+    for (const QString& folder : {QFileInfo(ini).path(), QFileInfo(log).path()})
+        chmod(folder, 0555);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(126);
+        ::_exit(waitFor(spawn(kMerge, env.appData(), env.work())));
+    }
+    const int status = waitFor(child);
+    for (const QString& folder : {QFileInfo(ini).path(), QFileInfo(log).path()})
+        chmod(folder, 0755);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(env.read(u"appdata/Morvikan/etc/morvikan.ini"_s).contains("MODIFIED_TIME="));
+    EXPECT_TRUE(env.read(u"appdata/Morvikan/log/samflyt.log"_s).startsWith("tidligere linje\r\n"));
+    EXPECT_TRUE(env.read(u"appdata/Morvikan/log/samflyt.log"_s).contains(" START: "));
+    EXPECT_EQ(env.read(u"work/ut.txt"_s), QByteArray("1\r\n"));
+    env.start();
+}
+
+// Links planted by another user in a shared folder (sticky, writable by everyone) where the run
+// writes its settings, its log or its result: none is followed, what they point to stays byte for
+// byte, and the run says it did not end well.
+TEST_F(Program, LinksPlantedInASharedFolderAreNotFollowed) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "planting a link as another user needs root";
+    env.write(u"work/mal.flettemal"_s, "[k.a]\n");
+    env.write(u"work/data.xml"_s, "<?xml version=\"1.0\" ?>\n<r>\n<k>\n<a>1</a>\n</k>\n");
+    const QByteArray original = "[STANDARD]\r\nLogToFile=1\r\n; offerets egen fil\r\n";
+    const auto shared = [](const QString& folder) {
+        QDir().mkpath(folder);
+        ::chmod(QFile::encodeName(folder).constData(), 01777);
+    };
+    const auto plant = [](const QString& target, const QString& link) {
+        QFile::remove(link);
+        EXPECT_TRUE(QFile::link(target, link));
+        EXPECT_EQ(::lchown(QFile::encodeName(link).constData(), 65534, 65534), 0);
+    };
+    const QString delt = env.path(u"delt"_s);
+    const QString logFolder = env.path(u"appdata/Morvikan/log"_s);
+    struct Case {
+        const char* what;
+        QString link;
+        QString folder; // where the program runs
+        QStringList args;
+    };
+    const QStringList merge = {u"-m"_s, env.path(u"work/mal.flettemal"_s), u"-d"_s,
+                               env.path(u"work/data.xml"_s), u"-b"_s};
+    const std::vector<Case> cases = {
+        {"the settings file in the current folder", delt + u"/morvikan.ini"_s, delt,
+         merge + QStringList{u"-r"_s, env.path(u"work/ut.txt"_s)}},
+        {"the log", logFolder + u"/samflyt.log"_s, env.work(),
+         merge + QStringList{u"-r"_s, u"ut.txt"_s}},
+        {"the result", delt + u"/ut.txt"_s, env.work(),
+         merge + QStringList{u"-r"_s, delt + u"/ut.txt"_s}},
+    };
+    shared(delt);
+    shared(logFolder);
+    env.stop();
+    env.write(u"appdata/Morvikan/etc/morvikan.ini"_s, "[STANDARD]\r\nLogToFile=1\r\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString victim = env.write(u"offer.ini"_s, original);
+        plant(victim, c.link);
+        const pid_t child = spawn(c.args, env.appData(), c.folder);
+        EXPECT_NE(waitFor(child), 0);
+        EXPECT_EQ(env.read(u"offer.ini"_s), original);
+        EXPECT_TRUE(QFileInfo(c.link).isSymLink());
+        QFile::remove(c.link);
+    }
+    env.start();
 }

@@ -1,4 +1,5 @@
 #include "support/faultyfile.h"
+#include "support/normaluser.h"
 #include "support/testenv.h"
 
 #include "textfiles/textfil.h"
@@ -6,8 +7,11 @@
 #include <QDir>
 #include <QFile>
 
+#include <csignal>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <vector>
 
@@ -421,4 +425,90 @@ TEST_F(TextFile, AppendLineToFileReportsEachFailedStep) {
     }
     EXPECT_EQ(disk(u"beskyttet.txt"_s), "original\r\n");
     EXPECT_FALSE(exists(u"ingen"_s));
+}
+
+// A created file takes the old one's place only when it is closed: until then, and for any
+// program that reads it meanwhile, the old file is there whole, and nothing else beside it.
+TEST_F(TextFile, ACreatedFileTakesThePlaceOfTheOldOneWhenItIsClosed) {
+    put(u"ut.txt"_s, "forrige resultat\r\n");
+    TextFileHandle h;
+    ASSERT_EQ(textfil::CreateTextFile(h, u"ut.txt"_s), 0);
+    const QByteArray line(1000, 'n');
+    for (int i = 0; i < 3000; ++i) // past the buffer, so that bytes reach the disk
+        ASSERT_EQ(textfil::WriteTextLine(h, QByteArrayView(line)), 0);
+    EXPECT_EQ(disk(u"ut.txt"_s), "forrige resultat\r\n");
+    EXPECT_EQ(QDir(env.work()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{u"ut.txt"_s});
+    EXPECT_EQ(textfil::CloseTextFile(h), 0);
+    EXPECT_EQ(disk(u"ut.txt"_s).size(), 3000 * 1002);
+    EXPECT_TRUE(env.messages.isEmpty());
+}
+
+// A file whose folder was removed while it was written is not there to be read: the close says
+// so, whether it was written beside the old one or in place (a file with other names).
+TEST_F(TextFile, AFileWhoseFolderVanishedFailsToClose) {
+    for (const bool inPlace : {false, true}) {
+        SCOPED_TRACE(inPlace ? "in place" : "beside");
+        put(u"borte/ut.txt"_s, "gammel\r\n");
+        QFile::remove(env.work() + u"/annet-navn"_s);
+        if (inPlace) {
+            ASSERT_TRUE(::link(QFile::encodeName(env.work() + u"/borte/ut.txt"_s).constData(),
+                               QFile::encodeName(env.work() + u"/annet-navn"_s).constData()) == 0);
+        }
+        env.messages.clear();
+        const int errorsBefore = textfil::ErrorCount();
+        TextFileHandle h;
+        ASSERT_EQ(textfil::CreateTextFile(h, u"borte/ut.txt"_s), 0);
+        EXPECT_EQ(textfil::WriteTextLine(h, u"ny"_s), 0);
+        ASSERT_TRUE(QDir(env.work() + u"/borte"_s).removeRecursively());
+        EXPECT_EQ(textfil::CloseTextFile(h), 3);
+        EXPECT_EQ(env.messages, QStringList{u"Feil under lukking av fil"_s});
+        EXPECT_EQ(textfil::ErrorCount(), errorsBefore + 1);
+    }
+}
+
+// Output to a character device goes to the device itself, as it always did.
+TEST_F(TextFile, ACharacterDeviceIsWrittenAsItIs) {
+    TextFileHandle h;
+    ASSERT_EQ(textfil::CreateTextFile(h, u"/dev/null"_s), 0);
+    EXPECT_EQ(textfil::WriteTextLine(h, u"borte"_s), 0);
+    EXPECT_EQ(textfil::CloseTextFile(h), 0);
+    struct stat info {};
+    ASSERT_EQ(::lstat("/dev/null", &info), 0);
+    EXPECT_TRUE(S_ISCHR(info.st_mode));
+    EXPECT_TRUE(env.messages.isEmpty());
+}
+
+// What would stop a file being written in place stops its creation too, with the same code,
+// though a new version could be put beside it: a program that runs (32) and, for an ordinary
+// user, a file only its owner may write (5).
+TEST_F(TextFile, CreateIsRefusedWhereAWriteInPlaceWouldBe) {
+    const QString program = env.work() + u"/program"_s;
+    ASSERT_TRUE(QFile::copy(u"/bin/sleep"_s, program));
+    ::chmod(QFile::encodeName(program).constData(), 0755);
+    const QByteArray before = disk(u"program"_s);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::execl(QFile::encodeName(program).constData(), "program", "30", nullptr);
+        ::_exit(127);
+    }
+    // Until it runs the program.
+    const QString exe = u"/proc/"_s + QString::number(child) + u"/exe"_s;
+    for (int i = 0; i < 500 && QFileInfo(exe).symLinkTarget() != program; ++i)
+        ::usleep(10000);
+    TextFileHandle h;
+    EXPECT_EQ(textfil::CreateTextFile(h, u"program"_s), 32);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_EQ(disk(u"program"_s), before);
+
+    put(u"andres.txt"_s, "andres\r\n");
+    ::chmod(QFile::encodeName(env.work() + u"/andres.txt"_s).constData(), 0644);
+    if (::geteuid() != 0)
+        return; // the file is the user's own
+    EXPECT_TRUE(AsNormalUser(env.path(QString()), [&] {
+        TextFileHandle mine;
+        return Check(textfil::CreateTextFile(mine, u"andres.txt"_s) == 5, "code 5") &&
+               Check(disk(u"andres.txt"_s) == "andres\r\n", "left as it was");
+    }));
 }

@@ -12,10 +12,12 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QMetaObject>
 
 #include <ostream>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -206,4 +208,21 @@ TEST_F(DesktopShortcut, AMissingDesktopStopsAtTheFirstKeyWithOneMessage) {
     CreateDesktopShortcut();
     EXPECT_EQ(env.messages, QStringList{u"Unable to write to "_s + file});
     EXPECT_FALSE(QFile::exists(desktop));
+}
+
+// A shortcut planted by another user as a link in a shared desktop folder (sticky, writable by
+// everyone) is not followed: what it points to stays as it was.
+TEST_F(DesktopShortcut, ALinkPlantedInASharedDesktopIsNotFollowed) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "planting a link as another user needs root";
+    const QByteArray original = "[Offer]\r\nHemmelig=1\r\n";
+    const QString victim = env.write(u"offer.ini"_s, original);
+    env.mkdir(u"home/Skrivebord"_s);
+    ASSERT_EQ(::chmod(QFile::encodeName(desktop).constData(), 01777), 0);
+    ASSERT_TRUE(QFile::link(victim, file));
+    ASSERT_EQ(::lchown(QFile::encodeName(file).constData(), 65534, 65534), 0);
+    CreateDesktopShortcut();
+    EXPECT_EQ(env.read(u"offer.ini"_s), original);
+    EXPECT_TRUE(QFileInfo(file).isSymLink());
+    EXPECT_EQ(env.messages, QStringList{u"Unable to write to "_s + file});
 }

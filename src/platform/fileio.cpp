@@ -1,8 +1,7 @@
 #include "fileio.h"
 
 #include "platform/names.h"
-
-#include <QRandomGenerator>
+#include "platform/newfile.h"
 
 #include <algorithm>
 #include <cctype>
@@ -19,14 +18,25 @@
 namespace platform {
 namespace {
 
-constexpr int kMaxLinks = 40; // as the kernel allows on one path
 // A file the program makes is never writable by everyone, whatever the umask says.
 constexpr mode_t kNewFileMode = 0664;
-// A new file is named target + kTemporaryMark + letters and digits for the moment between being
-// whole and taking the target's place.
-constexpr char kTemporaryMark[] = ".tmp-";
-// A temporary older than this was left by a program that died in that moment.
-constexpr int kStaleSeconds = 60;
+
+int listFolder(const char* folder, QList<QByteArray>& names) {
+    names.clear();
+    DIR* dir = ::opendir(folder);
+    if (!dir)
+        return -1;
+    errno = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names.append(name);
+    }
+    const int err = errno;
+    ::closedir(dir);
+    errno = err;
+    return err == 0 ? 0 : -1;
+}
 
 FileCalls realCalls() {
     return {
@@ -35,6 +45,20 @@ FileCalls realCalls() {
         [](int fd, const void* data, size_t size) { return ::write(fd, data, size); },
         [](int fd) { return ::close(fd); },
         [](const char* from, const char* to) { return ::rename(from, to); },
+        [](const char* path, struct stat* info) { return ::stat(path, info); },
+        [](const char* path, struct stat* info) { return ::lstat(path, info); },
+        [](int fd, struct stat* info) { return ::fstat(fd, info); },
+        [](const char* path, char* buffer, size_t size) { return ::readlink(path, buffer, size); },
+        [](int fromFolder, const char* from, int toFolder, const char* to, int flags) {
+            return ::linkat(fromFolder, from, toFolder, to, flags);
+        },
+        [](const char* path) { return ::unlink(path); },
+        [](int fd, mode_t mode) { return ::fchmod(fd, mode); },
+        [](int fd, uid_t owner, gid_t group) { return ::fchown(fd, owner, group); },
+        [](int fd, off_t size) { return ::ftruncate(fd, size); },
+        [](int fd, off_t offset, int whence) { return ::lseek(fd, offset, whence); },
+        [](int fd, int command, int argument) { return ::fcntl(fd, command, argument); },
+        listFolder,
     };
 }
 
@@ -42,133 +66,8 @@ const FileCalls& sys() {
     return FileSystem().get();
 }
 
-int openRetrying(const char* path, int flags, mode_t mode) {
-    int fd;
-    do {
-        fd = sys().open(path, flags, mode);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
-QByteArray folderOf(const QByteArray& path) {
-    const qsizetype slash = path.lastIndexOf('/');
-    if (slash < 0)
-        return ".";
-    return slash == 0 ? QByteArray("/") : path.left(slash);
-}
-
-mode_t currentUmask() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return mask;
-}
-
-// The file a name finally stands for when every link on the way is followed (the name itself
-// when it is no link); a missing end is fine. Empty after too many links.
-QByteArray resolveLinks(const QByteArray& path) {
-    QByteArray current = path;
-    for (int hop = 0; hop <= kMaxLinks; ++hop) {
-        struct stat info;
-        if (::lstat(current.constData(), &info) != 0 || !S_ISLNK(info.st_mode))
-            return current;
-        QByteArray target(PATH_MAX, Qt::Uninitialized);
-        const ssize_t n = ::readlink(current.constData(), target.data(), size_t(target.size()));
-        if (n < 0 || n >= target.size())
-            return current;
-        target.truncate(n);
-        current = target.startsWith('/') ? target : folderOf(current) + '/' + target;
-    }
-    return {};
-}
-
-// An unnamed file in the folder, or -1 where the file system cannot make one.
-int openUnnamed(const QByteArray& folder) {
-#ifdef O_TMPFILE
-    return openRetrying(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-#else
-    Q_UNUSED(folder);
-    errno = EOPNOTSUPP;
-    return -1;
-#endif
-}
-
-// Gives the unnamed file fd a fresh name beside target; empty when it could not.
-QByteArray nameUnnamed(int fd, const QByteArray& target) {
-    const QByteArray procPath = "/proc/self/fd/" + QByteArray::number(fd);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray name = target + kTemporaryMark +
-                                QByteArray::number(QRandomGenerator::global()->generate(), 36);
-        if (::linkat(AT_FDCWD, procPath.constData(), AT_FDCWD, name.constData(),
-                     AT_SYMLINK_FOLLOW) == 0)
-            return name;
-        if (errno != EEXIST)
-            break;
-    }
-    return {};
-}
-
-// Writes bytes into a new file beside target and returns its name; empty, with *err set, when it
-// could not. The bytes go to an unnamed file that is named only once it is whole, so a crash
-// leaves nothing behind; where the file system has no unnamed files a named one is used.
-QByteArray writeBeside(const QByteArray& target, const QByteArray& bytes, mode_t mode, int* err) {
-    if (const int fd = openUnnamed(folderOf(target)); fd >= 0) {
-        ::fchmod(fd, mode);
-        *err = WriteAll(fd, bytes.constData(), bytes.size());
-        const QByteArray name = *err == 0 ? nameUnnamed(fd, target) : QByteArray();
-        const int closeError = CloseFile(fd);
-        if (*err != 0)
-            return {};
-        if (!name.isEmpty()) {
-            if (closeError == 0)
-                return name;
-            ::unlink(name.constData());
-            *err = closeError;
-            return {};
-        }
-        // It could not be named (no /proc, say): write a named file instead.
-    }
-    QByteArray name = target + kTemporaryMark + "XXXXXX";
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) {
-        *err = errno;
-        return {};
-    }
-    ::fchmod(fd, mode);
-    *err = WriteAll(fd, bytes.constData(), bytes.size());
-    if (const int closed = CloseFile(fd); *err == 0)
-        *err = closed;
-    if (*err == 0)
-        return name;
-    ::unlink(name.constData());
-    return {};
-}
-
-// Removes what programs killed between naming a new file and putting it in place left beside
-// target; only old ones, as a younger one may be another program's on its way in.
-void sweepStaleTemporaries(const QByteArray& target) {
-    const QByteArray folder = folderOf(target);
-    const QByteArray prefix = target.mid(target.lastIndexOf('/') + 1) + kTemporaryMark;
-    DIR* dir = ::opendir(folder.constData());
-    if (!dir)
-        return;
-    const time_t now = ::time(nullptr);
-    while (const dirent* entry = ::readdir(dir)) {
-        const QByteArrayView name(entry->d_name);
-        if (!name.startsWith(prefix) || name.size() == prefix.size())
-            continue;
-        const QByteArrayView tail = name.sliced(prefix.size());
-        if (!std::all_of(tail.begin(), tail.end(), [](char c) { return std::isalnum(uchar(c)); }))
-            continue;
-        struct stat info;
-        if (::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(info.st_mode) && now - info.st_mtime > kStaleSeconds)
-            ::unlinkat(::dirfd(dir), entry->d_name, 0);
-    }
-    ::closedir(dir);
-}
-
 bool statName(const QString& name, struct stat& info) {
-    return !name.isEmpty() && ::stat(EncodeName(name).constData(), &info) == 0;
+    return !name.isEmpty() && sys().stat(EncodeName(name).constData(), &info) == 0;
 }
 
 } // namespace
@@ -193,35 +92,49 @@ Seam<FileCalls>& FileSystem() {
     return seam;
 }
 
+int OpenRetrying(const char* path, int flags, mode_t mode) {
+    int fd;
+    do {
+        fd = sys().open(path, flags, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
 QString ErrorText(int err) {
     return QString::fromLocal8Bit(std::strerror(err));
 }
 
 OpenedFile OpenFile(const QString& name, OpenMode mode) {
     int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK; // non-blocking only while opening
+    QByteArray path = EncodeName(name);
     switch (mode) {
     case OpenMode::Read:
         flags |= O_RDONLY;
         break;
     case OpenMode::Append:
         flags |= O_WRONLY | O_APPEND;
-        break;
-    case OpenMode::Create:
-        flags |= O_WRONLY | O_CREAT | O_TRUNC;
+        if (const LinkFreePath resolved = ResolveForWriting(path); resolved.error != 0)
+            return {-1, resolved.error};
+        else if (!resolved.byKernel)
+            path = resolved.path, flags |= O_NOFOLLOW;
         break;
     }
-    const int fd = openRetrying(EncodeName(name).constData(), flags, kNewFileMode);
+    const int fd = OpenRetrying(path.constData(), flags, kNewFileMode);
     if (fd < 0)
         return {-1, errno};
     struct stat info;
     const bool usable =
-        ::fstat(fd, &info) == 0 &&
+        sys().fstat(fd, &info) == 0 &&
         (S_ISREG(info.st_mode) || (mode != OpenMode::Read && S_ISCHR(info.st_mode)));
     if (!usable) {
         sys().close(fd);
         return {-1, EACCES};
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!S_ISREG(info.st_mode)) {
+        const int now = sys().fcntl(fd, F_GETFL, 0);
+        if (now >= 0)
+            sys().fcntl(fd, F_SETFL, now & ~O_NONBLOCK);
+    }
     return {fd, 0};
 }
 
@@ -260,11 +173,11 @@ ReadOutcome ReadWholeFile(const QString& name, QByteArray& bytes, QString* reaso
         return ReadOutcome::Unreadable;
     };
     const int fd =
-        openRetrying(EncodeName(name).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
+        OpenRetrying(EncodeName(name).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
     if (fd < 0)
         return errno == ENOENT ? ReadOutcome::Missing : unreadable(ErrorText(errno));
     struct stat info;
-    if (::fstat(fd, &info) != 0) {
+    if (sys().fstat(fd, &info) != 0) {
         const int err = errno;
         sys().close(fd);
         return unreadable(ErrorText(err));
@@ -296,37 +209,31 @@ ReadOutcome ReadWholeFile(const QString& name, QByteArray& bytes, QString* reaso
     return ReadOutcome::Read;
 }
 
-bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error) {
-    auto fail = [error](int err) {
-        if (error)
-            *error = ErrorText(err);
-        return false;
-    };
-    const QByteArray target = resolveLinks(EncodeName(path));
-    if (target.isEmpty())
-        return fail(ELOOP);
-    struct stat old;
-    const mode_t mode = ::stat(target.constData(), &old) == 0 ? old.st_mode & 07777
-                                                              : kNewFileMode & ~currentUmask();
+WriteOutcome WriteWholeFile(const QString& path, const QByteArray& bytes) {
+    NewFile file = NewFile::create(path, NewFile::Kind::Whole);
+    if (!file.isOpen())
+        return {file.error(), file.refusedLink(), file.reason()};
+    int err = WriteAll(file.fd(), bytes.constData(), bytes.size());
+    if (err != 0)
+        file.abandon();
+    else
+        err = file.commit();
+    if (err != 0)
+        return {err, false, ErrorText(err)};
+    return {};
+}
 
-    sweepStaleTemporaries(target);
-    int err = 0;
-    const QByteArray temporary = writeBeside(target, bytes, mode, &err);
-    if (temporary.isEmpty())
-        return fail(err);
-    // No flush to the disk here: the rename alone makes the change all or nothing for every
-    // reader, and waiting for the disk would also wait for every other file written before.
-    if (sys().rename(temporary.constData(), target.constData()) == 0)
-        return true;
-    err = errno;
-    ::unlink(temporary.constData());
-    return fail(err);
+bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error) {
+    const WriteOutcome outcome = WriteWholeFile(path, bytes);
+    if (!outcome && error)
+        *error = outcome.reason;
+    return bool(outcome);
 }
 
 bool SameFile(const QString& a, const QString& b) {
     struct stat first, second;
-    return ::stat(EncodeName(a).constData(), &first) == 0 &&
-           ::stat(EncodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev &&
+    return sys().stat(EncodeName(a).constData(), &first) == 0 &&
+           sys().stat(EncodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev &&
            first.st_ino == second.st_ino;
 }
 

@@ -24,7 +24,11 @@ bool StopSharedUnits(QStringList* failures) {
     QString settings;
     QString log;
     const bool settingsWritten = kt_reg::StopUnit(&settings);
-    const bool logWritten = textfil::StopUnit(&log); // saves the log file, last of all
+    // With logging off the run added nothing to the log: failing to save it loses nothing.
+    const bool logging = textfil::LogEnabled();
+    const bool logWritten = textfil::StopUnit(&log) || !logging; // saves the log file, last of all
+    if (!logging)
+        log.clear();
     if (failures) {
         for (const QString& failure : {settings, log}) {
             if (!failure.isEmpty())

@@ -58,8 +58,9 @@ bool StartUnit(QString* error) {
     textfil::SetLogEnabled(IniReadBool(QStringLiteral("LogToFile")));
     if (IniReadBool(QStringLiteral("ClearLogFileOnStartup")))
         textfil::ClearLog();
-    if (platform::FileExists(textfil::LogFileName()))
-        textfil::LoadLog();
+    // LoadLog finds out itself whether the file is there: asked twice, a disk that fails in between
+    // would have the earlier runs' lines written over.
+    textfil::LoadLog();
     if (IniReadBool(QStringLiteral("DeleteTemporaryFiles")))
         CleanTemporaryFiles(IniReadBool(QStringLiteral("DeleteSystemTemporaryFiles")));
     LogFolder();

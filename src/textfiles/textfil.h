@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/newfile.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -55,9 +57,13 @@ private:
     qsizetype scanned_ = 0;  // reading: bytes after start_ already known to hold no LF
     bool endOfData_ = false; // reading: no more bytes will come (end of file or Ctrl-Z)
     int readError_ = 0;      // reading: error met while filling, returned by the next read
+
+    platform::NewFile newFile_; // a created file's new version, put in place by the close
 };
 
-// The name is bound to the handle in every case; the handle is closed after a failure.
+// The name is bound to the handle in every case; the handle is closed after a failure. A created
+// file is written to a temporary beside it that takes its place when it is closed, so that
+// nobody ever sees a part of it (platform::NewFile says where it is written in place instead).
 int OpenTextForRead(TextFileHandle& handle, const QString& name);
 int OpenTextForAppend(TextFileHandle& handle, const QString& name);
 int CreateTextFile(TextFileHandle& handle, const QString& name);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string.h>
 
 namespace textfil {
@@ -53,24 +54,30 @@ struct HandleAccess {
     static void reset(TextFileHandle& h) {
         h.mode_ = Mode::Closed;
         h.fd_ = -1;
+        h.newFile_ = platform::NewFile();
         h.buffer_ = QByteArray();
         h.start_ = h.end_ = h.scanned_ = 0;
         h.endOfData_ = false;
         h.readError_ = 0;
     }
 
+    // What was written stays, as after a close.
     static void release(TextFileHandle& h) {
         if (h.fd_ >= 0) {
             if (h.mode_ == Mode::Writing && h.end_ > 0)
                 platform::WriteAll(h.fd_, h.buffer_.constData(), h.end_);
-            platform::CloseFile(h.fd_);
+            closeFile(h);
         }
         reset(h);
     }
 
-    // Opens without showing anything; returns the I/O result.
-    static int open(TextFileHandle& h, const QString& name, Mode mode, platform::OpenMode how,
-                    const QStringList& inputs = {}) {
+    static int closeFile(TextFileHandle& h) {
+        return h.newFile_.isOpen() ? h.newFile_.commit() : platform::CloseFile(h.fd_);
+    }
+
+    // Opens without showing anything; returns the I/O result. Without `how`, a new file.
+    static int open(TextFileHandle& h, const QString& name, Mode mode,
+                    std::optional<platform::OpenMode> how, const QStringList& inputs = {}) {
         release(h);
         h.name_ = name;
         if (name.isEmpty() || name.size() > kMaxNameLength)
@@ -82,10 +89,17 @@ struct HandleAccess {
         // The read-only attribute holds for everybody, root included.
         if (mode == Mode::Writing && platform::FileExists(name) && platform::IsReadOnly(name))
             return IoAccessDenied;
-        const platform::OpenedFile file = platform::OpenFile(name, how);
-        if (file.fd < 0)
-            return platform::WindowsErrorFromErrno(file.error, name);
-        h.fd_ = file.fd;
+        if (!how) {
+            h.newFile_ = platform::NewFile::create(name, platform::NewFile::Kind::Stream);
+            if (!h.newFile_.isOpen())
+                return platform::WindowsErrorFromErrno(h.newFile_.error(), name);
+            h.fd_ = h.newFile_.fd();
+        } else {
+            const platform::OpenedFile file = platform::OpenFile(name, *how);
+            if (file.fd < 0)
+                return platform::WindowsErrorFromErrno(file.error, name);
+            h.fd_ = file.fd;
+        }
         h.mode_ = mode;
         h.buffer_.resize(kTextBufferSize);
         return IoOk;
@@ -126,7 +140,7 @@ struct HandleAccess {
             return IoFileNotOpen;
         }
         int result = h.mode_ == Mode::Writing ? flush(h) : IoOk;
-        if (const int err = platform::CloseFile(h.fd_); err != 0 && result == IoOk)
+        if (const int err = closeFile(h); err != 0 && result == IoOk)
             result = platform::WindowsErrorFromErrno(err, h.name_);
         reset(h);
         return result;
@@ -325,7 +339,7 @@ QString codeText(int code) {
 }
 
 int openAndReport(TextFileHandle& h, const QString& name, TextFileHandle::Mode mode,
-                  platform::OpenMode how, QString (*message)(const QString&, int),
+                  std::optional<platform::OpenMode> how, QString (*message)(const QString&, int),
                   const QStringList& inputs = {}) {
     const int result = settle(HandleAccess::open(h, name, mode, how, inputs));
     if (result != IoOk)
@@ -357,7 +371,7 @@ int CreateTextFile(TextFileHandle& handle, const QString& name) {
 
 int CreateTextFile(TextFileHandle& handle, const QString& name, const QStringList& inputs) {
     return openAndReport(
-        handle, name, TextFileHandle::Mode::Writing, platform::OpenMode::Create,
+        handle, name, TextFileHandle::Mode::Writing, std::nullopt,
         [](const QString& n, int code) {
             return QStringLiteral("Feil under oppretting av ny fil: ") + n + QStringLiteral("  (") +
                    codeText(code) + u')';

@@ -1,0 +1,494 @@
+#include "newfile.h"
+
+#include "platform/fileio.h"
+#include "platform/names.h"
+
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace platform {
+namespace {
+
+constexpr int kMaxLinks = 40; // as the kernel allows on one path
+// A file the program makes is never writable by everyone, whatever the umask says.
+constexpr mode_t kNewFileMode = 0664;
+constexpr char kTemporaryMark[] = ".samflyt-";
+constexpr qsizetype kRandomDigits = 16; // 64 bits in hexadecimal
+constexpr qsizetype kMaxNameBytes = NAME_MAX;
+// The part of the file's name a temporary's name keeps, so that it fits the file system's limit.
+constexpr qsizetype kNameInTemporary =
+    kMaxNameBytes - 1 - (sizeof kTemporaryMark - 1) - kRandomDigits;
+// A temporary older than this was left by a program that died between naming it and putting it in
+// place; a younger one may be another program's on its way in.
+constexpr int kStaleSeconds = 60;
+
+const FileCalls& sys() {
+    return FileSystem().get();
+}
+
+QByteArray folderOf(const QByteArray& path) {
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0)
+        return ".";
+    return slash == 0 ? QByteArray("/") : path.left(slash);
+}
+
+QByteArray fileNameOf(const QByteArray& path) {
+    return path.mid(path.lastIndexOf('/') + 1);
+}
+
+QByteArray join(const QByteArray& folder, const QByteArray& name) {
+    if (folder.isEmpty())
+        return name;
+    return folder.endsWith('/') ? folder + name : folder + '/' + name;
+}
+
+mode_t currentUmask() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+// In a sticky folder that everyone may write, only the owner of an entry or of the folder may
+// follow it (a link) or write it in place (a file): anyone may put a name there.
+bool sharedFolderForbids(const struct stat& entry, const struct stat& folder) {
+    const mode_t shared = S_ISVTX | S_IWOTH;
+    return (folder.st_mode & shared) == shared && entry.st_uid != ::geteuid() &&
+           entry.st_uid != folder.st_uid;
+}
+
+// The parts of a path, last part first, without empty parts and ".".
+QList<QByteArray> partsReversed(const QByteArray& path) {
+    QList<QByteArray> parts;
+    for (const QByteArray& part : path.split('/')) {
+        if (!part.isEmpty() && part != ".")
+            parts.append(part);
+    }
+    std::reverse(parts.begin(), parts.end());
+    return parts;
+}
+
+// The folder above a path without links; a relative path that climbs keeps its "..".
+QByteArray parentOf(const QByteArray& resolved) {
+    if (resolved == "/")
+        return resolved;
+    if (resolved.isEmpty() || resolved == ".." || resolved.endsWith("/.."))
+        return join(resolved, "..");
+    const qsizetype slash = resolved.lastIndexOf('/');
+    if (slash < 0)
+        return {};
+    return slash == 0 ? QByteArray("/") : resolved.left(slash);
+}
+
+QByteArray randomDigits(quint64 random) {
+    return QByteArray::number(random, 16).rightJustified(kRandomDigits, '0');
+}
+
+int unlinkName(const QByteArray& name) {
+    return sys().unlink(name.constData());
+}
+
+// Removes temporaries of target that a program killed between naming one and putting it in place
+// left behind: only this program's names, only the running user's own plain files, only old ones.
+void sweepStaleTemporaries(const QByteArray& target) {
+    const QByteArray folder = folderOf(target);
+    const QByteArray fileName = fileNameOf(target);
+    QList<QByteArray> names;
+    if (sys().listFolder(folder.constData(), names) != 0)
+        return;
+    const time_t now = ::time(nullptr);
+    for (const QByteArray& name : std::as_const(names)) {
+        if (!IsTemporaryNameFor(fileName, name))
+            continue;
+        const QByteArray path = join(folder, name);
+        struct stat info;
+        if (sys().lstat(path.constData(), &info) == 0 && S_ISREG(info.st_mode) &&
+            info.st_uid == ::geteuid() && now - info.st_mtime > kStaleSeconds)
+            unlinkName(path);
+    }
+}
+
+int closeFd(int& fd) {
+    const int err = CloseFile(fd);
+    fd = -1;
+    return err;
+}
+
+} // namespace
+
+LinkFreePath ResolveForWriting(const QByteArray& path) {
+    LinkFreePath out;
+    QList<QByteArray> todo = partsReversed(path);
+    QByteArray done = path.startsWith('/') ? QByteArray("/") : QByteArray();
+    int links = 0;
+    while (!todo.isEmpty()) {
+        const QByteArray part = todo.takeLast();
+        if (part == "..") {
+            done = parentOf(done);
+            continue;
+        }
+        const QByteArray candidate = join(done, part);
+        if (candidate == "/proc") {
+            // Its links (a descriptor's, a process's) lead to what only the kernel can reach.
+            std::reverse(todo.begin(), todo.end());
+            out.path = todo.isEmpty() ? candidate : candidate + '/' + todo.join('/');
+            out.byKernel = true;
+            return out;
+        }
+        struct stat link;
+        if (sys().lstat(candidate.constData(), &link) != 0) {
+            if (errno != ENOENT && errno != ENOTDIR) {
+                out.error = errno;
+                return out;
+            }
+            done = candidate; // what is missing is for the caller's next call to find out
+            continue;
+        }
+        if (!S_ISLNK(link.st_mode)) {
+            done = candidate;
+            continue;
+        }
+        if (++links > kMaxLinks) {
+            out.error = ELOOP;
+            return out;
+        }
+        struct stat folder;
+        if (sys().stat(done.isEmpty() ? "." : done.constData(), &folder) != 0) {
+            out.error = errno;
+            return out;
+        }
+        if (sharedFolderForbids(link, folder)) {
+            out.error = EACCES;
+            out.refusedLink = candidate;
+            return out;
+        }
+        QByteArray target(PATH_MAX, Qt::Uninitialized);
+        const ssize_t n =
+            sys().readlink(candidate.constData(), target.data(), size_t(target.size()));
+        if (n < 0 || n >= target.size()) {
+            out.error = n < 0 ? errno : ENAMETOOLONG;
+            return out;
+        }
+        target.truncate(n);
+        if (target.startsWith('/'))
+            done = "/";
+        todo.append(partsReversed(target));
+    }
+    out.path = done.isEmpty() ? QByteArray(".") : done;
+    return out;
+}
+
+QString RefusedLinkReason(const QByteArray& link) {
+    return QStringLiteral("lenken ") + DecodeName(link) +
+           QStringLiteral(" i en felles mappe tilhører en annen bruker og blir ikke fulgt");
+}
+
+QByteArray TemporaryNameFor(const QByteArray& fileName, quint64 random) {
+    return '.' + fileName.left(kNameInTemporary) + kTemporaryMark + randomDigits(random);
+}
+
+bool IsTemporaryNameFor(const QByteArray& fileName, const QByteArray& candidate) {
+    const QByteArray prefix = '.' + fileName.left(kNameInTemporary) + kTemporaryMark;
+    if (candidate.size() != prefix.size() + kRandomDigits || !candidate.startsWith(prefix))
+        return false;
+    const QByteArrayView digits = QByteArrayView(candidate).sliced(prefix.size());
+    return std::all_of(digits.begin(), digits.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+NewFile::~NewFile() {
+    abandon();
+}
+
+NewFile::NewFile(NewFile&& other) noexcept {
+    *this = std::move(other);
+}
+
+NewFile& NewFile::operator=(NewFile&& other) noexcept {
+    if (this != &other) {
+        abandon();
+        fd_ = std::exchange(other.fd_, -1);
+        error_ = other.error_;
+        refusedLink_ = std::move(other.refusedLink_);
+        kind_ = other.kind_;
+        target_ = std::move(other.target_);
+        temporary_ = std::exchange(other.temporary_, {});
+        unnamed_ = other.unnamed_;
+        inPlace_ = other.inPlace_;
+        regular_ = other.regular_;
+        device_ = other.device_;
+        inode_ = other.inode_;
+    }
+    return *this;
+}
+
+NewFile& NewFile::fail(int error) {
+    if (fd_ >= 0)
+        closeFd(fd_);
+    error_ = error;
+    return *this;
+}
+
+QString NewFile::reason() const {
+    return refusedLink() ? RefusedLinkReason(refusedLink_) : ErrorText(error_);
+}
+
+NewFile NewFile::create(const QString& name, Kind kind) {
+    NewFile file;
+    file.kind_ = kind;
+    const QByteArray path = EncodeName(name);
+    if (path.isEmpty()) {
+        file.fail(ENOENT);
+        return file;
+    }
+    const LinkFreePath resolved = ResolveForWriting(path);
+    if (resolved.error != 0) {
+        file.refusedLink_ = resolved.refusedLink;
+        file.fail(resolved.error);
+        return file;
+    }
+    file.target_ = resolved.path;
+    if (resolved.byKernel) {
+        // As it always was: opened by its name, emptied at once.
+        int fd = OpenRetrying(file.target_.constData(),
+                              O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_NONBLOCK | O_CLOEXEC,
+                              kNewFileMode);
+        if (fd < 0) {
+            file.fail(errno);
+            return file;
+        }
+        struct stat info;
+        int err = sys().fstat(fd, &info) != 0 ? errno : 0;
+        if (err == 0 && !S_ISREG(info.st_mode) && !S_ISCHR(info.st_mode))
+            err = EACCES;
+        if (err != 0) {
+            closeFd(fd);
+            file.fail(err);
+            return file;
+        }
+        file.writeInPlace(fd, info);
+        return file;
+    }
+    struct stat old;
+    if (sys().lstat(file.target_.constData(), &old) != 0) {
+        if (errno == ENOENT)
+            file.openNew();
+        else
+            file.fail(errno);
+        return file;
+    }
+    file.openExisting(old);
+    return file;
+}
+
+void NewFile::openNew() {
+    if (const int err = makeTemporary(kNewFileMode & ~currentUmask(), nullptr))
+        fail(err);
+}
+
+void NewFile::openExisting(const struct stat& old) {
+    if (S_ISLNK(old.st_mode)) {
+        fail(ELOOP); // it turned into a link since it was resolved
+        return;
+    }
+    // The read-only attribute holds for everybody, root included.
+    if (S_ISREG(old.st_mode) && (old.st_mode & S_IWUSR) == 0) {
+        fail(EACCES);
+        return;
+    }
+    // Whatever keeps the file from being written in place (a running program, no permission, a
+    // folder in its place) keeps it from being replaced too.
+    int fd = OpenRetrying(target_.constData(),
+                          O_WRONLY | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0);
+    if (fd < 0) {
+        const int err = errno;
+        if (kind_ == Kind::Whole && S_ISREG(old.st_mode) && (err == EACCES || err == EPERM)) {
+            // Not the user's to write, but in a folder of theirs: replaced, as it always was.
+            if (const int made = makeTemporary(old.st_mode & 07777, &old, false))
+                fail(made);
+            return;
+        }
+        fail(err);
+        return;
+    }
+    struct stat info;
+    if (sys().fstat(fd, &info) != 0) {
+        const int err = errno;
+        closeFd(fd);
+        fail(err);
+        return;
+    }
+    if (S_ISCHR(info.st_mode)) {
+        writeInPlace(fd, info);
+        return;
+    }
+    struct stat folder;
+    if (!S_ISREG(info.st_mode) || sys().stat(folderOf(target_).constData(), &folder) != 0) {
+        const int err = S_ISREG(info.st_mode) ? errno : EACCES;
+        closeFd(fd);
+        fail(err);
+        return;
+    }
+    const bool mayWriteInPlace = !sharedFolderForbids(info, folder);
+    if (info.st_nlink > 1 && mayWriteInPlace) {
+        writeInPlace(fd, info); // replacing it would part it from its other names
+        return;
+    }
+    const int err = makeTemporary(info.st_mode & 07777, &info);
+    if (err == 0) {
+        closeFd(fd);
+        return;
+    }
+    // No temporary can be made beside it, or it could not keep the file's owner.
+    if ((err == EACCES || err == EPERM) && mayWriteInPlace) {
+        error_ = 0;
+        writeInPlace(fd, info);
+        return;
+    }
+    closeFd(fd);
+    fail(err);
+}
+
+void NewFile::writeInPlace(int fd, const struct stat& info) {
+    fd_ = fd;
+    inPlace_ = true;
+    regular_ = S_ISREG(info.st_mode);
+    device_ = info.st_dev;
+    inode_ = info.st_ino;
+    if (!regular_) {
+        // Only opening had to be free of blocking; a terminal is then written as usual.
+        const int flags = sys().fcntl(fd_, F_GETFL, 0);
+        if (flags >= 0)
+            sys().fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
+        return;
+    }
+    if (kind_ == Kind::Stream && sys().ftruncate(fd_, 0) != 0)
+        fail(errno);
+}
+
+// A temporary beside target_ with the given mode, and the owner and group of *owner when given
+// (where they cannot be given and ownerRequired, EPERM); 0 or the errno. It has no name until it is
+// committed where the file system allows, so that a program killed meanwhile leaves nothing behind.
+int NewFile::makeTemporary(mode_t mode, const struct stat* owner, bool ownerRequired) {
+    sweepStaleTemporaries(target_);
+    const QByteArray folder = folderOf(target_);
+    fd_ = -1;
+#ifdef O_TMPFILE
+    fd_ = OpenRetrying(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd_ < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+        return errno;
+    if (fd_ >= 0) {
+        // It is named through /proc at the commit; without /proc it could not be.
+        struct stat proc;
+        const QByteArray procPath = "/proc/self/fd/" + QByteArray::number(fd_);
+        if (sys().stat(procPath.constData(), &proc) == 0)
+            unnamed_ = true;
+        else
+            closeFd(fd_);
+    }
+#endif
+    for (int attempt = 0; fd_ < 0 && attempt < 100; ++attempt) {
+        temporary_ = join(folder, TemporaryNameFor(fileNameOf(target_),
+                                                   QRandomGenerator::global()->generate64()));
+        fd_ = OpenRetrying(temporary_.constData(),
+                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd_ < 0) {
+            const int err = errno;
+            temporary_.clear();
+            if (err != EEXIST)
+                return err;
+        }
+    }
+    if (fd_ < 0)
+        return EEXIST;
+    int err = 0;
+    struct stat made;
+    if (owner != nullptr) {
+        if (sys().fstat(fd_, &made) != 0)
+            err = errno;
+        else if ((made.st_uid != owner->st_uid || made.st_gid != owner->st_gid) &&
+                 sys().fchown(fd_, owner->st_uid, owner->st_gid) != 0 && ownerRequired)
+            err = errno;
+    }
+    // After the owner: a change of owner clears the set-id bits.
+    if (err == 0 && sys().fchmod(fd_, mode) != 0)
+        err = errno;
+    if (err != 0)
+        abandon();
+    return err;
+}
+
+// Gives the unnamed temporary a name beside target_.
+int NewFile::nameTemporary() {
+    const QByteArray procPath = "/proc/self/fd/" + QByteArray::number(fd_);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray name =
+            join(folderOf(target_),
+                 TemporaryNameFor(fileNameOf(target_), QRandomGenerator::global()->generate64()));
+        if (sys().linkat(AT_FDCWD, procPath.constData(), AT_FDCWD, name.constData(),
+                         AT_SYMLINK_FOLLOW) == 0) {
+            temporary_ = name;
+            unnamed_ = false;
+            return 0;
+        }
+        if (errno != EEXIST)
+            return errno;
+    }
+    return EEXIST;
+}
+
+int NewFile::commit() {
+    if (fd_ < 0)
+        return error_ != 0 ? error_ : EBADF;
+    if (inPlace_) {
+        int err = 0;
+        if (regular_ && kind_ == Kind::Whole) {
+            const off_t end = sys().lseek(fd_, 0, SEEK_CUR);
+            if (end < 0 || sys().ftruncate(fd_, end) != 0)
+                err = errno;
+        }
+        struct stat info;
+        if (err == 0 && regular_ && sys().fstat(fd_, &info) == 0 && info.st_nlink == 0)
+            err = ENOENT; // removed while it was written
+        if (const int closed = closeFd(fd_); err == 0)
+            err = closed;
+        struct stat now;
+        if (err == 0 && (sys().stat(target_.constData(), &now) != 0 || now.st_dev != device_ ||
+                         now.st_ino != inode_))
+            err = ENOENT; // its folder went away, or another file took its name
+        inPlace_ = false;
+        return err;
+    }
+    int err = unnamed_ ? nameTemporary() : 0;
+    if (const int closed = closeFd(fd_); err == 0)
+        err = closed;
+    unnamed_ = false;
+    // No flush to the disk here: the rename alone makes the change all or nothing for every
+    // reader, and waiting for the disk would also wait for every other file written before.
+    if (err == 0 && sys().rename(temporary_.constData(), target_.constData()) != 0)
+        err = errno;
+    if (err != 0 && !temporary_.isEmpty())
+        unlinkName(temporary_);
+    temporary_.clear();
+    return err;
+}
+
+void NewFile::abandon() {
+    if (fd_ >= 0)
+        closeFd(fd_);
+    if (!temporary_.isEmpty())
+        unlinkName(temporary_);
+    temporary_.clear();
+    unnamed_ = false;
+    inPlace_ = false;
+}
+
+} // namespace platform

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+// Writing a new version of a file so that readers, and other copies of the program writing the
+// same file, only ever see a whole version: the bytes go to a temporary beside the file, which
+// takes the file's place when it is committed.
+namespace platform {
+
+// A name with every link on the way resolved by the kernel's rule for shared folders: a link in a
+// sticky folder that everyone may write is followed only when it belongs to the running user or
+// to the folder's owner. Such a link planted by someone else is not followed (error EACCES, the
+// link in refusedLink). Names below /proc are left to the kernel: their links are no files.
+struct LinkFreePath {
+    QByteArray path; // no link in any part; the last part may not exist
+    int error = 0;
+    QByteArray refusedLink;
+    bool byKernel = false; // below /proc: path is the name as given
+};
+LinkFreePath ResolveForWriting(const QByteArray& path);
+
+// Why a link was not followed, for people.
+QString RefusedLinkReason(const QByteArray& link);
+
+// Temporaries are hidden and carry the program's name and a random part of fixed length:
+// ".morvikan.ini.samflyt-0123456789abcdef" beside "morvikan.ini". Only names of exactly this form
+// are ever removed as left over.
+QByteArray TemporaryNameFor(const QByteArray& fileName, quint64 random);
+bool IsTemporaryNameFor(const QByteArray& fileName, const QByteArray& candidate);
+
+class NewFile {
+public:
+    enum class Kind {
+        // A stream of lines: a file written in place is emptied at once, and a file that could
+        // not be written in place (no permission, a program running from it) is refused with
+        // the errno that says why, as it always was.
+        Stream,
+        // A whole file such as the settings: a file written in place is emptied only at the
+        // commit, down to what was written, so that it never stands empty; a file the user may
+        // not write but may replace (in a folder of their own) is replaced, as it always was.
+        Whole,
+    };
+
+    // Opens a new version of name for writing. It goes to a temporary beside the final file (links
+    // followed as ResolveForWriting says), with the old file's mode, owner and group. It is written
+    // in place where no temporary can be made beside it (a folder the user cannot write), where
+    // the file has other hard links or where its owner or group could not be kept; a character
+    // device such as /dev/null is written as it is. A read-only file, a folder, a FIFO or another
+    // special file is refused (EACCES, or the open's own errno).
+    static NewFile create(const QString& name, Kind kind);
+
+    NewFile() = default;
+    ~NewFile(); // abandons what was not committed
+    NewFile(NewFile&& other) noexcept;
+    NewFile& operator=(NewFile&& other) noexcept;
+    NewFile(const NewFile&) = delete;
+    NewFile& operator=(const NewFile&) = delete;
+
+    bool isOpen() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
+    int error() const { return error_; } // why create failed
+    bool refusedLink() const { return !refusedLink_.isEmpty(); }
+    QString reason() const; // why create failed, for people
+    bool inPlace() const { return inPlace_; }
+
+    // Closes the file and puts the new version in place: 0, or the errno of the step that failed,
+    // the old version then untouched. A file written in place that no longer stands at its name
+    // (its folder removed or unmounted meanwhile) fails with ENOENT.
+    int commit();
+    // Closes; a temporary goes away, nothing is replaced.
+    void abandon();
+
+private:
+    NewFile& fail(int error);
+    void openNew();
+    void openExisting(const struct stat& old);
+    int makeTemporary(mode_t mode, const struct stat* owner, bool ownerRequired = true);
+    int nameTemporary();
+    void writeInPlace(int fd, const struct stat& info);
+
+    int fd_ = -1;
+    int error_ = 0;
+    QByteArray refusedLink_;
+    Kind kind_ = Kind::Stream;
+    QByteArray target_;    // the final file, without links
+    QByteArray temporary_; // the temporary's name once it has one
+    bool unnamed_ = false; // the temporary has no name yet
+    bool inPlace_ = false;
+    bool regular_ = false; // in place: a plain file, not a device
+    dev_t device_ = 0;     // in place: the file that must still stand at target_
+    ino_t inode_ = 0;
+};
+
+} // namespace platform
