@@ -82,6 +82,32 @@ TEST_F(Settings, ALaterStartWritesOnlyTheModifiedKeys) {
     EXPECT_EQ(ini.value(u"INI_SELF"_s, u"MODIFIED_USER"_s), u"OLA"_s);
 }
 
+// Whether the file was there is known from reading it: a look that fails on its own does not
+// make an old file new.
+TEST_F(Settings, AFailingLookAtTheFileDoesNotStampItAsNew) {
+    env.stop();
+    const auto nextDay = platform::Clock().replace([] { return TestTime().addDays(1); });
+    const QByteArray name = QFile::encodeName(sharedFile());
+    const auto failingStat = platform::FileSystem().replace([&] {
+        platform::FileCalls calls = platform::FileSystem().get();
+        const auto real = calls.stat;
+        calls.stat = [real, name](const char* path, struct stat* info) {
+            if (name == path) {
+                errno = EIO;
+                return -1;
+            }
+            return real(path, info);
+        };
+        return calls;
+    }());
+    ASSERT_TRUE(env.start());
+    env.stop();
+    const IniFile ini = onDisk(sharedFile());
+    EXPECT_EQ(ini.value(u"INI_SELF"_s, u"CREATED_TIME"_s), platform::LocalDateTimeText(TestTime()));
+    EXPECT_EQ(ini.value(u"INI_SELF"_s, u"MODIFIED_TIME"_s),
+              platform::LocalDateTimeText(TestTime().addDays(1)));
+}
+
 TEST_F(Settings, AFileInTheCurrentFolderIsUsedInPlace) {
     env.write(u"work/morvikan.ini"_s, "; lokal\n[standard]\nEgen=1\n");
     ASSERT_TRUE(env.restart());

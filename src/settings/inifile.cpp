@@ -48,6 +48,7 @@ bool IniFile::load(const QString& path, QString* error) {
         return false;
     if (outcome == platform::ReadOutcome::Read)
         parse(bytes);
+    loadedFromFile_ = outcome == platform::ReadOutcome::Read;
     // Also for a file still missing: a sibling may write it first, and a save then keeps that.
     diskPath_ = path;
     return true;
@@ -212,6 +213,7 @@ void IniFile::clear() {
     sections_.clear();
     sectionIndex_.clear();
     diskPath_.clear();
+    loadedFromFile_ = false;
     forgetChanges();
     encoding_ = platform::TextEncoding::Ansi;
 }

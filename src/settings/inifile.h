@@ -31,6 +31,8 @@ public:
     // Replaces the content by the file's. A missing file gives an empty store and true; a file
     // that exists but cannot be read gives false, the reason in *error, and an empty store.
     bool load(const QString& path, QString* error = nullptr);
+    // True when the last load found the file and read it.
+    bool loadedFromFile() const { return loadedFromFile_; }
 
     // Writes the store to path through a temporary file that replaces the old one only when
     // everything was written, under the lock of the file's folder. When path is the file this
@@ -92,6 +94,7 @@ private:
     QHash<QString, qsizetype> sectionIndex_; // folded name -> place in sections_
     platform::TextEncoding encoding_ = platform::TextEncoding::Ansi;
     QString diskPath_; // the file last loaded or saved
+    bool loadedFromFile_ = false;
     struct Written {
         QString section;
         QString key;

@@ -129,7 +129,6 @@ bool SettingsStartup(QString* error) {
         return true;
     locateSettingsFile();
     const QString& name = st().settingsFileName;
-    const bool existed = platform::FileExists(name);
     QString reason;
     if (!st().ini.load(name, &reason)) {
         if (error)
@@ -140,7 +139,8 @@ bool SettingsStartup(QString* error) {
     st().openFile = name;
     st().started = true;
     SelectSection(QStringLiteral("INI_SELF"));
-    if (!existed)
+    // Known from the read itself: a separate look first could fail where the read does not.
+    if (!st().ini.loadedFromFile())
         stamp("CREATED_");
     stamp("MODIFIED_");
     ResetSection();
