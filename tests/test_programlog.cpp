@@ -2,6 +2,7 @@
 
 #include "platform/ansi.h"
 #include "platform/clock.h"
+#include "platform/fileio.h"
 #include "platform/filelock.h"
 #include "textfiles/textfil.h"
 
@@ -280,6 +281,33 @@ TEST_F(ProgramLog, AFileThatTurnedUnreadableIsNotWrittenOver) {
         << error.toStdString();
     ASSERT_EQ(::chmod(QFile::encodeName(textfil::LogFileName()).constData(), 0644), 0);
     EXPECT_EQ(logFile(), "tidligere\r\n");
+}
+
+// A log that could not be read at the start, but can by the end, gets this run's lines added to
+// what it holds: a passing read error loses neither the earlier runs' lines nor this run's.
+TEST_F(ProgramLog, ALogUnreadableOnlyAtTheStartGetsThisRunsLines) {
+    writeLogFile("tidligere\r\n");
+    textfil::SetLogEnabled(true);
+    {
+        const QByteArray name = QFile::encodeName(textfil::LogFileName());
+        platform::FileCalls calls = platform::FileSystem().get();
+        const auto realOpen = calls.open;
+        calls.open = [realOpen, name](const char* path, int flags, mode_t mode) {
+            if (name == path) {
+                errno = EIO;
+                return -1;
+            }
+            return realOpen(path, flags, mode);
+        };
+        const auto failing = platform::FileSystem().replace(calls);
+        textfil::LoadLog();
+    }
+    textfil::LogMessage(u"ny"_s);
+    ASSERT_TRUE(textfil::SaveLog());
+    const QByteArray file = logFile();
+    EXPECT_TRUE(file.startsWith("tidligere\r\n" + ansiStamp() + " ADVARSEL: Kan ikke lese "))
+        << file.toStdString();
+    EXPECT_TRUE(file.endsWith(ansiStamp() + " ny\r\n")) << file.toStdString();
 }
 
 // A save that cannot have the lock goes on without it after the bounded wait, and says so once.

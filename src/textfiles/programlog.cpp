@@ -89,7 +89,8 @@ void LoadLog() {
     case platform::ReadOutcome::Missing:
         return;
     case platform::ReadOutcome::Unreadable:
-        // What the file holds is not ours to throw away: the log goes on in memory only.
+        // What the file holds is not ours to throw away: the log goes on in memory, and its lines
+        // are added to the file only if it can be read by the time it is saved.
         st().logUnreadable = true;
         LogMessage(QStringLiteral("ADVARSEL: Kan ikke lese ") + st().logFileName +
                    QStringLiteral(": ") + reason);
@@ -107,7 +108,7 @@ void LoadLog() {
 // run's own lines replace the file until that has happened once.
 bool SaveLog(QString* error) {
     const QString& name = st().logFileName;
-    if (name.isEmpty() || st().logUnreadable || platform::IsReadOnly(name))
+    if (name.isEmpty() || platform::IsReadOnly(name))
         return false;
     auto failed = [&](const QString& reason) {
         if (error)
@@ -124,8 +125,10 @@ bool SaveLog(QString* error) {
     QByteArray disk;
     QString reason;
     const platform::ReadOutcome outcome = platform::ReadWholeFile(name, disk, &reason);
+    // A file that could not be read at the start either is left alone, as that warning said; one
+    // that turned unreadable since is a failed save.
     if (outcome == platform::ReadOutcome::Unreadable)
-        return failed(reason);
+        return st().logUnreadable ? false : failed(reason);
     const bool onDisk = outcome == platform::ReadOutcome::Read;
     platform::TextEncoding encoding = st().logEncoding;
     QStringList lines;

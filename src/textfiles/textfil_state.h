@@ -17,7 +17,7 @@ struct State {
     qsizetype savedLines = 0;
     bool cleared = false;          // ClearLog's content has yet to replace the file
     bool unlockedReported = false; // a save without the lock is logged once
-    bool logUnreadable = false;    // the file exists but could not be read: never write over it
+    bool logUnreadable = false;    // the file could not be read at the start
     bool logEnabled = false;
     bool verboseLog = false;
     bool logWriteThrough = false;
