@@ -2,46 +2,133 @@
 
 #include "platform/ansi.h"
 
+#include <charconv>
+#include <cstring>
+#include <string.h>
+
 namespace merge {
 namespace {
 
 constexpr qsizetype kTokenLength = 63; // as the table cuts its tokens
 
+std::string_view view(QByteArrayView bytes) {
+    return {bytes.data(), size_t(bytes.size())};
+}
+
+// Where a byte stands at or after from, or the line's size when it does not.
+qsizetype nextByte(QByteArrayView line, qsizetype from, char byte) {
+    if (from >= line.size())
+        return line.size();
+    const void* hit = std::memchr(line.data() + from, byte, size_t(line.size() - from));
+    return hit ? static_cast<const char*>(hit) - line.data() : line.size();
+}
+
+// QString::number, without a text of its own.
+void appendNumber(QString& text, qint64 number) {
+    char digits[24];
+    const char* end = std::to_chars(digits, digits + sizeof(digits), number).ptr;
+    text.append(QLatin1String(digits, end - digits));
+}
+
+// memmem: linear in the line however the texts look.
+qsizetype nextText(QByteArrayView line, qsizetype from, QByteArrayView text) {
+    if (line.size() - from < text.size())
+        return -1;
+    const void* hit =
+        ::memmem(line.data() + from, size_t(line.size() - from), text.data(), size_t(text.size()));
+    return hit ? static_cast<const char*>(hit) - line.data() : -1;
+}
+
 } // namespace
 
 MergeAudit::MergeAudit(QByteArray tokenStart, const QByteArray* tokens, int count)
-    : tokenStart_(std::move(tokenStart)), tokens_(tokens), count_(count), used_(size_t(count)) {}
-
-bool MergeAudit::known(QByteArrayView token) const {
-    const QByteArrayView cut = token.first(std::min(token.size(), kTokenLength));
-    for (int i = 0; i < count_; ++i) {
-        if (tokens_[i] == cut)
-            return true;
-    }
-    return false;
+    : tokenStart_(std::move(tokenStart)), startHoldsBracket_(tokenStart_.indexOf('[', 1) >= 0),
+      tokens_(tokens), count_(count), used_(size_t(count)) {
+    for (int i = 0; i < count_; ++i)
+        table_.insert(view(tokens_[i]));
 }
 
+bool MergeAudit::known(QByteArrayView token) const {
+    return table_.count(view(token.first(std::min(token.size(), kTokenLength)))) > 0;
+}
+
+// A token runs from a start of the object's tokens to the next "]", and counts only when no "["
+// stands inside it. Read so, each start once sent a search to the next "]" and the next one
+// began again one byte on: on a line of starts and one "]" at its end that is quadratic. Here the
+// next "]" and the next "[" are remembered as the starts move right, and a start cannot overlap
+// the one before it (it holds no "[" but its first byte; one that does makes no token at all),
+// so the line is read once.
 void MergeAudit::scanLine(QByteArrayView line, qint64 number) {
-    for (qsizetype at = line.indexOf(tokenStart_); at >= 0;
-         at = line.indexOf(tokenStart_, at + 1)) {
-        const qsizetype close = line.indexOf(']', at + tokenStart_.size());
-        if (close < 0)
-            return;
+    if (startHoldsBracket_)
+        return;
+    const qsizetype startSize = tokenStart_.size();
+    qsizetype close = -1; // the first "]" at or after the current start's end
+    qsizetype open = -1;  // the first "[" after the current start
+    for (qsizetype at = nextText(line, 0, tokenStart_); at >= 0;
+         at = nextText(line, at + startSize, tokenStart_)) {
+        if (close < at + startSize)
+            close = nextByte(line, at + startSize, ']');
+        if (close == line.size())
+            return; // no start further on finds a "]" either
+        if (open <= at)
+            open = nextByte(line, at + 1, '[');
+        if (open <= close)
+            continue; // a "[" inside is where the next token of its own begins
         const QByteArrayView token = line.sliced(at, close - at + 1);
-        // A "[" inside is where the next token of its own begins.
-        if (token.sliced(1).contains('[') || known(token))
+        if (known(token))
             continue;
-        unresolved_.append(QStringLiteral("HINT: Ufylt felt ") + platform::fromAnsi(token) +
-                           QStringLiteral(" i linje ") + QString::number(number));
+        note(token, number);
+    }
+}
+
+// A note is the line's number and the token's size, eight bytes each, then the token.
+void MergeAudit::note(QByteArrayView token, qint64 line) {
+    constexpr qsizetype kBlock = 1 << 20;
+    const qint64 size = token.size();
+    const qsizetype needed = 16 + size;
+    if (unfilled_.empty() || unfilledUsed_ + needed > unfilled_.back().size()) {
+        if (!unfilled_.empty())
+            unfilled_.back().truncate(unfilledUsed_);
+        unfilled_.emplace_back(std::max(kBlock, needed), Qt::Uninitialized);
+        unfilledUsed_ = 0;
+    }
+    char* at = unfilled_.back().data() + unfilledUsed_;
+    std::memcpy(at, &line, 8);
+    std::memcpy(at + 8, &size, 8);
+    std::memcpy(at + 16, token.data(), size_t(size));
+    unfilledUsed_ += needed;
+}
+
+// A million hints are a million lines: each is built in the one text, which the callee copies
+// what it keeps of, so that no hint costs an allocation of its own.
+void MergeAudit::forEachHint(const std::function<void(const QString&)>& hint) const {
+    QString text;
+    for (size_t b = 0; b < unfilled_.size(); ++b) {
+        const QByteArray& block = unfilled_[b];
+        const qsizetype end = b + 1 < unfilled_.size() ? block.size() : unfilledUsed_;
+        for (qsizetype at = 0; at < end;) {
+            qint64 line = 0;
+            qint64 size = 0;
+            std::memcpy(&line, block.constData() + at, 8);
+            std::memcpy(&size, block.constData() + at + 8, 8);
+            text.resize(0); // keeps its capacity
+            text.append(QLatin1String("HINT: Ufylt felt "));
+            platform::appendFromAnsi(text, QByteArrayView(block.constData() + at + 16, size));
+            text.append(QLatin1String(" i linje "));
+            appendNumber(text, line);
+            hint(text);
+            at += 16 + size;
+        }
+    }
+    for (int i = 0; i < count_; ++i) {
+        if (!used_[size_t(i)])
+            hint(QStringLiteral("HINT: Ubrukt variabel ") + platform::fromAnsi(tokens_[i]));
     }
 }
 
 QStringList MergeAudit::hints() const {
-    QStringList lines = unresolved_;
-    for (int i = 0; i < count_; ++i) {
-        if (!used_[size_t(i)])
-            lines.append(QStringLiteral("HINT: Ubrukt variabel ") + platform::fromAnsi(tokens_[i]));
-    }
+    QStringList lines;
+    forEachHint([&](const QString& line) { lines.append(line); });
     return lines;
 }
 

@@ -1,9 +1,9 @@
 #include "mergeengine.h"
 
 #include "platform/ansi.h"
-#include "settings/settingsfile.h"
 #include "platform/fileio.h"
 #include "platform/messages.h"
+#include "settings/settingsfile.h"
 #include "xmlreader/xmldata.h"
 
 namespace merge {
@@ -104,10 +104,11 @@ QByteArrayView MergeEngine::flettlinjen(QByteArrayView InnLinje, qint64 number) 
 void MergeEngine::reportAudit() {
     if (!audit_)
         return;
-    for (const QString& line : audit_->hints()) {
+    audit_->forEachHint([this](const QString& line) {
         textfil::LogMessage(line);
         host_.hint(line);
-    }
+    });
+    host_.hintsDone();
 }
 
 void MergeEngine::reportLoopFailure(const QString& message) {
