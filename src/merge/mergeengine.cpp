@@ -134,7 +134,8 @@ void MergeEngine::lesflettefil() {
         view_->setObjectCaption(objectName);
     tokenStart_ = "[" + platform::toAnsi(objectName) + ".";
     while (AntallVariabler_ < kSlots && xmldata::XmlReadError() == 0) {
-        const QByteArray s = platform::toAnsi(xmldata::XmlReadLine()).left(kDataLineLength);
+        // Only the line's first characters are taken: it is never made UTF-16 text as a whole.
+        const QByteArray s = xmldata::XmlReadLineAnsi().left(kDataLineLength);
         if (xmldata::XmlReadError() != 0)
             break;
         if (xmldata::XmlObjectEnd())
