@@ -34,7 +34,7 @@ detail::State& st() {
 int settle(int result) {
     st().lastIOResult = result;
     if (result != IoOk)
-        ++st().errorCount;
+        detail::countOne(st().errorCount);
     return result;
 }
 
