@@ -1,10 +1,10 @@
 #include "audit.h"
 
+#include "common/felles.h"
 #include "platform/ansi.h"
 
 #include <charconv>
 #include <cstring>
-#include <string.h>
 
 namespace merge {
 namespace {
@@ -30,15 +30,6 @@ void appendNumber(QString& text, qint64 number) {
     text.append(QLatin1String(digits, end - digits));
 }
 
-// memmem: linear in the line however the texts look.
-qsizetype nextText(QByteArrayView line, qsizetype from, QByteArrayView text) {
-    if (line.size() - from < text.size())
-        return -1;
-    const void* hit =
-        ::memmem(line.data() + from, size_t(line.size() - from), text.data(), size_t(text.size()));
-    return hit ? static_cast<const char*>(hit) - line.data() : -1;
-}
-
 } // namespace
 
 MergeAudit::MergeAudit(QByteArray tokenStart, const QByteArray* tokens, int count)
@@ -54,30 +45,32 @@ bool MergeAudit::known(QByteArrayView token) const {
 
 // A token runs from a start of the object's tokens to the next "]", and counts only when no "["
 // stands inside it. Read so, each start once sent a search to the next "]" and the next one
-// began again one byte on: on a line of starts and one "]" at its end that is quadratic. Here the
-// next "]" and the next "[" are remembered as the starts move right, and a start cannot overlap
-// the one before it (it holds no "[" but its first byte; one that does makes no token at all),
-// so the line is read once.
+// began again one byte on: on a line of starts and one "]" at its end that is quadratic. Here
+// the line is read once, from "[" to "[": a start holds no "[" but its first byte (one that does
+// makes no token at all), so the starts are the places of "[" where it matches and none overlaps
+// another; the next "[" is also where a token would end too late, and the next "]" is kept
+// while the starts move right.
 void MergeAudit::scanLine(QByteArrayView line, qint64 number) {
     if (startHoldsBracket_)
         return;
+    const qsizetype size = line.size();
     const qsizetype startSize = tokenStart_.size();
     qsizetype close = -1; // the first "]" at or after the current start's end
-    qsizetype open = -1;  // the first "[" after the current start
-    for (qsizetype at = nextText(line, 0, tokenStart_); at >= 0;
-         at = nextText(line, at + startSize, tokenStart_)) {
-        if (close < at + startSize)
-            close = nextByte(line, at + startSize, ']');
-        if (close == line.size())
-            return; // no start further on finds a "]" either
-        if (open <= at)
-            open = nextByte(line, at + 1, '[');
-        if (open <= close)
-            continue; // a "[" inside is where the next token of its own begins
-        const QByteArrayView token = line.sliced(at, close - at + 1);
-        if (known(token))
-            continue;
-        note(token, number);
+    for (qsizetype at = nextByte(line, 0, '['); at < size;) {
+        const qsizetype next = nextByte(line, at + 1, '[');
+        if (size - at >= startSize &&
+            felles::SameBytes(line.data() + at, tokenStart_.constData(), startSize)) {
+            if (close < at + startSize)
+                close = nextByte(line, at + startSize, ']');
+            if (close == size)
+                return; // no start further on finds a "]" either
+            if (next > close) {
+                const QByteArrayView token = line.sliced(at, close - at + 1);
+                if (!known(token))
+                    note(token, number);
+            }
+        }
+        at = next;
     }
 }
 
