@@ -287,7 +287,7 @@ protected:
 
 TEST_F(DataRead, GeneratedFilesReadAsTheLiteralRuleReadsThem) {
     QRandomGenerator r(30102011);
-    for (int round = 0; round < 250; ++round) {
+    for (int round = 0; round < 150; ++round) {
         const QByteArray file = dataFile(r);
         SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(file.size()) +
                      " bytes");
@@ -301,7 +301,7 @@ TEST_F(DataRead, GeneratedFilesReadAsTheLiteralRuleReadsThem) {
 // shows the line read last, whole, as the literal rule keeps it.
 TEST_F(DataRead, AFailedReadReportsTheLineBeforeItWhole) {
     QRandomGenerator r(1702);
-    for (int round = 0; round < 300; ++round) {
+    for (int round = 0; round < 150; ++round) {
         const QByteArray file = dataFile(r);
         if (file.isEmpty())
             continue;

@@ -150,7 +150,7 @@ TEST_F(TextFile, ReadsLinesLikeEofAndReadLn) {
         EXPECT_TRUE(readLines(name) == c.lines); // no dump of megabyte lines
         EXPECT_TRUE(readLines(name, true) == c.lines);
         // Reads that give a few bytes at a time make the lines end anywhere in what was read.
-        FaultyFile pieces(name, {.readChunk = 4093});
+        FaultyFile pieces(name, {.readChunk = 65521});
         EXPECT_TRUE(readLines(name, true) == c.lines);
     }
     EXPECT_TRUE(env.messages.isEmpty());

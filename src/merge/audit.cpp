@@ -76,13 +76,16 @@ void MergeAudit::scanLine(QByteArrayView line, qint64 number) {
 
 // A note is the line's number and the token's size, eight bytes each, then the token.
 void MergeAudit::note(QByteArrayView token, qint64 line) {
-    constexpr qsizetype kBlock = 1 << 20;
     const qint64 size = token.size();
     const qsizetype needed = 16 + size;
     if (unfilled_.empty() || unfilledUsed_ + needed > unfilled_.back().size()) {
-        if (!unfilled_.empty())
+        // From a few notes to a mebibyte a block, as many audits note little or nothing.
+        qsizetype block = 4096;
+        if (!unfilled_.empty()) {
+            block = std::min<qsizetype>(2 * unfilled_.back().size(), 1 << 20);
             unfilled_.back().truncate(unfilledUsed_);
-        unfilled_.emplace_back(std::max(kBlock, needed), Qt::Uninitialized);
+        }
+        unfilled_.emplace_back(std::max(block, needed), Qt::Uninitialized);
         unfilledUsed_ = 0;
     }
     char* at = unfilled_.back().data() + unfilledUsed_;
