@@ -20,7 +20,7 @@ TEST(Clock, NowTextIsTheTextOfEachMoment) {
         midnight.addMSecs(500),
         midnight,
         midnight.addMSecs(1),
-        noon.toUTC(), // the same instant, read in another time spec
+        noon.toUTC(), // the same instant, read as UTC
         noon,
     };
     for (const QDateTime& when : moments) {

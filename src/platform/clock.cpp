@@ -41,7 +41,7 @@ QString LocalDateTimeText(const QDateTime& when) {
 QString NowText() {
     struct Second {
         qint64 key = -1; // the real clock's second since the epoch; -1: none, or the test clock's
-        QDate date;      // the test clock's second, in its own time spec
+        QDate date;      // the test clock's second, local or UTC as it gives it
         QTime time;
         QString text;
     };
