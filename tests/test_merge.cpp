@@ -388,6 +388,19 @@ TEST_F(Merge, TheAuditNamesUnfilledTokensAndUnusedVariables) {
     }
 }
 
+// A line of known tokens only is filled in one pass; the variables that filled it are used all
+// the same. A token repeated beyond what a 16-bit count holds is filled once per variable.
+TEST_F(Merge, TheAuditCountsEveryVariableThatFilledAToken) {
+    kt_reg::IniWriteBool(u"LogUnresolvedTokens"_s, true);
+    const QByteArray data = dataFile("k", {"<a>1</a>", "<a>2</a>", "<b>3</b>", "<c>4</c>"});
+    const QByteArray many = QByteArray("[k.a]").repeated(70000);
+    const qsizetype logged = LogMessagesOnly().size();
+    const QByteArray result = merge(data, "[k.a]\n" + many + " [k.b]\n");
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(result, "1\r\n12" + many.sliced(10) + " 3\r\n");
+    EXPECT_EQ(LogMessagesOnly().mid(logged), QStringList{u"HINT: Ubrukt variabel [k.c]"_s});
+}
+
 TEST(MergeSwitchScan, ReadsTheFourSwitches) {
     struct Case {
         QStringList args;

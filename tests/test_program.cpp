@@ -576,6 +576,31 @@ TEST_F(Program, ABatchRunTellsItsCallerWhichTokensWereNotFilled) {
     EXPECT_EQ(env.read(u"work/ut.txt"_s), QByteArray("1 [k.mangler]\r\n"));
 }
 
+// Hints by the ten thousand reach standard error in blocks, not a write and a flush each: the
+// text is the same, line for line, across the edges of the blocks. A letter of the code page
+// arrives in UTF-8; a NUL ends its line there, as it always did.
+TEST_F(Program, ManyHintsReachStandardErrorWhole) {
+    env.stop();
+    env.write(u"appdata/Morvikan/etc/morvikan.ini"_s, "[STANDARD]\r\nLogUnresolvedTokens=1\r\n");
+    env.start();
+    QByteArray mal;
+    QString expected;
+    for (int n = 1; n <= 40000; ++n) {
+        mal += "[k.m" + QByteArray::number(n) + "\xE6]\n";
+        expected += u"HINT: Ufylt felt [k.m"_s + QString::number(n) + u"æ] i linje "_s +
+                    QString::number(n) + u'\n';
+    }
+    mal += QByteArray("[k.x\0y]\n", 8);
+    expected += u"HINT: Ufylt felt [k.x\n"_s;
+    expected += u"HINT: Ubrukt variabel [k.a]\n"_s;
+    env.write(u"work/mal.flettemal"_s, mal);
+    env.write(u"work/data.xml"_s, "<?xml version=\"1.0\" ?>\n<r>\n<k>\n<a>1</a>\n</k>\n");
+    const Outcome r = run(kMerge);
+    EXPECT_EQ(r.exitCode, 0);
+    ASSERT_GT(r.err.toUtf8().size(), 1 << 20);
+    EXPECT_EQ(r.err, expected);
+}
+
 // Whatever the umask lets through, nothing the program makes (settings, log, folders, result) is
 // writable by everyone.
 TEST_F(Program, NothingTheProgramWritesIsWritableByEveryone) {

@@ -5,12 +5,14 @@
 #include "platform/fileio.h"
 #include "platform/filelock.h"
 #include "textfiles/textfil.h"
+#include "textfiles/textfil_state.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <sys/stat.h>
 
+#include <limits>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -115,6 +117,26 @@ TEST_F(ProgramLog, CountsByTheExactFirstWord) {
                           before.hints + c.added.hints}));
     }
     EXPECT_EQ(textfil::LogLines().size(), qsizetype(cases.size()));
+}
+
+// The counters are 32-bit, and a merge audit may log more hints than that: a counter at its limit
+// stays there instead of turning negative; so does the error count of failed file operations.
+TEST_F(ProgramLog, ACounterAtItsLimitStaysThere) {
+    constexpr int kMax = std::numeric_limits<int>::max();
+    textfil::SetLogEnabled(true);
+    auto& state = textfil::detail::state();
+    state.errorCount = state.warningCount = state.hintCount = kMax - 1;
+    for (int i = 0; i < 3; ++i) {
+        textfil::LogMessage(u"FEIL: x"_s);
+        textfil::LogMessage(u"ADVARSEL: x"_s);
+        textfil::LogMessage(u"HINT: x"_s);
+    }
+    EXPECT_EQ(textfil::ErrorCount(), kMax);
+    EXPECT_EQ(textfil::WarningCount(), kMax);
+    EXPECT_EQ(textfil::HintCount(), kMax);
+    textfil::TextFileHandle never;
+    EXPECT_EQ(textfil::WriteTextLine(never, QByteArrayView("x")), 105);
+    EXPECT_EQ(textfil::ErrorCount(), kMax);
 }
 
 TEST_F(ProgramLog, ClearLogLeavesOneLineAndResetsOnlyTheErrorCount) {

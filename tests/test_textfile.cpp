@@ -71,15 +71,17 @@ protected:
         ASSERT_EQ(::chmod(QFile::encodeName(env.work() + u'/' + name).constData(), 0444), 0);
     }
 
-    // Reads the way the callers do: while not at the end, read a line.
-    QList<QByteArray> readLines(const QString& name) {
+    // Reads the way the callers do: while not at the end, read a line; as views into the
+    // handle's buffer, or as byte arrays of their own (which a long line is handed over into).
+    QList<QByteArray> readLines(const QString& name, bool owned = false) {
         QList<QByteArray> lines;
         TextFileHandle h;
         EXPECT_EQ(textfil::OpenTextForRead(h, name), 0);
         while (!textfil::AtEnd(h)) {
             QByteArrayView line;
-            EXPECT_EQ(textfil::ReadTextLine(h, line), 0);
-            lines.append(line.toByteArray());
+            QByteArray own = "left over";
+            EXPECT_EQ(owned ? textfil::ReadTextLine(h, own) : textfil::ReadTextLine(h, line), 0);
+            lines.append(owned ? own : line.toByteArray());
         }
         QByteArrayView after("not touched");
         EXPECT_EQ(textfil::ReadTextLine(h, after), 0) << "reading past the end";
@@ -138,10 +140,22 @@ TEST_F(TextFile, ReadsLinesLikeEofAndReadLn) {
         const QByteArray wide(size - 1, 'w');
         cases.push_back({"CR LF split by the buffer", wide + "\r\nneste\r\n", {wide, "neste"}});
     }
+    const QByteArray other(kHuge / 2 + 3, 'y');
+    cases.push_back({"two long lines in a row", longLine + "\n" + other + "\n", {longLine, other}});
+    cases.push_back({"a long line, then short ones",
+                     longLine + "\r\n" + QByteArray("kort\n").repeated(5000),
+                     QList<QByteArray>{longLine} + QList<QByteArray>(5000, "kort")});
+    cases.push_back({"a long line with CRs, then its end",
+                     QByteArray("ab\rc").repeated(kHuge / 4) + "\nslutt",
+                     {QByteArray("abc").repeated(kHuge / 4), "slutt"}});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         const QString name = put(u"les.txt"_s, c.content);
         EXPECT_TRUE(readLines(name) == c.lines); // no dump of megabyte lines
+        EXPECT_TRUE(readLines(name, true) == c.lines);
+        // Reads that give a few bytes at a time make the lines end anywhere in what was read.
+        FaultyFile pieces(name, {.readChunk = 65521});
+        EXPECT_TRUE(readLines(name, true) == c.lines);
     }
     EXPECT_TRUE(env.messages.isEmpty());
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -15,23 +16,56 @@ struct Table {
 };
 
 // The merge of one line read literally: every variable in table order replaces the first
-// occurrence of its token.
-QByteArray sequential(QByteArray line, const Table& t) {
+// occurrence of its token. A variable that replaces one is marked in used, when given.
+QByteArray sequential(QByteArray line, const Table& t, std::vector<bool>* used = nullptr) {
     for (size_t i = 0; i < t.tokens.size(); ++i) {
         const qsizetype at = t.tokens[i].isEmpty() ? -1 : line.indexOf(t.tokens[i]);
-        if (at >= 0)
+        if (at >= 0) {
             line.replace(at, t.tokens[i].size(), t.values[i]);
+            if (used)
+                (*used)[i] = true;
+        }
     }
     return line;
 }
 
-QByteArray indexed(QByteArray line, const Table& t) {
+QByteArray indexed(QByteArray line, const Table& t, std::vector<bool>* used = nullptr) {
     merge::TokenIndex index;
     index.build(t.tokens.data(), t.values.data(), int(t.tokens.size()));
+    index.setUsed(used);
     if (!index.canChange(line))
         return line;
     QByteArray buffer = "left over from the line before, longer than most lines here";
     return index.merge(line, buffer).toByteArray();
+}
+
+// The line and the variables that filled a token, as the index gives them and as the literal
+// merge gives them.
+struct Outcome {
+    QByteArray line;
+    std::vector<bool> used;
+    bool operator==(const Outcome&) const = default;
+};
+void PrintTo(const Outcome& o, std::ostream* os) {
+    const qsizetype shown = 60;
+    *os << o.line.size() << " bytes \"" << o.line.left(shown).toStdString();
+    if (o.line.size() > 2 * shown)
+        *os << "..." << o.line.right(shown).toStdString();
+    else if (o.line.size() > shown)
+        *os << o.line.sliced(shown).toStdString();
+    *os << "\" used ";
+    for (bool u : o.used)
+        *os << (u ? '1' : '0');
+}
+Outcome indexedOutcome(const QByteArray& line, const Table& t) {
+    Outcome o{{}, std::vector<bool>(t.tokens.size())};
+    o.line = indexed(line, t, &o.used);
+    return o;
+}
+Outcome literalOutcome(const QByteArray& line, const Table& t) {
+    Outcome o{{}, std::vector<bool>(t.tokens.size())};
+    o.line = sequential(line, t, &o.used);
+    return o;
 }
 
 QByteArray pick(QRandomGenerator& r, const std::vector<QByteArray>& from) {
@@ -94,7 +128,7 @@ TEST(TokenIndex, AgreesWithTheLiteralMergeOnRandomTables) {
         QByteArray line;
         for (int n = r.bounded(0, 8); n > 0; --n)
             line += r.bounded(2) ? pick(r, t.tokens) : pick(r, pieces);
-        ASSERT_EQ(indexed(line, t), sequential(line, t))
+        ASSERT_EQ(indexedOutcome(line, t), literalOutcome(line, t))
             << "round " << round << ": " << line.constData();
     }
 }
@@ -114,7 +148,7 @@ TEST(TokenIndex, AgreesWithTheLiteralMergeOnTablesAsDataFilesMakeThem) {
         QByteArray line;
         for (int n = r.bounded(0, 10); n > 0; --n)
             line += r.bounded(3) ? pick(r, t.tokens) : pick(r, words);
-        ASSERT_EQ(indexed(line, t), sequential(line, t))
+        ASSERT_EQ(indexedOutcome(line, t), literalOutcome(line, t))
             << "round " << round << ": " << line.constData();
     }
 }
@@ -129,5 +163,38 @@ TEST(TokenIndex, HandlesAFullTableOfLongTokens) {
     QByteArray line;
     for (int i = merge::TokenIndex::kMaxVariables - 1; i >= 0; i -= 7)
         line += t.tokens[size_t(i)] + " ";
-    EXPECT_EQ(indexed(line, t), sequential(line, t));
+    EXPECT_EQ(indexedOutcome(line, t), literalOutcome(line, t));
+}
+
+// A token repeated past what a 16-bit count holds: each variable fills one occurrence, the rest
+// stay, and the tokens after them are filled as usual.
+TEST(TokenIndex, FillsOncePerVariableHoweverOftenATokenRepeats) {
+    const Table one = {{"[o.a]", "[o.b]"}, {"1", "2"}};
+    const Table twice = {{"[o.a]", "[o.a]", "[o.b]"}, {"1", "2", "3"}};
+    for (const int copies : {65535, 65536, 65537, 70000, 131073}) {
+        SCOPED_TRACE(copies);
+        const QByteArray line = QByteArray("[o.a]").repeated(copies) + "[o.b]";
+        const QByteArray rest = QByteArray("[o.a]").repeated(copies - 1);
+        EXPECT_EQ(indexedOutcome(line, one), (Outcome{"1" + rest + "2", {true, true}}));
+        EXPECT_EQ(indexedOutcome(line, twice),
+                  (Outcome{"12" + rest.sliced(5) + "3", {true, true, true}}));
+    }
+}
+
+// Every token of a full table in a 3 MB line, one of them half a million times: a count that
+// wrapped would push more groups than the table has.
+TEST(TokenIndex, ALongLineOfAFullTableStaysWithinItsTable) {
+    Table t;
+    for (int i = 0; i < merge::TokenIndex::kMaxVariables; ++i) {
+        t.tokens.push_back("[o.v" + QByteArray::number(i) + "]");
+        t.values.push_back("<" + QByteArray::number(i) + ">");
+    }
+    QByteArray line;
+    for (const QByteArray& token : t.tokens)
+        line += token + " ";
+    line += QByteArray("[o.v7]").repeated(500000);
+    for (const QByteArray& token : t.tokens)
+        line += token;
+    ASSERT_GT(line.size(), 3000000);
+    EXPECT_EQ(indexedOutcome(line, t), literalOutcome(line, t));
 }

@@ -1,7 +1,10 @@
+#include "support/faultyfile.h"
 #include "support/testenv.h"
 
+#include "common/felles.h"
 #include "platform/ansi.h"
 #include "textfiles/textfil.h"
+#include "xmlreader/linebytes.h"
 #include "xmlreader/xmldata.h"
 
 #include <QDir>
@@ -115,10 +118,31 @@ TEST(XmlReaderLines, AttributeRemovalMatchesTheLiteralRuleOnRandomLines) {
     QRandomGenerator random(1234);
     for (int round = 0; round < 20000; ++round) {
         QString line;
-        const int length = random.bounded(0, 40);
+        const int length = random.bounded(0, round % 10 == 0 ? 200 : 40);
         for (int i = 0; i < length; ++i)
             line.append(QChar(alphabet[random.bounded(0, 7)]));
         ASSERT_EQ(RemoveAttributes(line), naiveRemoveAttributes(line)) << line.toStdString();
+    }
+}
+
+// The reader cleans a line in its own bytes, in place: the same as the literal rules on the line
+// read as UTF-16 text, bytes of the upper half and misread letters included.
+TEST(XmlReaderLines, CleaningTheBytesMatchesTheLiteralRulesOnText) {
+    const char alphabet[] = " \"=ab<>\xC3\xA6\x86\x80\xE6\t";
+    QRandomGenerator random(2468);
+    for (int round = 0; round < 20000; ++round) {
+        QByteArray line;
+        const int length = random.bounded(0, 60);
+        for (int i = 0; i < length; ++i)
+            line.append(alphabet[random.bounded(0, int(sizeof(alphabet)) - 1)]);
+        for (const bool fix : {false, true}) {
+            const QString text = platform::fromAnsi(line);
+            const QString expected =
+                naiveRemoveAttributes(felles::TrimSpaces(fix ? naiveFixLetters(text) : text));
+            QByteArray bytes = line;
+            xmldata::detail::CleanLineInPlace(bytes, fix);
+            ASSERT_EQ(platform::fromAnsi(bytes), expected) << line.toHex().constData();
+        }
     }
 }
 
@@ -265,4 +289,19 @@ TEST_F(XmlReader, ObjectEndIsTheClosingTagAnywhereInTheLine) {
     XmlReadLine();
     EXPECT_TRUE(XmlObjectEnd());
     XmlClose();
+}
+
+// A read that fails inside a line before the declaration was found ends the search; the part of
+// the line read before the failure once kept the reader from ever being at the end.
+TEST_F(XmlReader, AReadFailingBeforeTheDeclarationEndsTheSearch) {
+    const QByteArray content = "forord\nmer forord\n<?xml version=\"1.0\" ?>\n<rot>\n<k>\n";
+    for (const qsizetype failsAfter : {qsizetype(3), content.indexOf("mer") + 2, qsizetype(7)}) {
+        SCOPED_TRACE(failsAfter);
+        const QString name = file(u"f.xml"_s, content);
+        FaultyFile failing(name, {.readFailsAfter = failsAfter});
+        ASSERT_TRUE(XmlOpen(name));
+        XmlFindStart();
+        EXPECT_NE(XmlReadError(), 0);
+        XmlClose();
+    }
 }

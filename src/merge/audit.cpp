@@ -1,47 +1,130 @@
 #include "audit.h"
 
+#include "common/felles.h"
 #include "platform/ansi.h"
+
+#include <charconv>
+#include <cstring>
 
 namespace merge {
 namespace {
 
 constexpr qsizetype kTokenLength = 63; // as the table cuts its tokens
 
+std::string_view view(QByteArrayView bytes) {
+    return {bytes.data(), size_t(bytes.size())};
+}
+
+// Where a byte stands at or after from, or the line's size when it does not.
+qsizetype nextByte(QByteArrayView line, qsizetype from, char byte) {
+    if (from >= line.size())
+        return line.size();
+    const void* hit = std::memchr(line.data() + from, byte, size_t(line.size() - from));
+    return hit ? static_cast<const char*>(hit) - line.data() : line.size();
+}
+
+// QString::number, without a text of its own.
+void appendNumber(QString& text, qint64 number) {
+    char digits[24];
+    const char* end = std::to_chars(digits, digits + sizeof(digits), number).ptr;
+    text.append(QLatin1String(digits, end - digits));
+}
+
 } // namespace
 
 MergeAudit::MergeAudit(QByteArray tokenStart, const QByteArray* tokens, int count)
-    : tokenStart_(std::move(tokenStart)), tokens_(tokens), count_(count), used_(size_t(count)) {}
-
-bool MergeAudit::known(QByteArrayView token) const {
-    const QByteArrayView cut = token.first(std::min(token.size(), kTokenLength));
-    for (int i = 0; i < count_; ++i) {
-        if (tokens_[i] == cut)
-            return true;
-    }
-    return false;
+    : tokenStart_(std::move(tokenStart)), startHoldsBracket_(tokenStart_.indexOf('[', 1) >= 0),
+      tokens_(tokens), count_(count), used_(size_t(count)) {
+    for (int i = 0; i < count_; ++i)
+        table_.insert(view(tokens_[i]));
 }
 
+bool MergeAudit::known(QByteArrayView token) const {
+    return table_.count(view(token.first(std::min(token.size(), kTokenLength)))) > 0;
+}
+
+// A token runs from a start of the object's tokens to the next "]", and counts only when no "["
+// stands inside it. Read so, each start once sent a search to the next "]" and the next one
+// began again one byte on: on a line of starts and one "]" at its end that is quadratic. Here
+// the line is read once, from "[" to "[": a start holds no "[" but its first byte (one that does
+// makes no token at all), so the starts are the places of "[" where it matches and none overlaps
+// another; the next "[" is also where a token would end too late, and the next "]" is kept
+// while the starts move right.
 void MergeAudit::scanLine(QByteArrayView line, qint64 number) {
-    for (qsizetype at = line.indexOf(tokenStart_); at >= 0;
-         at = line.indexOf(tokenStart_, at + 1)) {
-        const qsizetype close = line.indexOf(']', at + tokenStart_.size());
-        if (close < 0)
-            return;
-        const QByteArrayView token = line.sliced(at, close - at + 1);
-        // A "[" inside is where the next token of its own begins.
-        if (token.sliced(1).contains('[') || known(token))
-            continue;
-        unresolved_.append(QStringLiteral("HINT: Ufylt felt ") + platform::fromAnsi(token) +
-                           QStringLiteral(" i linje ") + QString::number(number));
+    if (startHoldsBracket_)
+        return;
+    const qsizetype size = line.size();
+    const qsizetype startSize = tokenStart_.size();
+    qsizetype close = -1; // the first "]" at or after the current start's end
+    for (qsizetype at = nextByte(line, 0, '['); at < size;) {
+        const qsizetype next = nextByte(line, at + 1, '[');
+        if (size - at >= startSize &&
+            felles::SameBytes(line.data() + at, tokenStart_.constData(), startSize)) {
+            if (close < at + startSize)
+                close = nextByte(line, at + startSize, ']');
+            if (close == size)
+                return; // no start further on finds a "]" either
+            if (next > close) {
+                const QByteArrayView token = line.sliced(at, close - at + 1);
+                if (!known(token))
+                    note(token, number);
+            }
+        }
+        at = next;
+    }
+}
+
+// A note is the line's number and the token's size, eight bytes each, then the token.
+void MergeAudit::note(QByteArrayView token, qint64 line) {
+    const qint64 size = token.size();
+    const qsizetype needed = 16 + size;
+    if (unfilled_.empty() || unfilledUsed_ + needed > unfilled_.back().size()) {
+        // From a few notes to a mebibyte a block, as many audits note little or nothing.
+        qsizetype block = 4096;
+        if (!unfilled_.empty()) {
+            block = std::min<qsizetype>(2 * unfilled_.back().size(), 1 << 20);
+            unfilled_.back().truncate(unfilledUsed_);
+        }
+        unfilled_.emplace_back(std::max(block, needed), Qt::Uninitialized);
+        unfilledUsed_ = 0;
+    }
+    char* at = unfilled_.back().data() + unfilledUsed_;
+    std::memcpy(at, &line, 8);
+    std::memcpy(at + 8, &size, 8);
+    std::memcpy(at + 16, token.data(), size_t(size));
+    unfilledUsed_ += needed;
+}
+
+// A million hints are a million lines: each is built in the one text, which the callee copies
+// what it keeps of, so that no hint costs an allocation of its own.
+void MergeAudit::forEachHint(const std::function<void(const QString&)>& hint) const {
+    QString text;
+    for (size_t b = 0; b < unfilled_.size(); ++b) {
+        const QByteArray& block = unfilled_[b];
+        const qsizetype end = b + 1 < unfilled_.size() ? block.size() : unfilledUsed_;
+        for (qsizetype at = 0; at < end;) {
+            qint64 line = 0;
+            qint64 size = 0;
+            std::memcpy(&line, block.constData() + at, 8);
+            std::memcpy(&size, block.constData() + at + 8, 8);
+            text.resize(0); // keeps its capacity
+            text.append(QLatin1String("HINT: Ufylt felt "));
+            platform::appendFromAnsi(text, QByteArrayView(block.constData() + at + 16, size));
+            text.append(QLatin1String(" i linje "));
+            appendNumber(text, line);
+            hint(text);
+            at += 16 + size;
+        }
+    }
+    for (int i = 0; i < count_; ++i) {
+        if (!used_[size_t(i)])
+            hint(QStringLiteral("HINT: Ubrukt variabel ") + platform::fromAnsi(tokens_[i]));
     }
 }
 
 QStringList MergeAudit::hints() const {
-    QStringList lines = unresolved_;
-    for (int i = 0; i < count_; ++i) {
-        if (!used_[size_t(i)])
-            lines.append(QStringLiteral("HINT: Ubrukt variabel ") + platform::fromAnsi(tokens_[i]));
-    }
+    QStringList lines;
+    forEachHint([&](const QString& line) { lines.append(line); });
     return lines;
 }
 

@@ -4,6 +4,9 @@
 #include <QByteArrayView>
 #include <QStringList>
 
+#include <functional>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace merge {
@@ -16,23 +19,32 @@ public:
     // tokenStart is "[" + object name + "." in the template's bytes; tokens are the table's.
     MergeAudit(QByteArray tokenStart, const QByteArray* tokens, int count);
 
-    // Notes every token of the object that a result line still holds and no variable has.
+    // Notes every token of the object that a result line still holds and no variable has, in one
+    // pass over the line.
     void scanLine(QByteArrayView line, qint64 number);
     // One flag per variable, set by the merge when the variable fills a token.
     std::vector<bool>& used() { return used_; }
 
     // "HINT: Ufylt felt " + token + " i linje " + number for every token noted, in the order of
-    // the lines, then "HINT: Ubrukt variabel " + token for every variable that filled nothing.
+    // the lines, then "HINT: Ubrukt variabel " + token for every variable that filled nothing:
+    // handed out one at a time, as a million of them would not fit a list comfortably.
+    void forEachHint(const std::function<void(const QString&)>& hint) const;
     QStringList hints() const;
 
 private:
     bool known(QByteArrayView token) const;
 
     QByteArray tokenStart_;
+    bool startHoldsBracket_; // a "[" after the first byte: every candidate holds one, none counts
     const QByteArray* tokens_;
     int count_;
+    std::unordered_set<std::string_view> table_; // the table's tokens
     std::vector<bool> used_;
-    QStringList unresolved_;
+    // The tokens noted, each with its line, one after another in blocks that are filled and never
+    // moved: a million of them cost no copy of those before.
+    void note(QByteArrayView token, qint64 line);
+    std::vector<QByteArray> unfilled_;
+    qsizetype unfilledUsed_ = 0; // bytes in the last block
 };
 
 } // namespace merge

@@ -1,9 +1,9 @@
 #include "mergeengine.h"
 
 #include "platform/ansi.h"
-#include "settings/settingsfile.h"
 #include "platform/fileio.h"
 #include "platform/messages.h"
+#include "settings/settingsfile.h"
 #include "xmlreader/xmldata.h"
 
 namespace merge {
@@ -106,10 +106,11 @@ QByteArrayView MergeEngine::flettlinjen(QByteArrayView InnLinje, qint64 number) 
 void MergeEngine::reportAudit() {
     if (!audit_)
         return;
-    for (const QString& line : audit_->hints()) {
+    audit_->forEachHint([this](const QString& line) {
         textfil::LogMessage(line);
         host_.hint(line);
-    }
+    });
+    host_.hintsDone();
 }
 
 void MergeEngine::reportLoopFailure(const QString& message) {
@@ -135,7 +136,8 @@ void MergeEngine::lesflettefil() {
         view_->setObjectCaption(objectName);
     tokenStart_ = "[" + platform::toAnsi(objectName) + ".";
     while (AntallVariabler_ < kSlots && xmldata::XmlReadError() == 0) {
-        const QByteArray s = platform::toAnsi(xmldata::XmlReadLine()).left(kDataLineLength);
+        // Only the line's first characters are taken: it is never made UTF-16 text as a whole.
+        const QByteArray s = xmldata::XmlReadLineAnsi().left(kDataLineLength);
         if (xmldata::XmlReadError() != 0)
             break;
         if (xmldata::XmlObjectEnd())

@@ -23,6 +23,8 @@ public:
     virtual void closeMainForm(const QString& reason) = 0;
     // A hint of the merge audit, already logged; a headless batch also tells its caller.
     virtual void hint(const QString&) {}
+    // The last hint of a run has been given.
+    virtual void hintsDone() {}
 };
 
 // The variable viewer's three updates.
@@ -78,7 +80,7 @@ private:
     int AntallVariabler_ = 0;
     bool dataReadFailed_ = false;
     TokenIndex index_;
-    QByteArray tokenStart_;             // "[" + object name + "." of the last read
+    QByteArray tokenStart_;           // "[" + object name + "." of the last read
     std::optional<MergeAudit> audit_; // during a run with the option "LogUnresolvedTokens"
 };
 

@@ -118,6 +118,8 @@ void TokenIndex::build(const QByteArray* tokens, const QByteArray* values, int c
     }
     onePass_ = !plainSearch_ && onePassHolds(groups_, values, count_);
     taken_.assign(groups_.size(), 0);
+    touched_.clear();
+    touched_.reserve(groups_.size()); // so that the line loop never allocates
     quickSlots_.assign(slots_.size(), -1);
     tokenText_.resize(groups_.size());
     for (int g = 0; g < int(groups_.size()); ++g) {
@@ -234,12 +236,10 @@ int TokenIndex::tokenAt(const char* data, qsizetype size, qsizetype at, int& len
 qsizetype TokenIndex::mergeInOnePass(QByteArrayView line, QByteArray& out) const {
     const char* data = line.data();
     const qsizetype size = line.size();
-    // The groups given a value in this line, to be set back to none afterwards.
-    std::array<std::uint16_t, kMaxVariables> touched;
-    int touchedCount = 0;
     auto release = [&] {
-        for (int i = 0; i < touchedCount; ++i)
-            taken_[touched[size_t(i)]] = 0;
+        for (const int g : touched_)
+            taken_[size_t(g)] = 0;
+        touched_.clear();
     };
     if (out.size() < size + 64)
         out.resize(size + 64);
@@ -265,12 +265,18 @@ qsizetype TokenIndex::mergeInOnePass(QByteArrayView line, QByteArray& out) const
             return -1;
         }
         const std::vector<int>& variables = groups_[size_t(g)].variables;
-        const std::uint16_t k = taken_[size_t(g)]++;
-        if (k == 0)
-            touched[size_t(touchedCount++)] = std::uint16_t(g);
-        // A token whose variables are used up stays as it is.
-        const QByteArrayView value = k < variables.size() ? QByteArrayView(values_[variables[k]])
-                                                          : QByteArrayView(data + at, length);
+        int& taken = taken_[size_t(g)];
+        // A token whose variables are used up stays as it is, and its count stays where it is:
+        // each variable fills one occurrence, however many follow.
+        QByteArrayView value(data + at, length);
+        if (taken < int(variables.size())) {
+            if (taken == 0)
+                touched_.push_back(g);
+            const int v = variables[size_t(taken++)];
+            value = values_[v];
+            if (used_)
+                (*used_)[size_t(v)] = true;
+        }
         room(at - from + value.size());
         std::memcpy(to, data + from, size_t(at - from));
         to += at - from;

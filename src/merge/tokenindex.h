@@ -74,8 +74,11 @@ private:
         char bytes[kMaxTokenLength + 1];
     };
     std::vector<TokenText> tokenText_;
-    // Per group: occurrences given a value so far in the line at hand (mergeInOnePass).
-    mutable std::vector<std::uint16_t> taken_;
+    // Per group: occurrences given a value so far in the line at hand (mergeInOnePass). It stops
+    // at the group's number of variables, however often the token occurs.
+    mutable std::vector<int> taken_;
+    // The groups whose count is not 0, to be set back after the line; each is in it once.
+    mutable std::vector<int> touched_;
     std::vector<bool>* used_ = nullptr;
 };
 

@@ -28,29 +28,44 @@ char encodeOne(char32_t c) {
 
 } // namespace
 
-QString fromAnsi(QByteArrayView bytes) {
-    QString out(bytes.size(), Qt::Uninitialized);
-    char16_t* dst = reinterpret_cast<char16_t*>(out.data());
+namespace {
+
+void decode(QByteArrayView bytes, char16_t* dst) {
     for (char b : bytes) {
         const auto u = static_cast<unsigned char>(b);
         *dst++ = (u >= 0x80 && u < 0xA0) ? kHighControls[u - 0x80] : char16_t(u);
     }
+}
+
+} // namespace
+
+QString fromAnsi(QByteArrayView bytes) {
+    QString out(bytes.size(), Qt::Uninitialized);
+    decode(bytes, reinterpret_cast<char16_t*>(out.data()));
     return out;
 }
 
+void appendFromAnsi(QString& text, QByteArrayView bytes) {
+    const qsizetype at = text.size();
+    text.resize(at + bytes.size());
+    decode(bytes, reinterpret_cast<char16_t*>(text.data()) + at);
+}
+
+// Written in place: never more bytes than characters. A log of a million lines passes here.
 QByteArray toAnsi(QStringView text) {
-    QByteArray out;
-    out.reserve(text.size());
     const qsizetype n = text.size();
+    QByteArray out(n, Qt::Uninitialized);
+    char* to = out.data();
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = text[i];
         if (c.isHighSurrogate() && i + 1 < n && text[i + 1].isLowSurrogate()) {
-            out.append('?');
+            *to++ = '?';
             ++i;
             continue;
         }
-        out.append(encodeOne(c.unicode()));
+        *to++ = encodeOne(c.unicode());
     }
+    out.truncate(to - out.constData());
     return out;
 }
 

@@ -12,6 +12,8 @@
 namespace platform {
 
 QString fromAnsi(QByteArrayView bytes);
+// The same, appended to text: no text of its own is made.
+void appendFromAnsi(QString& text, QByteArrayView bytes);
 
 // A character that Windows-1252 lacks becomes "?" (one per character, surrogate pairs included).
 QByteArray toAnsi(QStringView text);

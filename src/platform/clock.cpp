@@ -35,8 +35,37 @@ QString LocalDateTimeText(const QDateTime& when) {
     return date + QLatin1Char(' ') + locale.toString(when.time(), longTimeFormatWithoutZone());
 }
 
+// A log line costs a time, and a merge audit may log a million of them in a second: the text is
+// formatted once per second and reused. It depends on nothing but the second, except in the one
+// second of the day whose very start reads as the date alone; that second is never reused.
 QString NowText() {
-    return LocalDateTimeText(Clock() ? Clock()() : QDateTime::currentDateTime());
+    struct Second {
+        qint64 key = -1; // the real clock's second since the epoch; -1: none, or the test clock's
+        QDate date;      // the test clock's second, local or UTC as it gives it
+        QTime time;
+        QString text;
+    };
+    static Second last;
+    const auto cut = [](QTime t) { return QTime(t.hour(), t.minute(), t.second()); };
+    const auto remember = [&](qint64 key, const QDateTime& when) {
+        const QString text = LocalDateTimeText(when);
+        if (cut(when.time()) == QTime(0, 0))
+            last = {};
+        else
+            last = {key, when.date(), cut(when.time()), text};
+        return text;
+    };
+    if (Clock()) {
+        const QDateTime when = Clock()();
+        if (last.key == -1 && !last.text.isEmpty() && last.date == when.date() &&
+            last.time == cut(when.time()))
+            return last.text;
+        return remember(-1, when);
+    }
+    const qint64 ms = QDateTime::currentMSecsSinceEpoch();
+    if (last.key >= 0 && last.key == ms / 1000)
+        return last.text;
+    return remember(ms / 1000, QDateTime::fromMSecsSinceEpoch(ms));
 }
 
 } // namespace platform

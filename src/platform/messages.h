@@ -2,6 +2,7 @@
 
 #include "platform/seam.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -15,9 +16,29 @@ using MessageSink = std::function<void(const QString& text)>;
 Seam<MessageSink>& MessageBox();
 void ShowMessage(const QString& text);
 
-// One line on standard error, for the caller of a batch run; tests record it instead.
+// One line on standard error, for the caller of a batch run; tests record it instead. An empty
+// seam is the real stream.
 Seam<MessageSink>& ErrorOutput();
 void WriteError(const QString& line);
+
+// Lines for standard error that may come by the million (the merge audit's hints): encoded into
+// one block and written a block at a time, never a write and a flush per line; flush() (or the
+// end of the object's life) writes the rest. Where a test has put a recorder in ErrorOutput,
+// each line goes there at once, as WriteError sends it.
+class ErrorLines {
+public:
+    ErrorLines() = default;
+    ~ErrorLines() { flush(); }
+    ErrorLines(const ErrorLines&) = delete;
+    ErrorLines& operator=(const ErrorLines&) = delete;
+
+    void add(const QString& line);
+    void flush();
+
+private:
+    QByteArray block_;
+    qsizetype used_ = 0;
+};
 
 // Text on standard output, as a command's answer to --help; tests record it instead.
 Seam<MessageSink>& StandardOutput();

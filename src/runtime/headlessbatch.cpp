@@ -18,11 +18,13 @@ public:
     QString resultatfil() const override { return names_.resultatfil; }
     // Without a window the reason would otherwise reach only a log that may be off.
     void closeMainForm(const QString& reason) override { platform::WriteError(reason); }
-    // A pipeline sees the audit whatever the log switch says.
-    void hint(const QString& line) override { platform::WriteError(line); }
+    // A pipeline sees the audit whatever the log switch says, written in one go at its end.
+    void hint(const QString& line) override { hints_.add(line); }
+    void hintsDone() override { hints_.flush(); }
 
 private:
     merge::MergeSwitches names_;
+    platform::ErrorLines hints_;
 };
 
 } // namespace

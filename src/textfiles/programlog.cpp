@@ -19,11 +19,11 @@ detail::State& st() {
 void countLevel(const QString& message) {
     auto starts = [&](const char* word) { return message.startsWith(QLatin1String(word)); };
     if (starts("ERROR:") || starts("FEIL:"))
-        ++st().errorCount;
+        detail::countOne(st().errorCount);
     else if (starts("WARNING:") || starts("ADVARSEL:"))
-        ++st().warningCount;
+        detail::countOne(st().warningCount);
     else if (starts("HINT:"))
-        ++st().hintCount;
+        detail::countOne(st().hintCount);
 }
 
 } // namespace

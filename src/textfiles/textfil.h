@@ -86,8 +86,9 @@ int AppendLineToFile(const QString& name, const QString& text);
 bool AtEnd(TextFileHandle& handle);
 
 // Reads the next line without its line end; a lone CR is dropped. At the end the line is empty and
-// the result 0. The view stays valid until the next operation on the handle. A failed read is
-// not counted as an error: the caller reports it.
+// the result 0. The view stays valid until the next operation on the handle; the byte array is
+// the caller's, and a line longer than the buffer is handed over rather than copied. A failed
+// read is not counted as an error: the caller reports it.
 int ReadTextLine(TextFileHandle& handle, QByteArrayView& line);
 int ReadTextLine(TextFileHandle& handle, QByteArray& line);
 

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <limits>
+
 // State shared by the two halves of the unit (text files and log); private to it.
 namespace textfil::detail {
 
@@ -28,5 +30,12 @@ struct State {
 };
 
 State& state();
+
+// One more for a level counter, which stays at the largest value its 32 bits hold rather than
+// turning negative: a merge audit may log more hints than that.
+inline void countOne(int& counter) {
+    if (counter < std::numeric_limits<int>::max())
+        ++counter;
+}
 
 } // namespace textfil::detail

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <optional>
 #include <string.h>
+#include <utility>
 
 namespace textfil {
 
@@ -35,7 +36,7 @@ detail::State& st() {
 int settle(int result) {
     st().lastIOResult = result;
     if (result != IoOk)
-        ++st().errorCount;
+        detail::countOne(st().errorCount);
     return result;
 }
 
@@ -158,7 +159,10 @@ struct HandleAccess {
         }
         if (h.end_ == h.buffer_.size())
             h.buffer_.resize(h.buffer_.size() * 2);
-        ssize_t n = platform::ReadSome(h.fd_, h.buffer_.data() + h.end_, h.buffer_.size() - h.end_);
+        // A block at most, however much room a long line made: what is read beyond a line's end
+        // stays under a block, so that handing the line over (takeLine) copies little.
+        const qsizetype room = std::min(h.buffer_.size() - h.end_, kTextBufferSize);
+        ssize_t n = platform::ReadSome(h.fd_, h.buffer_.data() + h.end_, room);
         if (n < 0) {
             h.readError_ = platform::WindowsErrorFromErrno(errno, h.name_);
             h.endOfData_ = true;
@@ -217,6 +221,29 @@ struct HandleAccess {
                 return IoOk;
             }
         }
+    }
+
+    // The next line as a byte array of its own. A line that made the buffer grow fills it from
+    // its front: the buffer itself becomes the line and the few bytes after it move to a fresh
+    // buffer of the usual size, so that a line of any length is held once, not twice.
+    static int takeLine(TextFileHandle& h, QByteArray& line) {
+        QByteArrayView view;
+        const int result = readLine(h, view);
+        if (result != IoOk || h.buffer_.size() <= kTextBufferSize || view.isEmpty() ||
+            view.data() != h.buffer_.constData()) {
+            line = view.toByteArray();
+            return result;
+        }
+        const qsizetype rest = h.end_ - h.start_;
+        QByteArray fresh(std::max(rest, kTextBufferSize), Qt::Uninitialized);
+        if (rest > 0)
+            std::memcpy(fresh.data(), h.buffer_.constData() + h.start_, size_t(rest));
+        line = std::exchange(h.buffer_, std::move(fresh));
+        line.truncate(view.size());
+        h.start_ = 0;
+        h.end_ = rest;
+        h.scanned_ = 0;
+        return result;
     }
 
     // Appends a line and CR LF to the output buffer; a line longer than the buffer goes out
@@ -417,10 +444,7 @@ int ReadTextLine(TextFileHandle& handle, QByteArrayView& line) {
 }
 
 int ReadTextLine(TextFileHandle& handle, QByteArray& line) {
-    QByteArrayView view;
-    const int result = ReadTextLine(handle, view);
-    line = view.toByteArray();
-    return result;
+    return settle(HandleAccess::takeLine(handle, line));
 }
 
 CopyResult CopyLines(TextFileHandle& from, TextFileHandle& to, int marker, const LineEdit& edit) {

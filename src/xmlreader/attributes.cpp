@@ -1,111 +1,194 @@
 #include "xmldata.h"
+#include "xmlreader/linebytes.h"
 
-#include <queue>
-#include <vector>
+#include <algorithm>
+#include <cstring>
 
 namespace xmldata {
 namespace {
 
-// The line as a linked list of live characters, so that each removal costs only what it removes.
-// A pass of the attribute rule looks for the first "=\"" pair, the first blank and the first quote
-// in what is left; each of those is kept as a queue of candidates that is cleaned lazily.
-class LiveText {
-public:
-    explicit LiveText(const QString& text) : text_(text), next_(text.size()), prev_(text.size()) {
-        const int n = int(text.size());
-        for (int i = 0; i < n; ++i) {
-            next_[i] = i + 1 < n ? i + 1 : -1;
-            prev_[i] = i - 1;
-            const QChar c = text.at(i);
-            if (c == u' ')
-                blanks_.push_back(i);
-            else if (c == u'"')
-                quotes_.push_back(i);
-            else if (c == u'=' && i + 1 < n && text.at(i + 1) == u'"')
-                pairs_.push(i);
-        }
-        dead_.assign(size_t(n), false);
-        head_ = n > 0 ? 0 : -1;
+template <typename Char>
+qsizetype findChar(const Char* text, qsizetype from, qsizetype to, Char c) {
+    if constexpr (sizeof(Char) == 1) {
+        const void* hit = std::memchr(text + from, c, size_t(to - from));
+        return hit ? static_cast<const Char*>(hit) - text : to;
+    } else {
+        return std::find(text + from, text + to, c) - text;
     }
+}
 
-    // Position of the first live "=" directly followed by a live quote, or -1.
-    int firstPair() {
-        while (!pairs_.empty()) {
-            const int i = pairs_.top();
-            if (!dead_[i] && next_[i] >= 0 && text_.at(next_[i]) == u'"')
-                return i;
-            pairs_.pop();
+// The attribute rule, in place and in one sweep from the left with no memory of its own.
+//
+// The rule: while the line holds "=\"", delete the first such pair; then, when the first blank
+// comes before the first quote, delete everything from that blank through that quote.
+//
+// The line at any moment is left ++ right ++ input, all in the one array:
+//   left   text[0, g)   holds no blank;
+//   right  text[h, w)   begins with the line's first blank when it is not empty;
+//   input  text[r, n)   not looked at yet; untouched, so what was found in it stays true.
+// Neither left nor right holds a pair, and none stands where they meet. So the first pair is
+// where the output meets the input or further on, and a sweep finds it. The first blank is the
+// first of right (or lies in the input), the first quote the first of left or right (or lies in
+// the input). A deletion from the first blank through the first quote thus cuts right from its
+// front, or cuts right away together with the input up to the quote: nothing in the middle of
+// the array moves. The one place where a join can make a new pair inside the output is where
+// left meets right; such a pair is the first of the line and goes at the next pass. Every
+// character is moved into the output once and from right to left at most once.
+template <typename Char> qsizetype removeAttributesIn(Char* text, qsizetype n) {
+    const Char blank = Char(' ');
+    const Char quote = Char('"');
+    const Char equals = Char('=');
+    qsizetype g = 0, h = 0, w = 0, r = 0;
+    qsizetype leftQuote = -1;  // the first quote in left, -1 when it holds none
+    qsizetype rightScan = 0;   // text[h, rightScan) holds no quote
+    qsizetype inputBlank = -1; // the first blank at or after r (n: none); stale when below r
+    qsizetype inputQuote = -1; // the same for quotes
+
+    auto move = [&](qsizetype to, qsizetype from, qsizetype count) {
+        if (count > 0 && to != from)
+            std::memmove(text + to, text + from, size_t(count) * sizeof(Char));
+    };
+    auto noteLeft = [&](qsizetype from, qsizetype to) { // text[from, to) has just joined left
+        if (leftQuote < 0) {
+            const qsizetype q = findChar(text, from, to, quote);
+            if (q < to)
+                leftQuote = q;
         }
-        return -1;
-    }
-
-    int firstBlank() { return firstLive(blanks_, blankAt_); }
-    int firstQuote() { return firstLive(quotes_, quoteAt_); }
-
-    // Removes the live characters from first through last (in text order).
-    void remove(int first, int last) {
-        const int before = prev_[first];
-        int after = -1;
-        for (int i = first;; i = next_[i]) {
-            dead_[i] = true;
-            if (i == last) {
-                after = next_[i];
-                break;
+    };
+    auto nextInInput = [&](qsizetype& cached, Char c) {
+        if (cached < r)
+            cached = findChar(text, r, n, c);
+        return cached;
+    };
+    auto outputLast = [&]() -> int {
+        if (h < w)
+            return text[w - 1];
+        return g > 0 ? int(text[g - 1]) : -1;
+    };
+    auto dropOutputLast = [&] {
+        if (h < w) {
+            --w;
+            rightScan = std::min(rightScan, w);
+        } else {
+            --g;
+            if (leftQuote >= g)
+                leftQuote = -1;
+        }
+    };
+    // Moves text[r, to) to the end of the output.
+    auto take = [&](qsizetype to) {
+        const qsizetype count = to - r;
+        if (count <= 0)
+            return;
+        if (h < w) {
+            move(w, r, count);
+            w += count;
+        } else {
+            const qsizetype firstBlank = findChar(text, r, to, blank) - r;
+            move(g, r, count);
+            noteLeft(g, g + firstBlank);
+            g += firstBlank;
+            h = g;
+            w = g + (count - firstBlank);
+            rightScan = h;
+        }
+        r = to;
+    };
+    auto gapPair = [&] { return h < w && g > 0 && text[g - 1] == equals && text[h] == quote; };
+    // After right lost its front: a pair at the gap waits for the next pass; otherwise what now
+    // stands before right's first blank belongs to left. True when a pair waits.
+    auto settleGap = [&] {
+        if (h == w || text[h] == blank)
+            return false;
+        if (gapPair())
+            return true;
+        const qsizetype firstBlank = findChar(text, h, w, blank);
+        move(g, h, firstBlank - h);
+        noteLeft(g, g + (firstBlank - h));
+        g += firstBlank - h;
+        h = firstBlank;
+        rightScan = std::max(rightScan, h);
+        return false;
+    };
+    // Sweeps on to the first pair; true with its "=" last in the output and its quote at r.
+    auto findPair = [&] {
+        while (r < n) {
+            if (text[r] == quote && outputLast() == equals)
+                return true;
+            const qsizetype q = nextInInput(inputQuote, quote);
+            take(q);
+            if (q == n)
+                return false;
+            if (outputLast() == equals)
+                return true;
+            take(q + 1);
+        }
+        return false;
+    };
+    // The first blank through the first quote, when the blank comes first.
+    auto cutBlankToQuote = [&] {
+        if (leftQuote >= 0)
+            return; // the first quote stands before every blank
+        if (h < w) {
+            rightScan = std::max(rightScan, h);
+            const qsizetype q = findChar(text, rightScan, w, quote);
+            rightScan = q;
+            if (q < w) {
+                h = q + 1;
+                rightScan = h;
+                settleGap();
+                return;
             }
+            const qsizetype inInput = nextInInput(inputQuote, quote);
+            if (inInput < n) {
+                h = w;
+                r = inInput + 1;
+            }
+            return;
         }
-        if (before >= 0)
-            next_[before] = after;
-        else
-            head_ = after;
-        if (after >= 0)
-            prev_[after] = before;
-        // Joining two pieces may bring an "=" next to a quote.
-        if (before >= 0 && after >= 0 && text_.at(before) == u'=' && text_.at(after) == u'"')
-            pairs_.push(before);
+        const qsizetype b = nextInInput(inputBlank, blank);
+        const qsizetype q = nextInInput(inputQuote, quote);
+        if (b < n && q < n && b < q) {
+            take(b); // no blank and no quote before b: all of it joins left
+            r = q + 1;
+        }
+    };
+
+    for (;;) {
+        if (gapPair()) {
+            --g;
+            if (leftQuote >= g)
+                leftQuote = -1;
+            ++h;
+            rightScan = std::max(rightScan, h);
+        } else if (findPair()) {
+            dropOutputLast();
+            ++r;
+        } else {
+            break;
+        }
+        if (!settleGap())
+            cutBlankToQuote();
     }
-
-    int nextOf(int i) const { return next_[i]; }
-
-    QString toString() const {
-        QString out;
-        out.reserve(text_.size());
-        for (int i = head_; i >= 0; i = next_[i])
-            out.append(text_.at(i));
-        return out;
-    }
-
-private:
-    int firstLive(const std::vector<int>& positions, size_t& at) const {
-        while (at < positions.size() && dead_[positions[at]])
-            ++at;
-        return at < positions.size() ? positions[at] : -1;
-    }
-
-    const QString& text_;
-    std::vector<int> next_, prev_;
-    std::vector<bool> dead_;
-    std::vector<int> blanks_, quotes_;
-    size_t blankAt_ = 0, quoteAt_ = 0;
-    std::priority_queue<int, std::vector<int>, std::greater<int>> pairs_;
-    int head_ = -1;
-};
+    move(g, h, w - h);
+    return g + (w - h);
+}
 
 } // namespace
+
+qsizetype detail::RemoveAttributesInPlace(char* text, qsizetype size) {
+    return removeAttributesIn(text, size);
+}
 
 // Each pass deletes the first "=\"", then, when the first blank comes before the first quote,
 // everything from that blank through that quote: one attribute with the blank in front of it.
 QString RemoveAttributes(const QString& line) {
     if (!line.contains(QLatin1String("=\"")))
         return line;
-    LiveText text(line);
-    for (int pair = text.firstPair(); pair >= 0; pair = text.firstPair()) {
-        text.remove(pair, text.nextOf(pair));
-        const int blank = text.firstBlank();
-        const int quote = text.firstQuote();
-        if (blank >= 0 && quote >= 0 && blank < quote)
-            text.remove(blank, quote);
-    }
-    return text.toString();
+    QString out = line;
+    const qsizetype size = removeAttributesIn(reinterpret_cast<char16_t*>(out.data()), out.size());
+    out.truncate(size);
+    return out;
 }
 
 } // namespace xmldata

@@ -1,4 +1,5 @@
 #include "xmldata.h"
+#include "xmlreader/linebytes.h"
 
 #include "common/felles.h"
 #include "platform/ansi.h"
@@ -6,9 +7,30 @@
 #include "textfiles/textfil.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <memory>
+#include <string.h>
 
+// What of a line is used, and how much of it is kept. The merge takes only the first 255
+// characters of a cleaned line, but the line as a whole decides the rest: the object's end tag
+// may stand anywhere in it, or be made anywhere by a removal; the encoding and the declaration
+// may be named anywhere; a quote far out decides whether an attribute's removal reaches back
+// before character 255; the failure report shows XmlLine whole. So no line is cut before it is
+// cleaned. Instead it is never copied: the reader keeps each line in its own bytes, one byte per
+// character of the ANSI code page (every character read from the file is one, the repaired
+// letters too), and since the code page maps bytes to characters one to one, every rule gives
+// the same answer on the bytes as on the UTF-16 text:
+// - the encoding and the declaration tests look for texts of ASCII characters only; the letter
+//   repair touches only characters outside ASCII and keeps ASCII runs as they are, so such a
+//   text occurs in the repaired line exactly when it occurs in the line as read, which is where
+//   they look;
+// - the repair, the trimming and the attribute rule work on the line's bytes in place, in time
+//   linear in its length, so the object end and XmlLine are those of the whole cleaned line;
+// - UTF-16 text is made only of what is shown: the 255 characters the merge takes
+//   (XmlReadLineAnsi), the object name, and XmlLine when asked for.
+// A line is held once, as the text file hands it over, plus the line before it until the next
+// read has succeeded, as the failure report shows that one.
 namespace xmldata {
 namespace {
 
@@ -16,10 +38,10 @@ struct State {
     textfil::TextFileHandle file;
     QString fullName;
     bool openFailed = false;
-    QString encoding = QStringLiteral("iso-8859-1");
-    QString line;
-    QString rawLine; // the last line before cleaning
+    bool utf8 = false; // XmlEncoding is "UTF-8", else "iso-8859-1"
+    QByteArray line;   // XmlLine in the ANSI code page
     QString objectName;
+    QByteArray objectEnd = "</>"; // "</" + object name + ">" in the ANSI code page
     int readError = 0;
 };
 
@@ -38,6 +60,13 @@ State& st() {
 const QLatin1String kUtf8("UTF-8");
 const QLatin1String kIso("iso-8859-1");
 
+// memmem finds a text in time linear in both lengths, whatever they hold.
+bool holds(QByteArrayView text, QByteArrayView what) {
+    if (text.size() < what.size())
+        return false;
+    return ::memmem(text.data(), size_t(text.size()), what.data(), size_t(what.size())) != nullptr;
+}
+
 // The letters æ ø å Æ Ø Å and what their UTF-8 bytes look like when read as Windows-1252.
 struct LetterRow {
     char16_t letter;
@@ -48,12 +77,108 @@ constexpr LetterRow kLetters[] = {
     {0x00C6, {0x00C3, 0x2020}}, {0x00D8, {0x00C3, 0x02DC}}, {0x00C5, {0x00C3, 0x2026}},
 };
 
-bool isDeclaration(const State& s) {
-    const QLatin1String mark("<?xml ");
-    return s.rawLine.contains(mark) || s.line.contains(mark);
+// The same table in the code page's bytes: the second byte read after 0xC3, and the letter.
+char repairedLetter(char second) {
+    switch (static_cast<unsigned char>(second)) {
+    case 0xA6:
+        return char(0xE6); // æ
+    case 0xB8:
+        return char(0xF8); // ø
+    case 0xA5:
+        return char(0xE5); // å
+    case 0x86:
+        return char(0xC6); // Æ
+    case 0x98:
+        return char(0xD8); // Ø
+    case 0x85:
+        return char(0xC5); // Å
+    default:
+        return 0;
+    }
+}
+
+void detectEncoding(State& s, QByteArrayView line) {
+    if (!holds(line, "encoding=\""))
+        return;
+    if (holds(line, "UTF-8"))
+        s.utf8 = true;
+    if (holds(line, "iso-8859-1"))
+        s.utf8 = false;
+}
+
+QByteArrayView elementName(QByteArrayView line) {
+    const qsizetype lt = line.indexOf('<');
+    const qsizetype gt = line.indexOf('>');
+    if (gt < 0 || lt > gt)
+        return {};
+    const qsizetype start = lt + 1;
+    return line.sliced(start, gt - start);
+}
+
+// Reads and cleans the next line into the state. What XmlReadLine answers: the line, or an empty
+// one after a failed read (which leaves the line before as XmlLine). With `declaration`, also
+// whether the line holds "<?xml " as read or as cleaned.
+const QByteArray& readNextLine(State& s, bool* declaration = nullptr) {
+    static const QByteArray none;
+    if (s.readError != 0)
+        return none;
+    QByteArray bytes;
+    if (s.file.mode() == textfil::TextFileHandle::Mode::Reading) {
+        if (const int r = textfil::ReadTextLine(s.file, bytes)) {
+            s.readError = r;
+            return none;
+        }
+    }
+    const bool fixLetters = s.utf8; // the encoding in force before this line
+    detectEncoding(s, bytes);
+    if (declaration)
+        *declaration = holds(bytes, "<?xml ");
+    detail::CleanLineInPlace(bytes, fixLetters);
+    if (declaration && !*declaration)
+        *declaration = holds(bytes, "<?xml ");
+    s.line = std::move(bytes);
+    return s.line;
 }
 
 } // namespace
+
+qsizetype detail::FixLettersInPlace(char* text, qsizetype size) {
+    const void* first = std::memchr(text, 0xC3, size_t(size));
+    if (!first)
+        return size;
+    qsizetype out = static_cast<const char*>(first) - text;
+    for (qsizetype i = out; i < size; ++i) {
+        if (text[i] == char(0xC3) && i + 1 < size) {
+            if (const char letter = repairedLetter(text[i + 1])) {
+                text[out++] = letter;
+                ++i;
+                continue;
+            }
+        }
+        text[out++] = text[i];
+    }
+    return out;
+}
+
+void detail::CleanLineInPlace(QByteArray& line, bool fixLetters) {
+    if (line.isEmpty())
+        return;
+    char* text = line.data();
+    qsizetype size = line.size();
+    if (fixLetters)
+        size = FixLettersInPlace(text, size);
+    qsizetype begin = 0;
+    while (size > begin && text[size - 1] == ' ')
+        --size;
+    while (begin < size && text[begin] == ' ')
+        ++begin;
+    qsizetype length = size - begin;
+    if (holds(QByteArrayView(text + begin, length), "=\""))
+        length = RemoveAttributesInPlace(text + begin, length);
+    if (begin > 0 && length > 0)
+        std::memmove(text, text + begin, size_t(length));
+    line.truncate(length);
+}
 
 QString XmlFixLetters(QString line) {
     // Every misread letter is U+00C3 and one more character, and no repaired letter is either of
@@ -85,9 +210,9 @@ QString XmlFixLetters(QString line) {
 QString XmlCleanLine(const QString& line) {
     if (line.contains(QLatin1String("encoding=\""))) {
         if (line.contains(kUtf8))
-            st().encoding = kUtf8;
+            st().utf8 = true;
         if (line.contains(kIso))
-            st().encoding = kIso;
+            st().utf8 = false;
     }
     return RemoveAttributes(felles::TrimSpaces(line));
 }
@@ -122,41 +247,38 @@ bool XmlOpen(const QString& name) {
 
 QString XmlReadLine() {
     State& s = st();
+    const QByteArray& line = readNextLine(s);
     // A failed read ends the reading; the line last read stays current for the report.
-    if (s.readError != 0)
-        return {};
-    QByteArrayView bytes;
-    if (s.file.mode() == textfil::TextFileHandle::Mode::Reading) {
-        if (const int r = textfil::ReadTextLine(s.file, bytes)) {
-            s.readError = r;
-            return {};
-        }
-    }
-    s.rawLine = platform::fromAnsi(bytes);
-    if (s.encoding == kUtf8)
-        s.rawLine = XmlFixLetters(s.rawLine);
-    s.line = XmlCleanLine(s.rawLine);
-    return s.line;
+    return s.readError != 0 ? QString() : platform::fromAnsi(line);
+}
+
+const QByteArray& XmlReadLineAnsi() {
+    return readNextLine(st());
 }
 
 void XmlFindStart() {
     State& s = st();
+    bool declaration = false;
+    // A failed read ends the search too: the part of the line read before the failure would
+    // keep AtEnd false for ever.
     do {
-        XmlReadLine();
-    } while (!isDeclaration(s) && !textfil::AtEnd(s.file));
+        readNextLine(s, &declaration);
+    } while (!declaration && s.readError == 0 && !textfil::AtEnd(s.file));
     if (s.readError != 0)
         return; // the caller reports the failed read
     if (textfil::AtEnd(s.file)) {
         XmlReportError(7003, QStringLiteral("Ikke en gyldig XML-fil"));
         return;
     }
-    if (XmlReadLine().contains(QLatin1String("<?xml-stylesheet")))
-        XmlReadLine();
-    s.objectName = XmlElementName(XmlReadLine());
+    if (holds(readNextLine(s), "<?xml-stylesheet"))
+        readNextLine(s);
+    const QByteArrayView name = elementName(readNextLine(s));
+    s.objectName = platform::fromAnsi(name);
+    s.objectEnd = "</" + name.toByteArray() + ">";
 }
 
 bool XmlObjectEnd() {
-    return st().line.contains(QStringLiteral("</") + st().objectName + u'>');
+    return holds(st().line, st().objectEnd);
 }
 
 void XmlClose() {
@@ -172,10 +294,10 @@ QString XmlObjectName() {
     return st().objectName;
 }
 QString XmlLine() {
-    return st().line;
+    return platform::fromAnsi(st().line);
 }
 QString XmlEncoding() {
-    return st().encoding;
+    return st().utf8 ? QString(kUtf8) : QString(kIso);
 }
 int XmlReadError() {
     return st().readError;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // The family's line-oriented reader for XML data files: one element per line, the data of interest
@@ -12,6 +13,9 @@ inline constexpr char kComponentVersion[] = "1.30";
 bool XmlOpen(const QString& name);
 void XmlFindStart();
 QString XmlReadLine();
+// The same line in the ANSI code page, one byte per character: what toAnsi(XmlReadLine()) gives,
+// without making the whole line UTF-16 text. Valid until the next read.
+const QByteArray& XmlReadLineAnsi();
 bool XmlObjectEnd();
 void XmlClose();
 bool XmlOpenFailed();
