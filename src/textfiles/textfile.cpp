@@ -444,7 +444,7 @@ int ReadTextLine(TextFileHandle& handle, QByteArrayView& line) {
 }
 
 int ReadTextLine(TextFileHandle& handle, QByteArray& line) {
-    return settle(HandleAccess::takeLine(handle, line));
+    return record(HandleAccess::takeLine(handle, line));
 }
 
 CopyResult CopyLines(TextFileHandle& from, TextFileHandle& to, int marker, const LineEdit& edit) {
