@@ -56,3 +56,25 @@ TEST(Ansi, Utf8WithAMarkKeepsBytesThatAreNoUtf8) {
     EXPECT_EQ(platform::decodeText(bom + "Bj\xF8rg", found),
               QStringLiteral("Bj") + QChar(0xDCF8) + QStringLiteral("rg"));
 }
+
+// Lines are encoded one by one as the whole text would be, in every encoding a log may have.
+TEST(Ansi, LinesEncodeAsTheirJoinedText) {
+    const QStringList samples[] = {
+        {},
+        {QString()},
+        {u"30.10.2011 14:05:09 START: /usr/bin/samflyt"_qs, u"æøå \u20AC \u0142"_qs},
+        {QString::fromUtf8("x\xF0\x9F\x98\x80y"), u"\u65E5"_qs, QString(QChar(0xDCF8))},
+    };
+    using platform::TextEncoding;
+    for (const QStringList& lines : samples) {
+        QString joined;
+        for (const QString& line : lines)
+            joined += line + u"\r\n"_qs;
+        for (const TextEncoding encoding : {TextEncoding::Ansi, TextEncoding::Utf8Bom,
+                                            TextEncoding::Utf16LeBom, TextEncoding::Utf16BeBom}) {
+            SCOPED_TRACE(lines.join(u'|').toStdString() + " " + std::to_string(int(encoding)));
+            EXPECT_EQ(platform::encodeLines(lines, encoding),
+                      platform::encodeText(joined, encoding));
+        }
+    }
+}

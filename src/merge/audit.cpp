@@ -23,11 +23,21 @@ qsizetype nextByte(QByteArrayView line, qsizetype from, char byte) {
     return hit ? static_cast<const char*>(hit) - line.data() : line.size();
 }
 
-// QString::number, without a text of its own.
-void appendNumber(QString& text, qint64 number) {
-    char digits[24];
-    const char* end = std::to_chars(digits, digits + sizeof(digits), number).ptr;
-    text.append(QLatin1String(digits, end - digits));
+// "prefix" + token as UTF-8 + "suffix" + number, written into text, which keeps its capacity
+// from hint to hint: a million hints make no array of their own.
+QByteArrayView formatHint(QByteArray& text, std::string_view prefix, QByteArrayView token,
+                          std::string_view suffix = {}, qint64 number = -1) {
+    const qsizetype room = qsizetype(prefix.size() + suffix.size()) + 3 * token.size() + 24;
+    if (text.size() < room)
+        text.resize(room);
+    char* to = text.data();
+    std::memcpy(to, prefix.data(), prefix.size());
+    to = platform::writeAnsiAsUtf8(to + prefix.size(), token);
+    if (number >= 0) {
+        std::memcpy(to, suffix.data(), suffix.size());
+        to = std::to_chars(to + suffix.size(), text.data() + text.size(), number).ptr;
+    }
+    return QByteArrayView(text.constData(), to - text.constData());
 }
 
 } // namespace
@@ -95,10 +105,10 @@ void MergeAudit::note(QByteArrayView token, qint64 line) {
     unfilledUsed_ += needed;
 }
 
-// A million hints are a million lines: each is built in the one text, which the callee copies
+// A million hints are a million lines: each is built in the one array, which the callee copies
 // what it keeps of, so that no hint costs an allocation of its own.
-void MergeAudit::forEachHint(const std::function<void(const QString&)>& hint) const {
-    QString text;
+void MergeAudit::forEachHint(const std::function<void(QByteArrayView)>& hint) const {
+    QByteArray text;
     for (size_t b = 0; b < unfilled_.size(); ++b) {
         const QByteArray& block = unfilled_[b];
         const qsizetype end = b + 1 < unfilled_.size() ? block.size() : unfilledUsed_;
@@ -107,24 +117,20 @@ void MergeAudit::forEachHint(const std::function<void(const QString&)>& hint) co
             qint64 size = 0;
             std::memcpy(&line, block.constData() + at, 8);
             std::memcpy(&size, block.constData() + at + 8, 8);
-            text.resize(0); // keeps its capacity
-            text.append(QLatin1String("HINT: Ufylt felt "));
-            platform::appendFromAnsi(text, QByteArrayView(block.constData() + at + 16, size));
-            text.append(QLatin1String(" i linje "));
-            appendNumber(text, line);
-            hint(text);
+            hint(formatHint(text, "HINT: Ufylt felt ",
+                            QByteArrayView(block.constData() + at + 16, size), " i linje ", line));
             at += 16 + size;
         }
     }
     for (int i = 0; i < count_; ++i) {
         if (!used_[size_t(i)])
-            hint(QStringLiteral("HINT: Ubrukt variabel ") + platform::fromAnsi(tokens_[i]));
+            hint(formatHint(text, "HINT: Ubrukt variabel ", tokens_[i]));
     }
 }
 
 QStringList MergeAudit::hints() const {
     QStringList lines;
-    forEachHint([&](const QString& line) { lines.append(line); });
+    forEachHint([&](QByteArrayView line) { lines.append(QString::fromUtf8(line)); });
     return lines;
 }
 

@@ -27,8 +27,9 @@ public:
 
     // "HINT: Ufylt felt " + token + " i linje " + number for every token noted, in the order of
     // the lines, then "HINT: Ubrukt variabel " + token for every variable that filled nothing:
-    // handed out one at a time, as a million of them would not fit a list comfortably.
-    void forEachHint(const std::function<void(const QString&)>& hint) const;
+    // handed out one at a time as UTF-8, as a million of them would not fit a list comfortably
+    // and most go straight to standard error.
+    void forEachHint(const std::function<void(QByteArrayView utf8)>& hint) const;
     QStringList hints() const;
 
 private:

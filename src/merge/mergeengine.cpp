@@ -106,8 +106,11 @@ QByteArrayView MergeEngine::flettlinjen(QByteArrayView InnLinje, qint64 number) 
 void MergeEngine::reportAudit() {
     if (!audit_)
         return;
-    audit_->forEachHint([this](const QString& line) {
-        textfil::LogMessage(line);
+    // Text is made only for a log that records it; standard error takes the bytes as they are.
+    const bool logged = textfil::LogEnabled();
+    audit_->forEachHint([this, logged](QByteArrayView line) {
+        if (logged)
+            textfil::LogMessage(QString::fromUtf8(line));
         host_.hint(line);
     });
     host_.hintsDone();

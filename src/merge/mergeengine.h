@@ -22,7 +22,7 @@ public:
     virtual QString resultatfil() const = 0;
     virtual void closeMainForm(const QString& reason) = 0;
     // A hint of the merge audit, already logged; a headless batch also tells its caller.
-    virtual void hint(const QString&) {}
+    virtual void hint(QByteArrayView /*utf8*/) {}
     // The last hint of a run has been given.
     virtual void hintsDone() {}
 };

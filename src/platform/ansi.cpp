@@ -51,11 +51,31 @@ void appendFromAnsi(QString& text, QByteArrayView bytes) {
     decode(bytes, reinterpret_cast<char16_t*>(text.data()) + at);
 }
 
+char* writeAnsiAsUtf8(char* to, QByteArrayView bytes) {
+    for (char b : bytes) {
+        const auto u = static_cast<unsigned char>(b);
+        const char16_t c = (u >= 0x80 && u < 0xA0) ? kHighControls[u - 0x80] : char16_t(u);
+        if (c < 0x80) {
+            *to++ = char(c);
+        } else if (c < 0x800) {
+            *to++ = char(0xC0 | (c >> 6));
+            *to++ = char(0x80 | (c & 0x3F));
+        } else {
+            *to++ = char(0xE0 | (c >> 12));
+            *to++ = char(0x80 | ((c >> 6) & 0x3F));
+            *to++ = char(0x80 | (c & 0x3F));
+        }
+    }
+    return to;
+}
+
 // Written in place: never more bytes than characters. A log of a million lines passes here.
-QByteArray toAnsi(QStringView text) {
+namespace {
+
+// Writes the text's bytes from `to` on, which has room for one byte per character; returns the
+// end of what was written.
+char* writeAnsi(char* to, QStringView text) {
     const qsizetype n = text.size();
-    QByteArray out(n, Qt::Uninitialized);
-    char* to = out.data();
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = text[i];
         if (c.isHighSurrogate() && i + 1 < n && text[i + 1].isLowSurrogate()) {
@@ -65,7 +85,14 @@ QByteArray toAnsi(QStringView text) {
         }
         *to++ = encodeOne(c.unicode());
     }
-    out.truncate(to - out.constData());
+    return to;
+}
+
+} // namespace
+
+QByteArray toAnsi(QStringView text) {
+    QByteArray out(text.size(), Qt::Uninitialized);
+    out.truncate(writeAnsi(out.data(), text) - out.constData());
     return out;
 }
 
@@ -106,6 +133,26 @@ QByteArray encodeText(const QString& text, TextEncoding encoding) {
         break;
     }
     return toAnsi(text);
+}
+
+// A log of a million lines is encoded straight into its bytes, without a text of the whole first.
+QByteArray encodeLines(const QStringList& lines, TextEncoding encoding) {
+    if (encoding != TextEncoding::Ansi)
+        return encodeText(lines.join(QStringLiteral("\r\n")) +
+                              (lines.isEmpty() ? QString() : QStringLiteral("\r\n")),
+                          encoding);
+    qsizetype size = 0;
+    for (const QString& line : lines)
+        size += line.size() + 2;
+    QByteArray out(size, Qt::Uninitialized);
+    char* to = out.data();
+    for (const QString& line : lines) {
+        to = writeAnsi(to, line);
+        *to++ = '\r';
+        *to++ = '\n';
+    }
+    out.truncate(to - out.constData());
+    return out;
 }
 
 QStringList splitLines(const QString& text) {

@@ -15,6 +15,10 @@ QString fromAnsi(QByteArrayView bytes);
 // The same, appended to text: no text of its own is made.
 void appendFromAnsi(QString& text, QByteArrayView bytes);
 
+// The same characters as UTF-8 bytes, written from `to` on, which has room for three bytes per
+// byte given; returns the end of what was written. No text is made on the way.
+char* writeAnsiAsUtf8(char* to, QByteArrayView bytes);
+
 // A character that Windows-1252 lacks becomes "?" (one per character, surrogate pairs included).
 QByteArray toAnsi(QStringView text);
 
@@ -27,6 +31,9 @@ bool isAnsiText(QStringView text);
 enum class TextEncoding { Ansi, Utf8Bom, Utf16LeBom, Utf16BeBom };
 QString decodeText(QByteArrayView bytes, TextEncoding& found);
 QByteArray encodeText(const QString& text, TextEncoding encoding);
+
+// The lines, each ended by CR LF, as encodeText would write them joined.
+QByteArray encodeLines(const QStringList& lines, TextEncoding encoding);
 
 // The lines of a text: CR LF, LF and a lone CR all end a line; a final line end adds no line.
 QStringList splitLines(const QString& text);

@@ -1,7 +1,5 @@
 #include "messages.h"
 
-#include <QStringEncoder>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -52,25 +50,26 @@ void WriteError(const QString& line) {
     writeToStandardError(lineBytes(line));
 }
 
-// Standard error's text is UTF-8, as toLocal8Bit writes it on Linux. Each line is encoded in
-// place into the block, so that a million of them cost no text of their own.
-void ErrorLines::add(const QString& line) {
+// Standard error's text is UTF-8, as toLocal8Bit writes it on Linux: the lines come encoded and
+// are copied into the block, so that a million of them cost no text of their own.
+void ErrorLines::add(QByteArrayView utf8) {
     if (ErrorOutput()) {
-        ErrorOutput()(line);
+        ErrorOutput()(QString::fromUtf8(utf8));
         return;
     }
     constexpr qsizetype kBlock = 1 << 20;
-    const qsizetype needed = 3 * line.size() + 1; // the most UTF-8 a UTF-16 unit takes
+    const qsizetype needed = utf8.size() + 1;
     if (used_ + needed > block_.size()) {
         flush();
         block_.resize(std::max(kBlock, needed));
     }
     char* start = block_.data() + used_;
-    char* end = QStringEncoder(QStringConverter::Utf8).appendToBuffer(start, line);
-    if (const void* nul = std::memchr(start, 0, size_t(end - start)))
-        end = start + (static_cast<const char*>(nul) - start); // as printf's "%s" stopped
-    *end++ = '\n';
-    used_ = end - block_.constData();
+    qsizetype size = utf8.size();
+    if (const void* nul = std::memchr(utf8.data(), 0, size_t(size)))
+        size = static_cast<const char*>(nul) - utf8.data(); // as printf's "%s" stopped
+    std::memcpy(start, utf8.data(), size_t(size));
+    start[size] = '\n';
+    used_ += size + 1;
 }
 
 void ErrorLines::flush() {

@@ -21,7 +21,7 @@ void ShowMessage(const QString& text);
 Seam<MessageSink>& ErrorOutput();
 void WriteError(const QString& line);
 
-// Lines for standard error that may come by the million (the merge audit's hints): encoded into
+// Lines for standard error that may come by the million (the merge audit's hints), in UTF-8: in
 // one block and written a block at a time, never a write and a flush per line; flush() (or the
 // end of the object's life) writes the rest. Where a test has put a recorder in ErrorOutput,
 // each line goes there at once, as WriteError sends it.
@@ -32,7 +32,7 @@ public:
     ErrorLines(const ErrorLines&) = delete;
     ErrorLines& operator=(const ErrorLines&) = delete;
 
-    void add(const QString& line);
+    void add(QByteArrayView utf8);
     void flush();
 
 private:

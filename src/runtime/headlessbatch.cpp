@@ -19,7 +19,7 @@ public:
     // Without a window the reason would otherwise reach only a log that may be off.
     void closeMainForm(const QString& reason) override { platform::WriteError(reason); }
     // A pipeline sees the audit whatever the log switch says, written in one go at its end.
-    void hint(const QString& line) override { hints_.add(line); }
+    void hint(QByteArrayView utf8) override { hints_.add(utf8); }
     void hintsDone() override { hints_.flush(); }
 
 private:

@@ -137,10 +137,7 @@ bool SaveLog(QString* error) {
                 st().logLines.mid(st().savedLines);
     else
         lines = st().logLines; // a file gone in the meantime gets every line known here
-    QString text;
-    for (const QString& line : std::as_const(lines))
-        text += line + QStringLiteral("\r\n");
-    const QByteArray bytes = platform::encodeText(text, encoding);
+    const QByteArray bytes = platform::encodeLines(lines, encoding);
     // A file that holds these bytes already is not written again: that would only cost a flush.
     if (!(onDisk && bytes == disk) && !platform::WriteFileAtomically(name, bytes, &reason))
         return failed(reason);
