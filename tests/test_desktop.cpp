@@ -102,17 +102,31 @@ protected:
     }
 
     // Replaces the running window manager, if any, and waits until the new one manages the
-    // screen. The old one has ended first, and with it the window its check names.
+    // screen. The old one has ended first, and with it the window its check names. On a loaded
+    // machine openbox now and then gives up while the server is still busy: such a start is
+    // tried again, and what it said is kept for the failure message.
     void startWindowManager(const QByteArray& config) {
         stop(windowManager_.get());
         const QString file = env.write(u"openbox.xml"_s, config);
-        windowManager_ = std::make_unique<QProcess>();
-        windowManager_->setProcessEnvironment(programEnvironment());
-        windowManager_->setStandardOutputFile(QProcess::nullDevice());
-        windowManager_->setStandardErrorFile(QProcess::nullDevice());
-        windowManager_->start(u"openbox"_s, {u"--config-file"_s, file});
-        ASSERT_TRUE(waitFor([&] { return !windowManagerCheck().isEmpty(); }, 30000))
-            << "openbox did not start";
+        QString said;
+        for (int attempt = 1; attempt <= 3; ++attempt) {
+            windowManager_ = std::make_unique<QProcess>();
+            windowManager_->setProcessEnvironment(programEnvironment());
+            windowManager_->setStandardOutputFile(QProcess::nullDevice());
+            windowManager_->start(u"openbox"_s, {u"--config-file"_s, file});
+            const bool up = waitFor(
+                [&] {
+                    return !windowManagerCheck().isEmpty() ||
+                           windowManager_->state() == QProcess::NotRunning;
+                },
+                20000);
+            if (up && windowManager_->state() != QProcess::NotRunning)
+                return;
+            stop(windowManager_.get());
+            said += u"attempt "_s + QString::number(attempt) + u": "_s +
+                    QString::fromLocal8Bit(windowManager_->readAllStandardError()) + u'\n';
+        }
+        FAIL() << "openbox did not start\n" << said.toStdString();
     }
 
     QProcessEnvironment programEnvironment() const {
