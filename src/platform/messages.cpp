@@ -1,5 +1,7 @@
 #include "messages.h"
 
+#include <QtGlobal>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -35,7 +37,21 @@ void writeToStandardError(QByteArrayView bytes) {
     std::fflush(stderr);
 }
 
+QtMessageHandler qtHandler = nullptr;
+
+void quietHandler(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtWarningMsg &&
+        text.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+        return;
+    qtHandler(type, context, text);
+}
+
 } // namespace
+
+void QuietQtNotices() {
+    if (!qtHandler)
+        qtHandler = qInstallMessageHandler(quietHandler);
+}
 
 Seam<MessageSink>& ErrorOutput() {
     static Seam<MessageSink> seam;

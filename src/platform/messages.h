@@ -40,6 +40,11 @@ private:
     qsizetype used_ = 0;
 };
 
+// Keeps Qt's notes that tell the user nothing off standard error: as root (su, sudo) there is no
+// XDG_RUNTIME_DIR, and Qt says at every start of a window that it takes a folder of its own.
+// Every other message of Qt's goes where it went before. Called before the application object.
+void QuietQtNotices();
+
 // Text on standard output, as a command's answer to --help; tests record it instead.
 Seam<MessageSink>& StandardOutput();
 void WriteOutput(const QString& text);

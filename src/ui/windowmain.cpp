@@ -36,6 +36,7 @@ void showMessageBox(const QString& text) {
 }
 
 int runWithWindows(int argc, char** argv, bool batch) {
+    platform::QuietQtNotices();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QLatin1String(kApplicationTitle));
     // Before any window: Qt's own dialogs speak Bokmål like the rest of the program. Without the
