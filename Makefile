@@ -10,24 +10,35 @@ DEMO_APPDATA := $(CURDIR)/$(BUILD)/demo-appdata
 
 PREFIX     ?= /usr/local
 
-.PHONY: all deps configure build run test test-asan soak fuzz bench install package format clean
+.PHONY: all deps deps-run configure program build run test test-asan soak fuzz bench install package format clean
 
 all: build
 
+# Everything the tests need too; `deps-run` only what the build and the demo need.
 deps:
 	@scripts/install-deps
 
-$(BUILD)/build.ninja: CMakeLists.txt src/CMakeLists.txt tests/CMakeLists.txt bench/CMakeLists.txt | deps
+deps-run:
+	@scripts/install-deps run
+
+$(BUILD)/build.ninja: CMakeLists.txt src/CMakeLists.txt tests/CMakeLists.txt bench/CMakeLists.txt | deps-run
 	$(CMAKE) -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
 
 configure: $(BUILD)/build.ninja
+
+# What a user runs and installs: the program, its window module and its manual page, without
+# the tests and benchmarks that take most of a full build.
+program: deps-run configure
+	$(CMAKE) --build $(BUILD) --target samflyt samflyt_window samflyt_docs
 
 build: deps configure
 	$(CMAKE) --build $(BUILD)
 
 # The demo: a batch merge of the example invoice, then the result shown as UTF-8 text.
-# It keeps its settings and log in build/demo-appdata, away from your own.
-run: build
+# It keeps its settings and log in build/demo-appdata, away from your own. It builds only the
+# program and its window module.
+run: deps-run configure
+	$(CMAKE) --build $(BUILD) --target samflyt samflyt_window
 	@rm -f $(BUILD)/faktura.fletteresultat
 	APPDATA=$(DEMO_APPDATA) $(BUILD)/samflyt -m examples/faktura.flettemal \
 	    -d examples/faktura.xml -r $(BUILD)/faktura.fletteresultat -b
@@ -71,11 +82,11 @@ fuzz: deps
 	    status=$$?; tail -n 3 $(FUZZ_BUILD)/fuzz_$$t.log; [ $$status -eq 0 ] || exit $$status; \
 	done
 
-install: build
+install: program
 	$(CMAKE) --install $(BUILD) --prefix $(PREFIX)
 
 # build/samflyt_<version>_<arch>.deb
-package: build
+package: program
 	cd $(BUILD) && cpack -G DEB
 
 bench: build
