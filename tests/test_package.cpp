@@ -322,9 +322,9 @@ TEST_F(Quiet, AMergeWithItsWindowPrintsNothing) {
     e.insert(u"APPDATA"_s, env.appData());
     e.insert(u"HOME"_s, env.path(u"home"_s));
     // Under the sanitizers: what D-Bus keeps for itself when there is no session bus to talk to
-    // is none of the program's leaks.
-    e.insert(u"LSAN_OPTIONS"_s,
-             u"suppressions="_s + env.write(u"lsan-suppressions.txt"_s, "leak:libdbus-1.so\n"));
+    // is none of the program's leaks, and the list of what was left out is no message either.
+    e.insert(u"LSAN_OPTIONS"_s, u"print_suppressions=0:suppressions="_s +
+                                    env.write(u"lsan-suppressions.txt"_s, "leak:libdbus-1.so\n"));
     QProcess p;
     p.setProcessEnvironment(e);
     p.setWorkingDirectory(env.work());
