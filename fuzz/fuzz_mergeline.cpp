@@ -4,6 +4,7 @@
 // The input: a table of up to 16 variables and a line, each piece ended by a 0x01 byte; pieces
 // alternate token, value, token, value, ... and the last piece is the line.
 #include "merge/tokenindex.h"
+#include "merge/tokenrule.h"
 
 #include <QByteArray>
 #include <QList>
@@ -32,8 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     std::vector<QByteArray> tokens;
     std::vector<QByteArray> values;
     for (qsizetype i = 0; i + 2 < pieces.size() && tokens.size() < 16; i += 2) {
-        // As the data file reader makes them: "[" first, at most 63 bytes.
-        tokens.push_back(("[" + pieces[i]).left(merge::TokenIndex::kMaxTokenLength));
+        // As the data file reader makes them: "[" first, at most kTokenLength bytes.
+        tokens.push_back((merge::kTokenOpen + pieces[i]).left(merge::kTokenLength));
         values.push_back(pieces[i + 1]);
     }
     const QByteArray line = pieces.last();

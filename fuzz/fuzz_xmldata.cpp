@@ -46,10 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     file.close();
     merge::MergeEngine engine(host());
     engine.lesflettefil();
-    if (engine.AntallVariabler() < 0 || engine.AntallVariabler() > merge::MergeEngine::kSlots)
+    if (engine.AntallVariabler() < 0 || engine.AntallVariabler() > merge::kMaxVariables)
         std::abort();
     for (int n = 1; n <= engine.AntallVariabler(); ++n) {
-        if (engine.Variabel(n).size() > merge::MergeEngine::kTokenLength)
+        if (engine.Variabel(n).size() > merge::kTokenLength)
             std::abort();
     }
     return 0;

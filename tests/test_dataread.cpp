@@ -4,7 +4,6 @@
 #include "support/faultyfile.h"
 #include "support/testenv.h"
 
-#include "common/felles.h"
 #include "merge/mergeengine.h"
 #include "platform/ansi.h"
 #include "textfiles/textfil.h"
@@ -131,7 +130,7 @@ private:
             if (raw.contains(u"iso-8859-1"_s))
                 encoding = u"iso-8859-1"_s;
         }
-        line = literalRemoveAttributes(felles::TrimSpaces(raw));
+        line = literalRemoveAttributes(xmldata::TrimSpaces(raw));
         return line;
     }
     bool atEnd() const { return pos_ >= file_.size(); }

@@ -1,11 +1,11 @@
 #include "support/seams.h"
 #include "support/testenv.h"
 
-#include "common/felles.h"
 #include "platform/cursor.h"
 #include "platform/fileio.h"
 #include "platform/launcher.h"
 #include "platform/names.h"
+#include "platform/shell.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -22,7 +22,7 @@
 #include <vector>
 
 using namespace Qt::StringLiterals;
-using felles::ShellOpen;
+using platform::ShellOpen;
 
 namespace {
 
@@ -33,7 +33,7 @@ protected:
     // Hands the target over and returns what was started; the pointer must end as it began.
     std::vector<Started> open(const QString& target, const QString& parameters = {},
                               const QString& folder = {},
-                              felles::ShellTarget kind = felles::ShellTarget::Document) {
+                              platform::ShellTarget kind = platform::ShellTarget::Document) {
         launcher.requests.clear();
         cursor.clear();
         ShellOpen(target, parameters, folder, kind);
@@ -113,12 +113,12 @@ TEST_F(ShellOpenTest, AViewerWithoutAFileOrFolderOpensNothing) {
 TEST_F(ShellOpenTest, ARecordingShellTakesTheRequestAsAskedFor) {
     ShellRecorder shell;
     EXPECT_TRUE(
-        open(u"notepad.exe"_s, u"a.ini"_s, u"/tmp"_s, felles::ShellTarget::Program).empty());
+        open(u"notepad.exe"_s, u"a.ini"_s, u"/tmp"_s, platform::ShellTarget::Program).empty());
     EXPECT_TRUE(open(QString()).empty());
     EXPECT_EQ(shell.requests,
               (std::vector<platform::ShellRequest>{
-                  {u"notepad.exe"_s, u"a.ini"_s, u"/tmp"_s, felles::ShellTarget::Program},
-                  {QString(), QString(), QString(), felles::ShellTarget::Document}}));
+                  {u"notepad.exe"_s, u"a.ini"_s, u"/tmp"_s, platform::ShellTarget::Program},
+                  {QString(), QString(), QString(), platform::ShellTarget::Document}}));
 }
 
 // A file with execute bits is common on FAT sticks and Windows shares; as a document it is
@@ -153,16 +153,16 @@ TEST_F(ShellOpenTest, AProgramGetsTheParameterTextAsOneArgument) {
     };
     for (const QString& text : texts) {
         SCOPED_TRACE(text.toStdString());
-        EXPECT_EQ(open(updater, text, folder, felles::ShellTarget::Program),
+        EXPECT_EQ(open(updater, text, folder, platform::ShellTarget::Program),
                   (std::vector<Started>{{updater, {text}, folder}}));
     }
-    EXPECT_EQ(open(updater, QString(), QString(), felles::ShellTarget::Program),
+    EXPECT_EQ(open(updater, QString(), QString(), platform::ShellTarget::Program),
               (std::vector<Started>{{updater, {}, {}}}));
 }
 
 TEST_F(ShellOpenTest, ARelativeProgramStartsByItsFullPathNotFromPath) {
     const QString own = executable(u"work/ls"_s);
-    EXPECT_EQ(open(u"ls"_s, u"-l"_s, env.work(), felles::ShellTarget::Program),
+    EXPECT_EQ(open(u"ls"_s, u"-l"_s, env.work(), platform::ShellTarget::Program),
               (std::vector<Started>{{own, {u"-l"_s}, env.work()}}));
 }
 
@@ -171,7 +171,7 @@ TEST_F(ShellOpenTest, LongTextsArriveWhole) {
     const QString longText = u"/opt/"_s + QString(300, u'x') + u"/samflyt"_s;
     const QString longFolder = env.path(QString(250, u'm'));
     const QString longAddress = u"https://www.example.no/?q="_s + QString(400, u'q');
-    EXPECT_EQ(open(updater, longText, longFolder, felles::ShellTarget::Program),
+    EXPECT_EQ(open(updater, longText, longFolder, platform::ShellTarget::Program),
               (std::vector<Started>{{updater, {longText}, longFolder}}));
     EXPECT_EQ(open(longAddress), std::vector<Started>{desktop(longAddress)});
     EXPECT_EQ(open(u"notepad.exe"_s, longText), std::vector<Started>{desktop(longText)});
@@ -280,7 +280,7 @@ TEST_F(RealLaunch, TheDesktopOpenerGetsADocumentsNameAsItsBytes) {
     env.setEnv("PATH", QFile::encodeName(env.path(u"opener"_s)) + ':' + qgetenv("PATH"));
     for (const QByteArray& name : {QByteArray("m\xE5l.flettemal"), QByteArray("r\xF8.txt")}) {
         SCOPED_TRACE(name.toHex().toStdString());
-        felles::ShellOpen(platform::DecodeName(name), QString(), QString());
+        platform::ShellOpen(platform::DecodeName(name), QString(), QString());
         EXPECT_TRUE(appears(work() + '/' + name));
     }
 }

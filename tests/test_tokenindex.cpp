@@ -1,5 +1,5 @@
-#include "common/felles.h"
 #include "merge/tokenindex.h"
+#include "merge/tokenrule.h"
 
 #include <QRandomGenerator>
 
@@ -155,13 +155,13 @@ TEST(TokenIndex, AgreesWithTheLiteralMergeOnTablesAsDataFilesMakeThem) {
 
 TEST(TokenIndex, HandlesAFullTableOfLongTokens) {
     Table t;
-    for (int i = 0; i < merge::TokenIndex::kMaxVariables; ++i) {
+    for (int i = 0; i < merge::kMaxVariables; ++i) {
         t.tokens.push_back(
             ("[objekt." + QByteArray(50, 'x') + QByteArray::number(i) + "]").left(63));
         t.values.push_back("<" + QByteArray::number(i) + ">");
     }
     QByteArray line;
-    for (int i = merge::TokenIndex::kMaxVariables - 1; i >= 0; i -= 7)
+    for (int i = merge::kMaxVariables - 1; i >= 0; i -= 7)
         line += t.tokens[size_t(i)] + " ";
     EXPECT_EQ(indexedOutcome(line, t), literalOutcome(line, t));
 }
@@ -185,7 +185,7 @@ TEST(TokenIndex, FillsOncePerVariableHoweverOftenATokenRepeats) {
 // wrapped would push more groups than the table has.
 TEST(TokenIndex, ALongLineOfAFullTableStaysWithinItsTable) {
     Table t;
-    for (int i = 0; i < merge::TokenIndex::kMaxVariables; ++i) {
+    for (int i = 0; i < merge::kMaxVariables; ++i) {
         t.tokens.push_back("[o.v" + QByteArray::number(i) + "]");
         t.values.push_back("<" + QByteArray::number(i) + ">");
     }

@@ -1,7 +1,6 @@
 #include "support/faultyfile.h"
 #include "support/testenv.h"
 
-#include "common/felles.h"
 #include "platform/ansi.h"
 #include "textfiles/textfil.h"
 #include "xmlreader/linebytes.h"
@@ -138,7 +137,7 @@ TEST(XmlReaderLines, CleaningTheBytesMatchesTheLiteralRulesOnText) {
         for (const bool fix : {false, true}) {
             const QString text = platform::fromAnsi(line);
             const QString expected =
-                naiveRemoveAttributes(felles::TrimSpaces(fix ? naiveFixLetters(text) : text));
+                naiveRemoveAttributes(xmldata::TrimSpaces(fix ? naiveFixLetters(text) : text));
             QByteArray bytes = line;
             xmldata::detail::CleanLineInPlace(bytes, fix);
             ASSERT_EQ(platform::fromAnsi(bytes), expected) << line.toHex().constData();
@@ -303,5 +302,20 @@ TEST_F(XmlReader, AReadFailingBeforeTheDeclarationEndsTheSearch) {
         XmlFindStart();
         EXPECT_NE(XmlReadError(), 0);
         XmlClose();
+    }
+}
+
+TEST(TrimSpaces, RemovesOnlyBlanksAtTheEnds) {
+    const std::vector<std::pair<QString, QString>> cases = {
+        {u""_s, u""_s},
+        {u"    "_s, u""_s},
+        {u"  to ord  "_s, u"to ord"_s},
+        {u"\tfane\t"_s, u"\tfane\t"_s},
+        {u" linje\r\n"_s, u"linje\r\n"_s},
+        {u"\u00A0hardt\u00A0"_s, u"\u00A0hardt\u00A0"_s},
+    };
+    for (const auto& [in, out] : cases) {
+        SCOPED_TRACE(in.toStdString());
+        EXPECT_EQ(TrimSpaces(in), out);
     }
 }

@@ -1,6 +1,6 @@
 #include "audit.h"
 
-#include "common/felles.h"
+#include "merge/tokenrule.h"
 #include "platform/ansi.h"
 
 #include <charconv>
@@ -8,8 +8,6 @@
 
 namespace merge {
 namespace {
-
-constexpr qsizetype kTokenLength = 63; // as the table cuts its tokens
 
 std::string_view view(QByteArrayView bytes) {
     return {bytes.data(), size_t(bytes.size())};
@@ -43,14 +41,15 @@ QByteArrayView formatHint(QByteArray& text, std::string_view prefix, QByteArrayV
 } // namespace
 
 MergeAudit::MergeAudit(QByteArray tokenStart, const QByteArray* tokens, int count)
-    : tokenStart_(std::move(tokenStart)), startHoldsBracket_(tokenStart_.indexOf('[', 1) >= 0),
-      tokens_(tokens), count_(count), used_(size_t(count)) {
+    : tokenStart_(std::move(tokenStart)),
+      startHoldsBracket_(tokenStart_.indexOf(kTokenOpen, 1) >= 0), tokens_(tokens), count_(count),
+      used_(size_t(count)) {
     for (int i = 0; i < count_; ++i)
         table_.insert(view(tokens_[i]));
 }
 
 bool MergeAudit::known(QByteArrayView token) const {
-    return table_.count(view(token.first(std::min(token.size(), kTokenLength)))) > 0;
+    return table_.count(view(token.first(std::min<qsizetype>(token.size(), kTokenLength)))) > 0;
 }
 
 // A token runs from a start of the object's tokens to the next "]", and counts only when no "["
@@ -66,12 +65,12 @@ void MergeAudit::scanLine(QByteArrayView line, qint64 number) {
     const qsizetype size = line.size();
     const qsizetype startSize = tokenStart_.size();
     qsizetype close = -1; // the first "]" at or after the current start's end
-    for (qsizetype at = nextByte(line, 0, '['); at < size;) {
-        const qsizetype next = nextByte(line, at + 1, '[');
+    for (qsizetype at = nextByte(line, 0, kTokenOpen); at < size;) {
+        const qsizetype next = nextByte(line, at + 1, kTokenOpen);
         if (size - at >= startSize &&
-            felles::SameBytes(line.data() + at, tokenStart_.constData(), startSize)) {
+            SameBytes(line.data() + at, tokenStart_.constData(), startSize)) {
             if (close < at + startSize)
-                close = nextByte(line, at + startSize, ']');
+                close = nextByte(line, at + startSize, kTokenClose);
             if (close == size)
                 return; // no start further on finds a "]" either
             if (next > close) {

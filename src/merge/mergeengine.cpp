@@ -77,7 +77,7 @@ bool MergeEngine::LesFlettefiler() {
 bool MergeEngine::flettfilen() {
     index_.build(Variabel_.data(), Verdi_.data(), AntallVariabler_);
     index_.setUsed(audit_ ? &audit_->used() : nullptr);
-    const int marker = index_.everyLineCounts() ? textfil::kEveryLine : '[';
+    const int marker = index_.everyLineCounts() ? textfil::kEveryLine : kTokenOpen;
     const textfil::CopyResult r =
         textfil::CopyLines(FraFil_, TilFil_, marker, [this](QByteArrayView InnLinje, qint64 n) {
             return flettlinjen(InnLinje, n);
@@ -137,8 +137,8 @@ void MergeEngine::lesflettefil() {
     const QString objectName = xmldata::XmlObjectName();
     if (view_)
         view_->setObjectCaption(objectName);
-    tokenStart_ = "[" + platform::toAnsi(objectName) + ".";
-    while (AntallVariabler_ < kSlots && xmldata::XmlReadError() == 0) {
+    tokenStart_ = TokenStart(platform::toAnsi(objectName));
+    while (AntallVariabler_ < kMaxVariables && xmldata::XmlReadError() == 0) {
         // Only the line's first characters are taken: it is never made UTF-16 text as a whole.
         const QByteArray s = xmldata::XmlReadLineAnsi().left(kDataLineLength);
         if (xmldata::XmlReadError() != 0)
@@ -147,7 +147,7 @@ void MergeEngine::lesflettefil() {
             break;
         const TagAndValue tv = takeTagAndValue(s);
         const int n = AntallVariabler_ + 1;
-        Variabel_[size_t(n - 1)] = (tokenStart_ + tv.tag + "]").left(kTokenLength);
+        Variabel_[size_t(n - 1)] = MakeToken(tokenStart_, tv.tag);
         Verdi_[size_t(n - 1)] = tv.value;
         if (view_) {
             view_->setVariableRow(n - 1, objectName + u'.' + platform::fromAnsi(tv.tag),
@@ -166,7 +166,7 @@ void MergeEngine::reportReadFailure(int n) {
     LogMessage(QStringLiteral("Feil på innlesing av variabler fra XML-fil: ") + host_.fletteData());
     LogMessage(QStringLiteral(" xmlobject: ") + xmldata::XmlObjectName());
     LogMessage(QStringLiteral(" xmlline: ") + xmldata::XmlLine());
-    const bool inTable = n <= kSlots;
+    const bool inTable = n <= kMaxVariables;
     LogMessage(QStringLiteral(" variabel nr.: ") + QString::number(n) +
                QStringLiteral(" variabel: ") +
                (inTable ? platform::fromAnsi(Variabel_[size_t(n - 1)]) : QString()) +

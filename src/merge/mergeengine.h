@@ -2,6 +2,7 @@
 
 #include "merge/audit.h"
 #include "merge/tokenindex.h"
+#include "merge/tokenrule.h"
 #include "textfiles/textfil.h"
 
 #include <QByteArray>
@@ -40,8 +41,6 @@ public:
 // that stand for the form's own fields keep the names the form gives them.
 class MergeEngine {
 public:
-    static constexpr int kSlots = 256;
-    static constexpr int kTokenLength = 63;
     static constexpr int kDataLineLength = 255;
 
     explicit MergeEngine(MergeHost& host, VariableView* view = nullptr);
@@ -57,7 +56,8 @@ public:
     void bryt(const QString& message);
 
     int AntallVariabler() const { return AntallVariabler_; }
-    const QByteArray& Variabel(int n) const { return Variabel_[size_t(n - 1)]; } // n = 1..256
+    // n = 1..kMaxVariables
+    const QByteArray& Variabel(int n) const { return Variabel_[size_t(n - 1)]; }
     const QByteArray& Verdi(int n) const { return Verdi_[size_t(n - 1)]; }
 
 private:
@@ -75,8 +75,8 @@ private:
     QByteArray UtLinje_;
 
     // Slots above AntallVariabler keep what an earlier read left there; nothing uses them.
-    std::array<QByteArray, kSlots> Variabel_;
-    std::array<QByteArray, kSlots> Verdi_;
+    std::array<QByteArray, kMaxVariables> Variabel_;
+    std::array<QByteArray, kMaxVariables> Verdi_;
     int AntallVariabler_ = 0;
     bool dataReadFailed_ = false;
     TokenIndex index_;

@@ -1,6 +1,6 @@
 #include "tokenindex.h"
 
-#include "common/felles.h"
+#include "merge/tokenrule.h"
 
 #include <algorithm>
 #include <bit>
@@ -34,7 +34,7 @@ std::uint64_t quickHash(const char* p, int n) {
 }
 
 int nextCandidate(const std::array<std::uint64_t, 4>& set, int after) {
-    for (int i = after + 1; i < TokenIndex::kMaxVariables;) {
+    for (int i = after + 1; i < kMaxVariables;) {
         const std::uint64_t word = set[size_t(i / 64)] >> (i % 64);
         if (word != 0)
             return i + std::countr_zero(word);
@@ -49,12 +49,12 @@ int nextCandidate(const std::array<std::uint64_t, 4>& set, int after) {
 template <typename Groups>
 bool onePassHolds(const Groups& groups, const QByteArray* values, int count) {
     for (int i = 0; i < count; ++i) {
-        if (values[i].contains('['))
+        if (values[i].contains(kTokenOpen))
             return false;
     }
     std::vector<QByteArray> tokens;
     for (const auto& group : groups) {
-        if (group.token.indexOf('[', 1) >= 0)
+        if (group.token.indexOf(kTokenOpen, 1) >= 0)
             return false;
         tokens.push_back(group.token);
     }
@@ -87,7 +87,7 @@ void TokenIndex::build(const QByteArray* tokens, const QByteArray* values, int c
         const QByteArray& token = tokens[i];
         if (token.isEmpty()) // never occurs
             continue;
-        if (token.size() > kMaxTokenLength || token.front() != '[') {
+        if (token.size() > kTokenLength || token.front() != kTokenOpen) {
             plainSearch_ = true; // the reader never makes such a token, but stay exact
             continue;
         }
@@ -140,7 +140,7 @@ int TokenIndex::findGroup(std::uint64_t key, const char* bytes, int length) cons
         if (slot.hash != key)
             continue;
         const QByteArray& token = groups_[size_t(slot.group)].token;
-        if (token.size() == length && felles::SameBytes(token.constData(), bytes, length))
+        if (token.size() == length && SameBytes(token.constData(), bytes, length))
             return slot.group;
     }
     return -1;
@@ -154,13 +154,13 @@ void TokenIndex::collect(const QByteArray& line, qsizetype from, qsizetype to, i
     from = std::max<qsizetype>(from, 0);
     to = std::min(to, size);
     while (from < to) {
-        const void* hit = std::memchr(data + from, '[', size_t(to - from));
+        const void* hit = std::memchr(data + from, kTokenOpen, size_t(to - from));
         if (!hit)
             return;
         const qsizetype at = static_cast<const char*>(hit) - data;
         from = at + 1;
         const qsizetype room = size - at;
-        if (room < prefix || !felles::SameBytes(data + at, commonPrefix_.constData(), prefix))
+        if (room < prefix || !SameBytes(data + at, commonPrefix_.constData(), prefix))
             continue;
         const int longest = int(std::min<qsizetype>(maxLength_, room));
         std::uint64_t h = kFnvOffset;
@@ -184,14 +184,14 @@ bool TokenIndex::canChange(QByteArrayView line) const {
         return count_ > 0;
     // An empty view may carry no address at all.
     return !groups_.empty() && !line.isEmpty() &&
-           std::memchr(line.data(), '[', size_t(line.size())) != nullptr;
+           std::memchr(line.data(), kTokenOpen, size_t(line.size())) != nullptr;
 }
 
 // The token that opens at `at`, if any; its length in `length`.
 int TokenIndex::groupAt(const char* data, qsizetype size, qsizetype at, int& length) const {
     const qsizetype room = size - at;
     const qsizetype prefix = commonPrefix_.size();
-    if (room < prefix || !felles::SameBytes(data + at, commonPrefix_.constData(), prefix))
+    if (room < prefix || !SameBytes(data + at, commonPrefix_.constData(), prefix))
         return -1;
     const int longest = int(std::min<qsizetype>(maxLength_, room));
     std::uint64_t h = kFnvOffset;
@@ -209,7 +209,7 @@ int TokenIndex::quickFind(const char* bytes, int length) const {
     const size_t mask = quickSlots_.size() - 1;
     for (size_t at = quickHash(bytes, length) & mask; quickSlots_[at] >= 0; at = (at + 1) & mask) {
         const TokenText& token = tokenText_[size_t(quickSlots_[at])];
-        if (token.length == length && felles::SameBytes(token.bytes, bytes, length))
+        if (token.length == length && SameBytes(token.bytes, bytes, length))
             return quickSlots_[at];
     }
     return -1;
@@ -220,7 +220,7 @@ int TokenIndex::quickFind(const char* bytes, int length) const {
 int TokenIndex::tokenAt(const char* data, qsizetype size, qsizetype at, int& length) const {
     const qsizetype room = std::min<qsizetype>(size - at, maxLength_);
     if (const void* close =
-            std::memchr(data + at + 1, ']', size_t(std::max<qsizetype>(room - 1, 0)))) {
+            std::memchr(data + at + 1, kTokenClose, size_t(std::max<qsizetype>(room - 1, 0)))) {
         length = int(static_cast<const char*>(close) - (data + at)) + 1;
         if (lengthUsed_[size_t(length)]) {
             if (const int g = quickFind(data + at, length); g >= 0)
@@ -254,7 +254,7 @@ qsizetype TokenIndex::mergeInOnePass(QByteArrayView line, QByteArray& out) const
         }
     };
     while (from < size) {
-        const void* hit = std::memchr(data + from, '[', size_t(size - from));
+        const void* hit = std::memchr(data + from, kTokenOpen, size_t(size - from));
         if (!hit)
             break;
         const qsizetype at = static_cast<const char*>(hit) - data;
@@ -307,7 +307,7 @@ QByteArrayView TokenIndex::merge(QByteArrayView line, QByteArray& buffer) const 
 void TokenIndex::apply(QByteArray& line) const {
     if (plainSearch_) {
         for (int v = 0; v < count_; ++v) {
-            if (felles::ReplaceFirstInPlace(line, tokens_[v], values_[v]) >= 0 && used_)
+            if (ReplaceFirstInPlace(line, tokens_[v], values_[v]) >= 0 && used_)
                 (*used_)[size_t(v)] = true;
         }
         return;
@@ -318,7 +318,7 @@ void TokenIndex::apply(QByteArray& line) const {
     collect(line, 0, line.size(), -1, found);
     for (int v = nextCandidate(found, -1); v >= 0; v = nextCandidate(found, v)) {
         const QByteArray& value = values_[v];
-        const qsizetype at = felles::ReplaceFirstInPlace(line, tokens_[v], value);
+        const qsizetype at = ReplaceFirstInPlace(line, tokens_[v], value);
         if (at < 0)
             continue;
         if (used_)

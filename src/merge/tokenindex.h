@@ -1,5 +1,7 @@
 #pragma once
 
+#include "merge/tokenrule.h"
+
 #include <QByteArray>
 
 #include <array>
@@ -9,18 +11,15 @@
 // Applies the merge variables to one line with exactly the result of calling ReplaceFirst for
 // variable 1, 2, ... in turn, but visits only the variables whose token can occur in the line.
 //
-// Every token begins with "[" and is at most L bytes long (L the longest in the table, 63 at most).
-// So a token can only occur at a "[" of the line, and a replacement at p with value v can only
-// create occurrences that start in [p - L + 1, p + |v|): everything else stood in the line before.
-// The index finds the candidates at those places and runs the real search only for them, in table
-// order.
+// Every token begins with "[" and is at most L bytes long (L the longest in the table, kTokenLength
+// at most). So a token can only occur at a "[" of the line, and a replacement at p with value v can
+// only create occurrences that start in [p - L + 1, p + |v|): everything else stood in the line
+// before. The index finds the candidates at those places and runs the real search only for them, in
+// table order.
 namespace merge {
 
 class TokenIndex {
 public:
-    static constexpr int kMaxVariables = 256;
-    static constexpr int kMaxTokenLength = 63;
-
     // tokens[i] and values[i] belong to variable i + 1; the first count take part.
     void build(const QByteArray* tokens, const QByteArray* values, int count);
 
@@ -64,14 +63,14 @@ private:
     bool onePass_ = false;     // see mergeInOnePass
     QByteArray commonPrefix_;
     int maxLength_ = 0;
-    std::array<bool, kMaxTokenLength + 1> lengthUsed_{};
+    std::array<bool, kTokenLength + 1> lengthUsed_{};
     std::vector<Group> groups_;
     std::vector<Slot> slots_;
     std::vector<int> quickSlots_; // group by a quick hash of the whole token, -1 when empty
     // Each group's token once more, side by side, so that a look-up reads no other memory.
     struct TokenText {
         int length;
-        char bytes[kMaxTokenLength + 1];
+        char bytes[kTokenLength + 1];
     };
     std::vector<TokenText> tokenText_;
     // Per group: occurrences given a value so far in the line at hand (mergeInOnePass). It stops

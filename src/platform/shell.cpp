@@ -1,5 +1,6 @@
 #include "shell.h"
 
+#include "platform/cursor.h"
 #include "platform/launcher.h"
 #include "platform/names.h"
 
@@ -64,6 +65,14 @@ void ShellExecute(const QString& target, const QString& parameters, const QStrin
     } else {
         openWithDesktop(target);
     }
+}
+
+void ShellOpen(const QString& target, const QString& parameters, const QString& folder,
+               ShellTarget kind) {
+    ShowBusyCursor();
+    // Nothing is reported: a failed start is ignored.
+    ShellExecute(target, parameters, folder, kind);
+    ShowDefaultCursor();
 }
 
 } // namespace platform

@@ -20,6 +20,11 @@ enum class ShellTarget { Document, Program };
 void ShellExecute(const QString& target, const QString& parameters, const QString& folder,
                   ShellTarget kind);
 
+// Part of the family's common helpers: ShellExecute with the busy cursor shown meanwhile. Nothing
+// is reported: what cannot be opened is ignored.
+void ShellOpen(const QString& target, const QString& parameters, const QString& folder,
+               ShellTarget kind = ShellTarget::Document);
+
 // One hand-over as the caller asked for it.
 struct ShellRequest {
     QString target;

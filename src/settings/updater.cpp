@@ -1,11 +1,11 @@
 #include "updater.h"
 
-#include "common/felles.h"
 #include "platform/ansi.h"
 #include "platform/fileio.h"
 #include "platform/launcher.h"
 #include "platform/messages.h"
 #include "platform/platform.h"
+#include "platform/shell.h"
 #include "settings/environment.h"
 #include "settings/folders.h"
 #include "textfiles/textfil.h"
@@ -83,7 +83,7 @@ void StartUpdater() {
         folder = ProgramFolder();
     const QString program = platform::ProgramFilePath();
     textfil::LogMessage(u"Starter oppdatering av programmet..."_s);
-    felles::ShellOpen(folder + kUpdater, program, folder, felles::ShellTarget::Program);
+    platform::ShellOpen(folder + kUpdater, program, folder, platform::ShellTarget::Program);
     textfil::LogMessage(u"Avslutter "_s + program + u" for å oppdatere i fra internett."_s);
     // The updater replaces this program's file, so the program ends whether it started or not.
     platform::RequestQuit();

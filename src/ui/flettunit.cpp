@@ -1,10 +1,10 @@
 #include "flettunit.h"
 
-#include "common/felles.h"
 #include "merge/switches.h"
 #include "platform/launcher.h"
 #include "platform/messages.h"
 #include "platform/platform.h"
+#include "platform/shell.h"
 #include "samflyt/version.h"
 #include "settings/folders.h"
 #include "settings/placement.h"
@@ -237,7 +237,7 @@ void TFletteForm::BitBtn2Click() {
 }
 
 void TFletteForm::Vismal1Click() {
-    felles::ShellOpen(eFlettemal->currentText(), {}, {});
+    platform::ShellOpen(eFlettemal->currentText(), {}, {});
 }
 
 void TFletteForm::Visdata1Click() {
@@ -251,7 +251,7 @@ void TFletteForm::Visdata1Click() {
 }
 
 void TFletteForm::Visrapport1Click() {
-    felles::ShellOpen(eResultatfil->currentText(), {}, {});
+    platform::ShellOpen(eResultatfil->currentText(), {}, {});
 }
 
 void TFletteForm::Avslutt1Click() {
@@ -264,7 +264,7 @@ void TFletteForm::Oppstartparametere1Click() {
         site = kDefaultSite;
     while (site.endsWith(u'/'))
         site.chop(1);
-    felles::ShellOpen(site + QStringLiteral("/doc/samflyt.htm"), {}, {});
+    platform::ShellOpen(site + QStringLiteral("/doc/samflyt.htm"), {}, {});
 }
 
 void TFletteForm::Systeminformasjon1Click() {

@@ -1,10 +1,10 @@
 #include "sysinfoform.h"
 
-#include "common/felles.h"
 #include "picture/jpegdecoder.h"
 #include "platform/desktopshell.h"
 #include "platform/fileio.h"
 #include "platform/platform.h"
+#include "platform/shell.h"
 #include "printing/testpage.h"
 #include "printing/utskrift.h"
 #include "settings/environment.h"
@@ -122,7 +122,7 @@ QString explorerProgram() {
 }
 
 void openInEditor(const QString& file) {
-    felles::ShellOpen(QStringLiteral("notepad.exe"), file, {});
+    platform::ShellOpen(QStringLiteral("notepad.exe"), file, {});
 }
 
 } // namespace
@@ -548,7 +548,7 @@ void TSysInfoForm::BitBtn1Click() {
 // The log file then holds every line of this run, whatever it held before.
 void TSysInfoForm::BitBtn2Click() {
     textfil::SaveLog();
-    felles::ShellOpen(textfil::LogFileName(), {}, {});
+    platform::ShellOpen(textfil::LogFileName(), {}, {});
 }
 
 void TSysInfoForm::BitBtn3Click() {
@@ -557,19 +557,19 @@ void TSysInfoForm::BitBtn3Click() {
 
 void TSysInfoForm::n_systemClick() {
     const QString system = kt_reg::SystemFolder();
-    felles::ShellOpen(explorerProgram(), system, system);
+    platform::ShellOpen(explorerProgram(), system, system);
 }
 
 void TSysInfoForm::Label2Click() {
-    felles::ShellOpen(sysinfo::ComponentVendorPage(), {}, {});
+    platform::ShellOpen(sysinfo::ComponentVendorPage(), {}, {});
 }
 
 void TSysInfoForm::v_CompilerClick() {
-    felles::ShellOpen(sysinfo::CompilerPage(), {}, {});
+    platform::ShellOpen(sysinfo::CompilerPage(), {}, {});
 }
 
 void TSysInfoForm::v_firmaClick() {
-    felles::ShellOpen(sysinfo::ServerProductPage(), {}, {});
+    platform::ShellOpen(sysinfo::ServerProductPage(), {}, {});
 }
 
 void TSysInfoForm::lHostsClick() {
@@ -606,7 +606,7 @@ void TSysInfoForm::cWinTrayClick() {
 
 void TSysInfoForm::cDataClick() {
     const QString data = kt_reg::morvikanpath(QStringLiteral("data"));
-    felles::ShellOpen(explorerProgram(), data, data);
+    platform::ShellOpen(explorerProgram(), data, data);
 }
 
 // Named after the control it once belonged to; the title serves it now.
@@ -620,8 +620,9 @@ void TSysInfoForm::nb_filClick() {
 }
 
 void TSysInfoForm::SolvardeLabelClick() {
-    felles::ShellOpen(kt_reg::morvikanpath(QStringLiteral("bin")) + QStringLiteral("solvarde.exe"),
-                      {}, {}, felles::ShellTarget::Program);
+    platform::ShellOpen(kt_reg::morvikanpath(QStringLiteral("bin")) +
+                            QStringLiteral("solvarde.exe"),
+                        {}, {}, platform::ShellTarget::Program);
 }
 
 void TSysInfoForm::Image1DblClick() {
@@ -629,15 +630,15 @@ void TSysInfoForm::Image1DblClick() {
 }
 
 void TSysInfoForm::NotesLabelClick() {
-    felles::ShellOpen(NotesLabel->text(), {}, {});
+    platform::ShellOpen(NotesLabel->text(), {}, {});
 }
 
 void TSysInfoForm::ProgramdataLabelClick() {
-    felles::ShellOpen(ProgramdataLabel->text(), {}, {});
+    platform::ShellOpen(ProgramdataLabel->text(), {}, {});
 }
 
 void TSysInfoForm::InnstillingerClick() {
-    felles::ShellOpen(Innstillinger->text(), {}, {});
+    platform::ShellOpen(Innstillinger->text(), {}, {});
 }
 
 void TSysInfoForm::PennfareLabelClick() {

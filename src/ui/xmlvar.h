@@ -1,6 +1,7 @@
 #pragma once
 
 #include "merge/mergeengine.h"
+#include "merge/tokenrule.h"
 
 #include <QWidget>
 
@@ -12,7 +13,7 @@ namespace ui {
 class TXMLVariabelForm : public QWidget, public merge::VariableView {
     Q_OBJECT
 public:
-    static constexpr int kRows = 256;
+    static constexpr int kRows = merge::kMaxVariables; // a row for every slot
 
     explicit TXMLVariabelForm(QWidget* parent = nullptr);
 

@@ -1,7 +1,6 @@
 #include "xmldata.h"
 #include "xmlreader/linebytes.h"
 
-#include "common/felles.h"
 #include "platform/ansi.h"
 #include "platform/names.h"
 #include "textfiles/textfil.h"
@@ -180,6 +179,16 @@ void detail::CleanLineInPlace(QByteArray& line, bool fixLetters) {
     line.truncate(length);
 }
 
+QString TrimSpaces(const QString& text) {
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1) == QLatin1Char(' '))
+        --end;
+    qsizetype start = 0;
+    while (start < end && text.at(start) == QLatin1Char(' '))
+        ++start;
+    return text.mid(start, end - start);
+}
+
 QString XmlFixLetters(QString line) {
     // Every misread letter is U+00C3 and one more character, and no repaired letter is either of
     // them: so one pass from the left repairs what replacing row by row, first occurrence first,
@@ -214,7 +223,7 @@ QString XmlCleanLine(const QString& line) {
         if (line.contains(kIso))
             st().utf8 = false;
     }
-    return RemoveAttributes(felles::TrimSpaces(line));
+    return RemoveAttributes(TrimSpaces(line));
 }
 
 QString XmlElementName(const QString& line) {

@@ -28,6 +28,10 @@ QString XmlEncoding();
 // read ends the reading; the caller reports it.
 int XmlReadError();
 
+// The text without blanks (U+0020 only) at either end; tabs and line ends stay. One of the
+// family's common helpers, at home here as the reader trims its lines so.
+QString TrimSpaces(const QString& text);
+
 // The building blocks, public for the caller's tests.
 QString XmlFixLetters(QString line);
 QString XmlCleanLine(const QString& line); // also updates XmlEncoding

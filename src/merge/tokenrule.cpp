@@ -1,21 +1,8 @@
-#include "felles.h"
-
-#include "platform/cursor.h"
+#include "tokenrule.h"
 
 #include <cstring>
 
-namespace felles {
-
-QString TrimSpaces(const QString& text) {
-    qsizetype end = text.size();
-    while (end > 0 && text.at(end - 1) == QLatin1Char(' '))
-        --end;
-    qsizetype start = 0;
-    while (start < end && text.at(start) == QLatin1Char(' '))
-        ++start;
-    return text.mid(start, end - start);
-}
-
+namespace merge {
 namespace {
 
 // The first occurrence of token: each place where its first byte stands is found with memchr and
@@ -37,6 +24,19 @@ qsizetype findFirst(QByteArrayView text, QByteArrayView token) {
 }
 
 } // namespace
+
+QByteArray TokenStart(QByteArrayView objectName) {
+    QByteArray start;
+    start.reserve(objectName.size() + 2);
+    return start.append(kTokenOpen).append(objectName).append('.');
+}
+
+QByteArray MakeToken(QByteArrayView start, QByteArrayView tag) {
+    QByteArray token;
+    token.reserve(start.size() + tag.size() + 1);
+    token.append(start).append(tag).append(kTokenClose);
+    return token.left(kTokenLength);
+}
 
 qsizetype ReplaceFirstInPlace(QByteArray& text, QByteArrayView token, QByteArrayView value) {
     if (token.isEmpty() || token.size() > text.size())
@@ -64,12 +64,4 @@ QByteArray ReplaceFirst(const QByteArray& text, QByteArrayView token, QByteArray
     return out;
 }
 
-void ShellOpen(const QString& target, const QString& parameters, const QString& folder,
-               ShellTarget kind) {
-    platform::ShowBusyCursor();
-    // Nothing is reported: a failed start is ignored.
-    platform::ShellExecute(target, parameters, folder, kind);
-    platform::ShowDefaultCursor();
-}
-
-} // namespace felles
+} // namespace merge

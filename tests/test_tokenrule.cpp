@@ -1,28 +1,14 @@
-#include "common/felles.h"
+#include "merge/tokenrule.h"
 
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
-using felles::ReplaceFirst;
-using felles::TrimSpaces;
+using merge::MakeToken;
+using merge::ReplaceFirst;
+using merge::TokenStart;
 
-TEST(Felles, TrimSpacesRemovesOnlyBlanksAtTheEnds) {
-    const std::vector<std::pair<QString, QString>> cases = {
-        {u""_s, u""_s},
-        {u"    "_s, u""_s},
-        {u"  to ord  "_s, u"to ord"_s},
-        {u"\tfane\t"_s, u"\tfane\t"_s},
-        {u" linje\r\n"_s, u"linje\r\n"_s},
-        {u"\u00A0hardt\u00A0"_s, u"\u00A0hardt\u00A0"_s},
-    };
-    for (const auto& [in, out] : cases) {
-        SCOPED_TRACE(in.toStdString());
-        EXPECT_EQ(TrimSpaces(in), out);
-    }
-}
-
-TEST(Felles, ReplaceFirstReplacesOnlyTheLeftmostExactOccurrence) {
+TEST(TokenRule, ReplaceFirstReplacesOnlyTheLeftmostExactOccurrence) {
     struct Case {
         const char* text;
         const char* token;
@@ -42,5 +28,16 @@ TEST(Felles, ReplaceFirstReplacesOnlyTheLeftmostExactOccurrence) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(ReplaceFirst(c.text, c.token, c.value), QByteArray(c.expected));
+    }
+}
+
+// The table keeps 63 bytes of a token, whatever the object name and tag.
+TEST(TokenRule, ATokenIsCutToSixtyThreeBytes) {
+    const QByteArray start = TokenStart("k");
+    EXPECT_EQ(start, QByteArray("[k."));
+    for (const qsizetype tag : {0, 58, 59, 60, 61, 1000}) {
+        SCOPED_TRACE(tag);
+        const QByteArray whole = "[k." + QByteArray(tag, 'x') + ']';
+        EXPECT_EQ(MakeToken(start, QByteArray(tag, 'x')), whole.left(63));
     }
 }
