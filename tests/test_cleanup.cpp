@@ -2,7 +2,7 @@
 #include "platform/fileio.h"
 #include "platform/filesystem.h"
 #include "platform/registry.h"
-#include "settings/cleanup.h"
+#include "runtime/cleanup.h"
 #include "settings/folders.h"
 #include "settings/inifile.h"
 #include "support/memoryregistry.h"
@@ -35,6 +35,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace kt_reg;
+using namespace runtime;
 using platform::RegistryRoot;
 
 namespace {

@@ -1,7 +1,8 @@
+#include "platform/environment.h"
 #include "platform/fileio.h"
 #include "platform/platform.h"
 #include "platform/registry.h"
-#include "settings/environment.h"
+#include "runtime/startup.h"
 #include "settings/settingsfile.h"
 #include "support/memoryregistry.h"
 #include "support/testenv.h"
@@ -183,7 +184,7 @@ TEST_F(EnvironmentRegistry, IpAddressFollowsOverrideDomainAndInterfaces) {
         FakeMachine machine;
         machine.domains(c.domain, c.dhcpDomain).interfaces(c.interfaces);
         kt_reg::SetIpOverride(c.override);
-        EXPECT_EQ(kt_reg::IpAddress(), c.expected);
+        EXPECT_EQ(platform::IpAddress(kt_reg::IpOverride()), c.expected);
     }
 }
 
@@ -206,7 +207,7 @@ TEST_F(EnvironmentRegistry, NetworkDomainFallsBackToDhcpDomain) {
         SCOPED_TRACE(c.what);
         FakeMachine machine;
         machine.domains(c.domain, c.dhcpDomain);
-        EXPECT_EQ(kt_reg::NetworkDomain(), c.expected);
+        EXPECT_EQ(platform::NetworkDomain(), c.expected);
     }
 }
 
@@ -220,11 +221,11 @@ TEST_F(EnvironmentRegistry, SingleValueQueriesReadTheirOwnValue) {
         Cell name;
     };
     const std::vector<Case> cases = {
-        {"NotesDataFolder", kt_reg::NotesDataFolder, RegistryRoot::CurrentUser,
+        {"NotesDataFolder", platform::NotesDataFolder, RegistryRoot::CurrentUser,
          "Software\\Lotus\\Notes\\Installer", "DataDir"},
-        {"MachineName", kt_reg::MachineName, RegistryRoot::LocalMachine, kComputerName,
+        {"MachineName", platform::MachineName, RegistryRoot::LocalMachine, kComputerName,
          "ComputerName"},
-        {"SpoolFolder", kt_reg::SpoolFolder, RegistryRoot::LocalMachine,
+        {"SpoolFolder", platform::SpoolFolder, RegistryRoot::LocalMachine,
          "SYSTEM\\CurrentControlSet\\Control\\Print\\Printers", "DefaultSpoolDirectory"},
     };
     const QString value = QStringLiteral("C:\\Verdi");
@@ -276,7 +277,7 @@ TEST_F(EnvironmentRegistry, LogLoginWritesLogonNameNodeAndAddress) {
         kt_reg::SetIpOverride(c.ipOverride);
         kt_reg::SetUserOverride(
             QStringLiteral("per")); // the logon name is never the user given with --user
-        kt_reg::LogLogin();
+        runtime::LogLogin();
         ASSERT_FALSE(LogMessagesOnly().isEmpty());
         EXPECT_EQ(LogMessagesOnly().last(), c.expected);
     }
@@ -298,7 +299,7 @@ TEST(EnvironmentPlatform, DescriptionNamesPlatformVersionAndBuild) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected.toStdString());
-        EXPECT_EQ(kt_reg::PlatformDescription(c.version), c.expected);
+        EXPECT_EQ(platform::PlatformDescription(c.version), c.expected);
     }
 }
 
@@ -327,7 +328,7 @@ TEST(EnvironmentPlatform, VersionComesFromTheKernelRelease) {
     EXPECT_EQ(here.major, expected.major);
     EXPECT_EQ(here.minor, expected.minor);
     EXPECT_EQ(here.build, expected.build);
-    EXPECT_TRUE(kt_reg::PlatformDescription().startsWith(QStringLiteral("Ukjent Version: ")));
+    EXPECT_TRUE(platform::PlatformDescription().startsWith(QStringLiteral("Ukjent Version: ")));
 }
 
 // Environment variables set, or unset when there is no value.
@@ -355,23 +356,23 @@ TEST_F(EnvironmentFolders, DesktopAndTempFolderFollowTheEnvironment) {
     const std::vector<Case> cases = {
         {"desktop below USERPROFILE",
          {{"USERPROFILE", "/home/ola"}, {"HOME", "/home/kari"}},
-         kt_reg::DesktopFolder,
+         platform::DesktopFolder,
          "/home/ola/Skrivebord/"},
         {"desktop below HOME without USERPROFILE",
          {{"USERPROFILE", std::nullopt}, {"HOME", "/home/kari"}},
-         kt_reg::DesktopFolder,
+         platform::DesktopFolder,
          "/home/kari/Skrivebord/"},
         {"desktop with neither: the tail alone",
          {{"USERPROFILE", std::nullopt}, {"HOME", std::nullopt}},
-         kt_reg::DesktopFolder,
+         platform::DesktopFolder,
          "/Skrivebord/"},
         {"TEMP unchanged, separator and all",
          {{"TEMP", "/var/tmp/ola/"}, {"TMPDIR", "/tmp/x"}},
-         kt_reg::TempFolder,
+         platform::TempFolder,
          "/var/tmp/ola/"},
         {"TEMP unset",
          {{"TEMP", std::nullopt}, {"TMPDIR", std::nullopt}},
-         kt_reg::TempFolder,
+         platform::TempFolder,
          "/tmp"},
     };
     for (const Case& c : cases) {
@@ -385,34 +386,34 @@ TEST_F(EnvironmentFolders, HostsFolderIsTheEtcFolderWhenItExists) {
     const QString windows = env.path(QStringLiteral("windows"));
     env.setEnv("WINDIR", QFile::encodeName(windows));
     env.mkdir(QStringLiteral("windows/system32/drivers"));
-    EXPECT_EQ(kt_reg::HostsFolder(), windows) << "no etc folder";
+    EXPECT_EQ(platform::HostsFolder(), windows) << "no etc folder";
 
     env.write(QStringLiteral("windows/system32/drivers/etc"), "not a folder");
-    EXPECT_EQ(kt_reg::HostsFolder(), windows) << "etc is a file";
+    EXPECT_EQ(platform::HostsFolder(), windows) << "etc is a file";
 
     QFile::remove(windows + QStringLiteral("/system32/drivers/etc"));
     env.mkdir(QStringLiteral("windows/system32/drivers/etc"));
-    EXPECT_EQ(kt_reg::HostsFolder(), windows + QStringLiteral("/system32/drivers/etc"));
+    EXPECT_EQ(platform::HostsFolder(), windows + QStringLiteral("/system32/drivers/etc"));
 
     // A system without WINDIR keeps its hosts file in its configuration folder.
     env.setEnv("WINDIR", QByteArray());
-    EXPECT_EQ(kt_reg::HostsFolder(), QStringLiteral("/etc/")) << "WINDIR empty";
+    EXPECT_EQ(platform::HostsFolder(), QStringLiteral("/etc/")) << "WINDIR empty";
     env.unsetEnv("WINDIR");
-    EXPECT_EQ(kt_reg::HostsFolder(), QStringLiteral("/etc/")) << "WINDIR unset";
+    EXPECT_EQ(platform::HostsFolder(), QStringLiteral("/etc/")) << "WINDIR unset";
 }
 
 TEST_F(EnvironmentFolders, TheSystemFolderIsWindirOrTheConfigurationFolder) {
     env.setEnv("WINDIR", "/windows");
-    EXPECT_EQ(kt_reg::SystemFolder(), QStringLiteral("/windows"));
+    EXPECT_EQ(platform::SystemFolder(), QStringLiteral("/windows"));
     env.setEnv("WINDIR", QByteArray());
-    EXPECT_EQ(kt_reg::SystemFolder(), QStringLiteral("/etc/"));
+    EXPECT_EQ(platform::SystemFolder(), QStringLiteral("/etc/"));
     env.unsetEnv("WINDIR");
-    EXPECT_EQ(kt_reg::SystemFolder(), QStringLiteral("/etc/"));
+    EXPECT_EQ(platform::SystemFolder(), QStringLiteral("/etc/"));
 }
 
 TEST(EnvironmentLinuxRegistry, AnswersTheHostNameAndNoLoopbackInterface) {
     const platform::RegistryBackend& registry = platform::Registry();
-    EXPECT_EQ(kt_reg::MachineName(), QSysInfo::machineHostName());
+    EXPECT_EQ(platform::MachineName(), QSysInfo::machineHostName());
     EXPECT_EQ(registry.readString(RegistryRoot::LocalMachine, kComputerName.toUpper(),
                                   QStringLiteral("computername")),
               QSysInfo::machineHostName())
@@ -436,16 +437,16 @@ TEST(EnvironmentLinuxRegistry, AnswersTheHostNameAndNoLoopbackInterface) {
     EXPECT_EQ(registry.readString(RegistryRoot::LocalMachine, kTcpip, QStringLiteral("DhcpDomain")),
               QString());
     EXPECT_FALSE(registry.keyExists(RegistryRoot::LocalMachine, QStringLiteral("Network\\Logon")));
-    EXPECT_EQ(kt_reg::NotesDataFolder(), QString());
-    EXPECT_EQ(kt_reg::SpoolFolder(), QString());
+    EXPECT_EQ(platform::NotesDataFolder(), QString());
+    EXPECT_EQ(platform::SpoolFolder(), QString());
 }
 
 TEST(EnvironmentLinuxRegistry, ComesBackWhenATestRegistryEnds) {
     {
         ScopedMemoryRegistry registry;
-        EXPECT_EQ(kt_reg::MachineName(), QString());
+        EXPECT_EQ(platform::MachineName(), QString());
     }
-    EXPECT_EQ(kt_reg::MachineName(), QSysInfo::machineHostName());
+    EXPECT_EQ(platform::MachineName(), QSysInfo::machineHostName());
 }
 
 } // namespace

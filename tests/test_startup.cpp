@@ -3,15 +3,16 @@
 #include "platform/clock.h"
 #include "platform/fileio.h"
 #include "platform/platform.h"
+#include "runtime/startup.h"
 #include "settings/folders.h"
 #include "settings/settingsfile.h"
-#include "settings/startup.h"
 #include "textfiles/textfil.h"
 
 #include <QDir>
 
 using namespace Qt::StringLiterals;
 using namespace kt_reg;
+using namespace runtime;
 
 namespace {
 

@@ -2,10 +2,10 @@
 #include "support/testenv.h"
 
 #include "platform/launcher.h"
+#include "runtime/updater.h"
 #include "settings/folders.h"
 #include "settings/inifile.h"
 #include "settings/settingsfile.h"
-#include "settings/updater.h"
 #include "textfiles/textfil.h"
 
 #include <QCoreApplication>
@@ -23,6 +23,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace kt_reg;
+using namespace runtime;
 
 namespace {
 

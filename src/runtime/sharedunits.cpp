@@ -1,6 +1,6 @@
 #include "sharedunits.h"
 
-#include "settings/startup.h"
+#include "runtime/startup.h"
 #include "sysinfo/programname.h"
 #include "textfiles/textfil.h"
 #include "xmlreader/xmldata.h"
@@ -10,7 +10,7 @@ namespace runtime {
 bool StartSharedUnits(QString* error) {
     // The common helpers keep no state: nothing to start.
     textfil::StartUnit();
-    if (!kt_reg::StartUnit(error)) {
+    if (!StartSettingsUnit(error)) {
         textfil::StopUnit();
         return false;
     }
@@ -23,7 +23,7 @@ bool StopSharedUnits(QStringList* failures) {
     xmldata::StopUnit();
     QString settings;
     QString log;
-    const bool settingsWritten = kt_reg::StopUnit(&settings);
+    const bool settingsWritten = StopSettingsUnit(&settings);
     // With logging off the run added nothing to the log: failing to save it loses nothing.
     const bool logging = textfil::LogEnabled();
     const bool logWritten = textfil::StopUnit(&log) || !logging; // saves the log file, last of all

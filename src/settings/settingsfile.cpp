@@ -7,7 +7,6 @@
 #include "platform/platform.h"
 #include "platform/registry.h"
 #include "settings/inifile.h"
-#include "settings/startup.h"
 #include "textfiles/textfil.h"
 
 #include <QFileInfo>
@@ -147,7 +146,7 @@ bool SettingsStartup(QString* error) {
     return true;
 }
 
-bool SettingsShutdown(QString* error) {
+bool SettingsShutdown(QString* error, const std::function<void()>& exitSummary) {
     if (!st().started)
         return true;
     const QString name = st().settingsFileName;
@@ -162,7 +161,8 @@ bool SettingsShutdown(QString* error) {
         if (error)
             *error = QStringLiteral("Kan ikke lagre ") + name + QStringLiteral(": ") + reason;
     }
-    LogExitSummary();
+    if (exitSummary)
+        exitSummary();
     st() = State{};
     st().settingsFileName.clear();
     st().printTitle.clear();

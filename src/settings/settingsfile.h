@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The settings file shared by the family's programs ("morvikan.ini") and the personal settings
 // files ("<USER>.INI"), with a small accessor layer on the current section.
 namespace kt_reg {
@@ -15,9 +17,10 @@ inline constexpr const char* kIniVersion = samflyt::kVersion;
 // then *error says why and the file is left untouched. A second call does nothing.
 bool SettingsStartup(QString* error = nullptr);
 
-// Writes the settings back (unless read-only), logs the exit summary and empties every text.
-// False when the settings could not be written, with the message in *error.
-bool SettingsShutdown(QString* error = nullptr);
+// Writes the settings back (unless read-only), runs the exit summary it is given, and empties
+// every text: the summary still knows the settings file's name. False when the settings could
+// not be written, with the message in *error.
+bool SettingsShutdown(QString* error = nullptr, const std::function<void()>& exitSummary = {});
 // The state a program has before its settings unit starts.
 void ResetSettings();
 

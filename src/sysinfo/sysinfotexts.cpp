@@ -1,9 +1,9 @@
 #include "sysinfotexts.h"
 
+#include "platform/environment.h"
 #include "platform/names.h"
 #include "platform/platform.h"
 #include "samflyt/version.h"
-#include "settings/environment.h"
 #include "settings/folders.h"
 #include "settings/settingsfile.h"
 #include "sysinfo/dbproduct.h"
@@ -43,15 +43,15 @@ SysInfoQueries SystemQueries() {
     };
     q.memoryStatus = platform::GlobalMemoryStatus;
     q.environment = platform::EnvironmentVariable;
-    q.systemFolder = kt_reg::SystemFolder;
+    q.systemFolder = platform::SystemFolder;
     q.settingsFileName = kt_reg::SettingsFileName;
     q.settingsFolder = kt_reg::SettingsFolder;
     q.currentUserName = kt_reg::CurrentUserName;
-    q.platformDescription = [] { return kt_reg::PlatformDescription(); };
+    q.platformDescription = [] { return platform::PlatformDescription(); };
     q.logFileName = textfil::LogFileName;
-    q.hostsFolder = kt_reg::HostsFolder;
+    q.hostsFolder = platform::HostsFolder;
     q.morvikanpath = kt_reg::morvikanpath;
-    q.notesDataFolder = kt_reg::NotesDataFolder;
+    q.notesDataFolder = platform::NotesDataFolder;
     q.locale = QLocale::system();
     return q;
 }

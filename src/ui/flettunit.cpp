@@ -5,11 +5,11 @@
 #include "platform/messages.h"
 #include "platform/platform.h"
 #include "platform/shell.h"
+#include "runtime/updater.h"
 #include "samflyt/version.h"
 #include "settings/folders.h"
 #include "settings/placement.h"
 #include "settings/settingsfile.h"
-#include "settings/updater.h"
 #include "sysinfo/programname.h"
 #include "ui/mainform.h"
 #include "ui/sysinfoform.h"
@@ -272,7 +272,7 @@ void TFletteForm::Systeminformasjon1Click() {
 }
 
 void TFletteForm::Oppdaterdirektefrainternett1Click() {
-    kt_reg::StartUpdater();
+    runtime::StartUpdater();
 }
 
 QString TFletteForm::flettemal() const {

@@ -2,15 +2,15 @@
 
 #include "picture/jpegdecoder.h"
 #include "platform/desktopshell.h"
+#include "platform/environment.h"
 #include "platform/fileio.h"
 #include "platform/platform.h"
 #include "platform/shell.h"
 #include "printing/testpage.h"
 #include "printing/utskrift.h"
-#include "settings/environment.h"
+#include "runtime/updater.h"
 #include "settings/folders.h"
 #include "settings/settingsfile.h"
-#include "settings/updater.h"
 #include "sysinfo/sysinfolinks.h"
 #include "sysinfo/sysinfotexts.h"
 #include "textfiles/textfil.h"
@@ -556,7 +556,7 @@ void TSysInfoForm::BitBtn3Click() {
 }
 
 void TSysInfoForm::n_systemClick() {
-    const QString system = kt_reg::SystemFolder();
+    const QString system = platform::SystemFolder();
     platform::ShellOpen(explorerProgram(), system, system);
 }
 
@@ -626,7 +626,7 @@ void TSysInfoForm::SolvardeLabelClick() {
 }
 
 void TSysInfoForm::Image1DblClick() {
-    kt_reg::CreateDesktopShortcut();
+    runtime::CreateDesktopShortcut();
 }
 
 void TSysInfoForm::NotesLabelClick() {

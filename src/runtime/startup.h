@@ -3,8 +3,9 @@
 #include <QString>
 #include <QStringList>
 
-// The settings unit's start-up sequence and its exit summary.
-namespace kt_reg {
+// The settings unit's start-up sequence, which begins the run, and its exit summary, which ends
+// it.
+namespace runtime {
 
 struct RuntimeSwitches {
     bool debug = false;   // "--debug"
@@ -18,9 +19,13 @@ struct RuntimeSwitches {
 RuntimeSwitches ScanRuntimeSwitches(const QStringList& arguments);
 
 // The whole start-up sequence. False when the settings file could not be read (*error says why).
-bool StartUnit(QString* error = nullptr);
-bool StopUnit(QString* error = nullptr); // false when the settings could not be written
+bool StartSettingsUnit(QString* error = nullptr);
+// Writes the settings back and logs the exit summary; false when the settings could not be
+// written.
+bool StopSettingsUnit(QString* error = nullptr);
 
 void LogExitSummary();
+// The "LOGIN: " line: who runs the program, on which machine, at which address.
+void LogLogin();
 
-} // namespace kt_reg
+} // namespace runtime

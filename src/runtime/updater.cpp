@@ -1,12 +1,12 @@
 #include "updater.h"
 
 #include "platform/ansi.h"
+#include "platform/environment.h"
 #include "platform/fileio.h"
 #include "platform/launcher.h"
 #include "platform/messages.h"
 #include "platform/platform.h"
 #include "platform/shell.h"
-#include "settings/environment.h"
 #include "settings/folders.h"
 #include "textfiles/textfil.h"
 
@@ -16,7 +16,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace kt_reg {
+namespace runtime {
 namespace {
 
 const QString kUpdater = u"oppdater.exe"_s;
@@ -78,9 +78,9 @@ bool writeThrough(const QString& file, const QString& key, const QString& value)
 } // namespace
 
 void StartUpdater() {
-    QString folder = morvikanpath(u"bin"_s);
+    QString folder = kt_reg::morvikanpath(u"bin"_s);
     if (!platform::FileExists(folder + kUpdater))
-        folder = ProgramFolder();
+        folder = kt_reg::ProgramFolder();
     const QString program = platform::ProgramFilePath();
     textfil::LogMessage(u"Starter oppdatering av programmet..."_s);
     platform::ShellOpen(folder + kUpdater, program, folder, platform::ShellTarget::Program);
@@ -91,7 +91,7 @@ void StartUpdater() {
 
 void CreateDesktopShortcut() {
     const QString program = platform::ProgramFilePath();
-    const QString file = DesktopFolder() + QFileInfo(program).fileName() + u".URL"_s;
+    const QString file = platform::DesktopFolder() + QFileInfo(program).fileName() + u".URL"_s;
     const std::pair<QString, QString> keys[] = {
         {u"URL"_s, fileUrl(program)},
         {u"IconIndex"_s, u"0"_s},
@@ -105,4 +105,4 @@ void CreateDesktopShortcut() {
     }
 }
 
-} // namespace kt_reg
+} // namespace runtime

@@ -1,14 +1,14 @@
 #include "startup.h"
 
+#include "platform/environment.h"
 #include "platform/fileio.h"
 #include "platform/platform.h"
-#include "settings/cleanup.h"
-#include "settings/environment.h"
+#include "runtime/cleanup.h"
 #include "settings/folders.h"
 #include "settings/settingsfile.h"
 #include "textfiles/textfil.h"
 
-namespace kt_reg {
+namespace runtime {
 namespace {
 
 void log(const QString& message) {
@@ -37,55 +37,55 @@ RuntimeSwitches ScanRuntimeSwitches(const QStringList& arguments) {
     return found;
 }
 
-bool StartUnit(QString* error) {
-    ResetSettings();
+bool StartSettingsUnit(QString* error) {
+    kt_reg::ResetSettings();
     const RuntimeSwitches switches = ScanRuntimeSwitches(platform::CommandLine());
     if (switches.debug || switches.install) {
         textfil::SetLogEnabled(true);
         textfil::SetVerboseLog(true);
     }
     if (switches.hasIp)
-        SetIpOverride(switches.ip);
+        kt_reg::SetIpOverride(switches.ip);
     if (switches.hasUser)
-        SetUserOverride(switches.user);
+        kt_reg::SetUserOverride(switches.user);
 
-    if (!SettingsStartup(error))
+    if (!kt_reg::SettingsStartup(error))
         return false;
-    SetFolder(QStringLiteral("etc"), SettingsFolder());
-    if (switches.install || !platform::FolderExists(BaseFolder() + QStringLiteral("data")))
-        InstallFolders();
+    kt_reg::SetFolder(QStringLiteral("etc"), kt_reg::SettingsFolder());
+    if (switches.install || !platform::FolderExists(kt_reg::BaseFolder() + QStringLiteral("data")))
+        kt_reg::InstallFolders();
 
-    textfil::SetLogEnabled(IniReadBool(QStringLiteral("LogToFile")));
-    if (IniReadBool(QStringLiteral("ClearLogFileOnStartup")))
+    textfil::SetLogEnabled(kt_reg::IniReadBool(QStringLiteral("LogToFile")));
+    if (kt_reg::IniReadBool(QStringLiteral("ClearLogFileOnStartup")))
         textfil::ClearLog();
     // LoadLog finds out itself whether the file is there: asked twice, a disk that fails in between
     // would have the earlier runs' lines written over.
     textfil::LoadLog();
-    if (IniReadBool(QStringLiteral("DeleteTemporaryFiles")))
-        CleanTemporaryFiles(IniReadBool(QStringLiteral("DeleteSystemTemporaryFiles")));
-    LogFolder();
+    if (kt_reg::IniReadBool(QStringLiteral("DeleteTemporaryFiles")))
+        CleanTemporaryFiles(kt_reg::IniReadBool(QStringLiteral("DeleteSystemTemporaryFiles")));
+    kt_reg::LogFolder();
     if (!textfil::VerboseLog())
-        textfil::SetVerboseLog(IniReadBool(QStringLiteral("VerboseLogging")) &&
+        textfil::SetVerboseLog(kt_reg::IniReadBool(QStringLiteral("VerboseLogging")) &&
                                textfil::LogEnabled());
 
     if (textfil::LogEnabled()) {
         log(QStringLiteral("START: ") + platform::ProgramFilePath());
-        log(QStringLiteral("INIFIL: ") + SettingsFileName());
-        log(QStringLiteral("BRUKER: ") + CurrentUserName());
+        log(QStringLiteral("INIFIL: ") + kt_reg::SettingsFileName());
+        log(QStringLiteral("BRUKER: ") + kt_reg::CurrentUserName());
         if (textfil::VerboseLog())
             LogLogin();
     }
     return true;
 }
 
-bool StopUnit(QString* error) {
-    return SettingsShutdown(error);
+bool StopSettingsUnit(QString* error) {
+    return kt_reg::SettingsShutdown(error, LogExitSummary);
 }
 
 void LogExitSummary() {
     if (!textfil::VerboseLog())
         return;
-    const QString name = SettingsFileName();
+    const QString name = kt_reg::SettingsFileName();
     if (platform::IsReadOnly(name))
         log(QStringLiteral("ADVARSEL: ") + name +
             QStringLiteral(" er skrivebeskyttet og vil ikke bli lagret."));
@@ -99,4 +99,10 @@ void LogExitSummary() {
             QStringLiteral(" hint i programmet"));
 }
 
-} // namespace kt_reg
+void LogLogin() {
+    log(QStringLiteral("LOGIN: ") + kt_reg::LogonName() + QStringLiteral("  node: ") +
+        platform::MachineName() + QLatin1Char('.') + platform::NetworkDomain() +
+        QStringLiteral(" IP:") + platform::IpAddress(kt_reg::IpOverride()));
+}
+
+} // namespace runtime

@@ -5,7 +5,7 @@
 #include <QString>
 
 // Small queries about the machine, the network and the user, read afresh at every call.
-namespace kt_reg {
+namespace platform {
 
 QString PlatformDescription();
 // The description of a given version: PlatformDescription without asking the system.
@@ -14,7 +14,8 @@ QString DesktopFolder();
 QString NotesDataFolder();
 QString MachineName();
 QString NetworkDomain();
-QString IpAddress();
+// The override (the switch "-ip") when it is given, else the address the network settings name.
+QString IpAddress(const QString& override);
 QString SpoolFolder();
 // The folder of the hosts file, without a trailing separator where "WINDIR" names it; a system
 // without "WINDIR" keeps its hosts file in its configuration folder, "/etc/".
@@ -22,6 +23,5 @@ QString HostsFolder();
 // The system's own folder: "WINDIR", or the configuration folder "/etc/" of a system without it.
 QString SystemFolder();
 QString TempFolder();
-void LogLogin();
 
-} // namespace kt_reg
+} // namespace platform

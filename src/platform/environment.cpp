@@ -2,12 +2,10 @@
 
 #include "platform/fileio.h"
 #include "platform/registry.h"
-#include "settings/settingsfile.h"
-#include "textfiles/textfil.h"
 
 #include <iterator>
 
-namespace kt_reg {
+namespace platform {
 namespace {
 
 using platform::RegistryRoot;
@@ -90,8 +88,7 @@ QString NetworkDomain() {
     return readText(RegistryRoot::LocalMachine, kTcpipKey, QStringLiteral("DhcpDomain"));
 }
 
-QString IpAddress() {
-    const QString override = IpOverride();
+QString IpAddress(const QString& override) {
     if (!override.isEmpty())
         return override;
     // Without a domain the machine is not on the office network; no address is looked up.
@@ -130,10 +127,4 @@ QString TempFolder() {
     return platform::EnvironmentVariable("TEMP");
 }
 
-void LogLogin() {
-    textfil::LogMessage(QStringLiteral("LOGIN: ") + LogonName() + QStringLiteral("  node: ") +
-                        MachineName() + QLatin1Char('.') + NetworkDomain() +
-                        QStringLiteral(" IP:") + IpAddress());
-}
-
-} // namespace kt_reg
+} // namespace platform

@@ -1,17 +1,17 @@
 #include "cleanup.h"
 
 #include "platform/cursor.h"
+#include "platform/environment.h"
 #include "platform/fileio.h"
 #include "platform/filesystem.h"
 #include "platform/names.h"
 #include "platform/platform.h"
-#include "settings/environment.h"
 #include "settings/folders.h"
 #include "textfiles/textfil.h"
 
 #include <QFileInfo>
 
-namespace kt_reg {
+namespace runtime {
 namespace {
 
 void log(const QString& message) {
@@ -78,12 +78,12 @@ void emptyFolder(const platform::OpenFolder& dir, const QString& folder) {
 
 void CleanTemporaryFiles(bool includeSystemFolders) {
     log(QStringLiteral("Sletter midlertidige filer opprettet av Morvikan programmer"));
-    const QString tmp = realFolder(morvikanpath(QStringLiteral("tmp")));
+    const QString tmp = realFolder(kt_reg::morvikanpath(QStringLiteral("tmp")));
     if (tmp.size() > 3 && upperContains(tmp, "TMP"))
         ClearFolder(tmp);
     if (!includeSystemFolders)
         return;
-    const QString temp = realFolder(TempFolder());
+    const QString temp = realFolder(platform::TempFolder());
     if (isTempFolder(temp)) {
         log(QStringLiteral("Sletter midlertidige filer i Windows"));
         ClearFolder(temp);
@@ -93,7 +93,7 @@ void CleanTemporaryFiles(bool includeSystemFolders) {
         if (isTempFolder(windowsTemp))
             ClearFolder(windowsTemp);
     }
-    const QString spool = realFolder(SpoolFolder());
+    const QString spool = realFolder(platform::SpoolFolder());
     if (upperContains(spool, "SPOOL")) {
         log(QStringLiteral("Sletter skriverkøer"));
         ClearFolder(spool);
@@ -123,4 +123,4 @@ void DeleteFolderTree(const QString& folder, const QString& keep) {
                     platform::EncodeName(info.fileName()), folder);
 }
 
-} // namespace kt_reg
+} // namespace runtime

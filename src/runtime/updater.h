@@ -1,7 +1,7 @@
 #pragma once
 
 // Hand-over to the family's updater, and the program's shortcut on the desktop.
-namespace kt_reg {
+namespace runtime {
 
 // Starts "oppdater.exe" from the "bin" folder, or else from the program's own folder, with the
 // program's path as its one argument, and asks this program to end.
@@ -10,4 +10,4 @@ void StartUpdater();
 // Writes "<program file name>.URL" in the desktop folder, key by key, each written through.
 void CreateDesktopShortcut();
 
-} // namespace kt_reg
+} // namespace runtime
