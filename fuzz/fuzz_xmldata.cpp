@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     static QTemporaryDir dir(QStringLiteral("/dev/shm/samflyt-fuzz-XXXXXX"));
     qputenv("APPDATA", QFile::encodeName(dir.path()));
     QDir::setCurrent(dir.path());
-    if (!runtime::StartSharedUnits())
+    if (!runtime::StartSharedUnits(runtime::StartOptions{}))
         std::abort();
     host().data = dir.filePath(QStringLiteral("data.xml"));
     return 0;

@@ -191,7 +191,7 @@ TEST_F(Faults, AFullDiskFailsABatchRunAndDamagesNothingElse) {
         {
             // Room for a line in the buffer, none for closing it.
             FaultyFile full(c.full, {.writeFailsAfter = 0, .error = ENOSPC});
-            status = runtime::RunHeadlessBatch();
+            status = runtime::RunHeadlessBatch(CommandLineOptions());
         }
         EXPECT_EQ(status, 1);
         const QStringList& told = c.inBox ? env.messages : env.errors;
@@ -228,7 +228,7 @@ TEST_F(Faults, ALogThatCannotBeSavedFailsABatchOnlyWhileLoggingIsOn) {
         int status;
         {
             FaultyFile full(logFile, {.writeFailsAfter = 0, .error = ENOSPC});
-            status = runtime::RunHeadlessBatch();
+            status = runtime::RunHeadlessBatch(CommandLineOptions());
         }
         EXPECT_EQ(status, logging ? 1 : 0) << env.errors.join(u'\n').toStdString();
         EXPECT_EQ(env.errors.isEmpty(), !logging) << env.errors.join(u'\n').toStdString();
@@ -368,7 +368,7 @@ TEST_F(FaultSweep, EveryFailingFileCallOfABatchRunIsReportedAndDamagesNothing) {
         env.errors.clear();
         env.messages.clear();
         FailingCall failing(plan);
-        const int status = runtime::RunHeadlessBatch();
+        const int status = runtime::RunHeadlessBatch(CommandLineOptions());
         if (sweep != nullptr && failing.fired())
             sweep->failed = failing.failed();
         return sweep == nullptr || failing.fired() ? status : -1;

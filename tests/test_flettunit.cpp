@@ -65,7 +65,7 @@ protected:
         platform::Arguments().set(QStringList{platform::ProgramFilePath()} + args);
     }
     std::unique_ptr<ui::TFletteForm> makeForm() {
-        auto form = std::make_unique<ui::TFletteForm>();
+        auto form = std::make_unique<ui::TFletteForm>(CommandLineOptions());
         auto dialog = std::make_unique<ScriptedDialog>();
         dialog->answers = &answers;
         dialog->startFolders = &startFolders;

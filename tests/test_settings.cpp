@@ -234,7 +234,7 @@ TEST_F(Settings, AFullDiskNeverLeavesAHalfWrittenFile) {
     EXPECT_EQ(env.read(u"appdata/Morvikan/etc/morvikan.ini"_s), before);
     EXPECT_EQ(QDir(env.path(u"appdata/Morvikan/etc"_s)).entryList(QDir::Files),
               QStringList{u"morvikan.ini"_s});
-    runtime::StartSharedUnits();
+    runtime::StartSharedUnits(CommandLineOptions());
 }
 
 namespace {

@@ -76,6 +76,30 @@ TEST(StartupSwitches, AreMatchedExactlyWithTheNextArgumentAsValue) {
     }
 }
 
+// The program's switches and the family's are read from the same arguments, each by its own
+// rules: the program's from the program path on, the family's from the first argument after it.
+TEST(StartupSwitches, BothScansReadTheSameArgumentsEachByItsOwnRules) {
+    struct Case {
+        QStringList args;
+        QString flettemal;
+        bool batmode, debug;
+        QString user;
+    };
+    const std::vector<Case> cases = {
+        {{u"prog"_s, u"-m"_s, u"--debug"_s}, u"--debug"_s, false, true, {}},
+        {{u"-m"_s, u"mal"_s, u"-b"_s}, u"mal"_s, true, false, {}},
+        {{u"--debug"_s, u"--user"_s, u"-b"_s}, {}, true, false, u"-b"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(u' ').toStdString());
+        const StartOptions o = ScanStartOptions(c.args);
+        EXPECT_EQ(o.merge.flettemal, c.flettemal);
+        EXPECT_EQ(o.merge.batmode, c.batmode);
+        EXPECT_EQ(o.family.debug, c.debug);
+        EXPECT_EQ(o.family.user, c.user);
+    }
+}
+
 TEST_F(Startup, FirstStartRecordsEtcAndCreatesTheTree) {
     SectionScope folders(u"FOLDERS"_s);
     EXPECT_EQ(IniReadString(u"etc_folder"_s), env.path(u"appdata/Morvikan/etc/"_s));

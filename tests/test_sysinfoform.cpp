@@ -357,7 +357,7 @@ TEST_F(SysInfoForm, LongPathsWrapAndArePrintedWhole) {
 TEST_F(SysInfoForm, EveryShowingIsAFreshModalDialogOnTheMainForm) {
     // Not "-b": the main form would merge at once and end the program.
     platform::Arguments().set({platform::ProgramFilePath(), u"-m"_s, u"brev.flettemal"_s, u"-d"_s});
-    ui::TFletteForm mainForm;
+    ui::TFletteForm mainForm(CommandLineOptions());
     ASSERT_EQ(ui::MainForm(), &mainForm);
     mainForm.move(60, 50);
     mainForm.show();
@@ -398,7 +398,7 @@ TEST_F(SysInfoForm, EveryShowingIsAFreshModalDialogOnTheMainForm) {
 }
 
 TEST_F(SysInfoForm, TheMainFormsMenuOpensIt) {
-    ui::TFletteForm mainForm;
+    ui::TFletteForm mainForm(CommandLineOptions());
     mainForm.show();
     whileShown(
         [&](TSysInfoForm& form) {

@@ -1,10 +1,10 @@
 #include "app/usage.h"
 #include "app/windowmodule.h"
-#include "merge/switches.h"
 #include "platform/messages.h"
 #include "platform/names.h"
 #include "platform/platform.h"
 #include "runtime/headlessbatch.h"
+#include "runtime/startoptions.h"
 
 #include <cstring>
 
@@ -34,10 +34,11 @@ int main(int argc, char* argv[]) {
         return 0;
     }
     platform::Arguments().set(argumentList(argc, argv));
-    const bool batch = merge::ScanMergeSwitches(platform::CommandLine()).batmode;
+    // The one reading of the switches; everything below is handed what it found.
+    const runtime::StartOptions options = runtime::ScanStartOptions(platform::CommandLine());
     if (platform::HasDisplay())
-        return app::RunWindowModule(argc, argv, batch);
-    if (!batch) {
+        return app::RunWindowModule(argc, argv, options);
+    if (!options.merge.batmode) {
         platform::WriteError(QStringLiteral("samflyt: ingen skjerm funnet (DISPLAY er ikke satt). "
                                             "Bruk -b for å flette uten vindu: "
                                             "samflyt -m MAL -d DATA -r RESULTAT -b"));
@@ -45,5 +46,5 @@ int main(int argc, char* argv[]) {
     }
     // No application object: nothing on this path asks for one, and making it costs more than
     // a small merge.
-    return runtime::RunHeadlessBatch();
+    return runtime::RunHeadlessBatch(options);
 }

@@ -57,7 +57,7 @@ QString refusal(const QString& path, const platform::ModuleDigest& digest) {
 
 } // namespace
 
-int RunWindowModule(int argc, char** argv, bool batch) {
+int RunWindowModule(int argc, char** argv, const runtime::StartOptions& options) {
     QString path;
     for (const QString& candidate : candidates()) {
         if (QFileInfo::exists(candidate)) {
@@ -87,7 +87,7 @@ int RunWindowModule(int argc, char** argv, bool batch) {
     if (!interface || !run ||
         QLatin1String(interface()) != QLatin1String(samflyt::kWindowModuleInterface))
         return notOurs(path);
-    return run(argc, argv, batch);
+    return run(argc, argv, &options);
 }
 
 } // namespace app

@@ -1,7 +1,6 @@
 #include "headlessbatch.h"
 
 #include "merge/mergeengine.h"
-#include "merge/switches.h"
 #include "platform/messages.h"
 #include "platform/platform.h"
 #include "runtime/sharedunits.h"
@@ -29,14 +28,14 @@ private:
 
 } // namespace
 
-int RunHeadlessBatch() {
+int RunHeadlessBatch(const StartOptions& options) {
     QString error;
-    if (!StartSharedUnits(&error)) {
+    if (!StartSharedUnits(options, &error)) {
         platform::ShowMessage(error);
         return 3;
     }
     sysinfo::SetProgramName(QStringLiteral("Samflyt"));
-    HeadlessHost host(merge::ScanMergeSwitches(platform::CommandLine()));
+    HeadlessHost host(options.merge);
     merge::MergeEngine engine(host);
     const bool ok = engine.LesFlettefiler();
     // A batch whose settings or log could not be written did not end well either.

@@ -7,10 +7,10 @@
 
 namespace runtime {
 
-bool StartSharedUnits(QString* error) {
+bool StartSharedUnits(const StartOptions& options, QString* error) {
     // The common helpers keep no state: nothing to start.
     textfil::StartUnit();
-    if (!StartSettingsUnit(error)) {
+    if (!StartSettingsUnit(options.family, error)) {
         textfil::StopUnit();
         return false;
     }

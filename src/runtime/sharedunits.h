@@ -1,5 +1,7 @@
 #pragma once
 
+#include "runtime/startoptions.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -8,7 +10,7 @@ namespace runtime {
 // The shared units start in a fixed order before any form exists and stop in reverse order.
 // False when start-up cannot go on (the settings file cannot be read): *error says why, and
 // the units that did start are stopped again.
-bool StartSharedUnits(QString* error = nullptr);
+bool StartSharedUnits(const StartOptions& options, QString* error = nullptr);
 // False when the settings or the log could not be written at the end; *failures says why.
 bool StopSharedUnits(QStringList* failures = nullptr);
 

@@ -17,29 +17,8 @@ void log(const QString& message) {
 
 } // namespace
 
-RuntimeSwitches ScanRuntimeSwitches(const QStringList& arguments) {
-    RuntimeSwitches found;
-    // Each argument is examined, also one that is the value of the switch before it.
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString& arg = arguments.at(i);
-        if (arg == QLatin1String("--debug")) {
-            found.debug = true;
-        } else if (arg == QLatin1String("-install")) {
-            found.install = true;
-        } else if (arg == QLatin1String("-ip")) {
-            found.ip = arguments.value(i + 1);
-            found.hasIp = true;
-        } else if (arg == QLatin1String("--user")) {
-            found.user = arguments.value(i + 1);
-            found.hasUser = true;
-        }
-    }
-    return found;
-}
-
-bool StartSettingsUnit(QString* error) {
+bool StartSettingsUnit(const RuntimeSwitches& switches, QString* error) {
     kt_reg::ResetSettings();
-    const RuntimeSwitches switches = ScanRuntimeSwitches(platform::CommandLine());
     if (switches.debug || switches.install) {
         textfil::SetLogEnabled(true);
         textfil::SetVerboseLog(true);

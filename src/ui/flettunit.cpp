@@ -1,6 +1,5 @@
 #include "flettunit.h"
 
-#include "merge/switches.h"
 #include "platform/launcher.h"
 #include "platform/messages.h"
 #include "platform/platform.h"
@@ -70,8 +69,9 @@ QString extensionOf(const QString& fileName) {
 
 } // namespace
 
-TFletteForm::TFletteForm(QWidget* parent)
-    : QMainWindow(parent), engine_(*this), OpenDialog_(std::make_unique<QtOpenDialog>()) {
+TFletteForm::TFletteForm(const runtime::StartOptions& options, QWidget* parent)
+    : QMainWindow(parent), options_(options), engine_(*this),
+      OpenDialog_(std::make_unique<QtOpenDialog>()) {
     setWindowTitle(QStringLiteral("FletteForm"));
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -154,7 +154,7 @@ void TFletteForm::setOpenDialog(std::unique_ptr<OpenDialog> dialog) {
 void TFletteForm::FormCreate() {
     sysinfo::SetProgramName(QStringLiteral("Samflyt"));
     batmode_ = false;
-    const merge::MergeSwitches sw = merge::ScanMergeSwitches(platform::CommandLine());
+    const merge::MergeSwitches& sw = options_.merge;
     eFlettemal->setEditText(sw.flettemal);
     eFletteData->setEditText(sw.fletteData);
     eResultatfil->setEditText(sw.resultatfil);

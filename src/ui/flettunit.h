@@ -1,6 +1,7 @@
 #pragma once
 
 #include "merge/mergeengine.h"
+#include "runtime/startoptions.h"
 #include "ui/opendialog.h"
 
 #include <QMainWindow>
@@ -22,7 +23,8 @@ class TXMLVariabelForm;
 class TFletteForm : public QMainWindow, private merge::MergeHost {
     Q_OBJECT
 public:
-    explicit TFletteForm(QWidget* parent = nullptr);
+    // The file boxes and batch mode come from the switches the program was started with.
+    explicit TFletteForm(const runtime::StartOptions& options, QWidget* parent = nullptr);
     ~TFletteForm() override;
 
     bool batmode() const { return batmode_; }
@@ -84,6 +86,7 @@ private:
     QString resultatfil() const override;
     void closeMainForm(const QString& reason) override;
 
+    runtime::StartOptions options_;
     merge::MergeEngine engine_;
     std::unique_ptr<OpenDialog> OpenDialog_;
     TXMLVariabelForm* viewer_ = nullptr;

@@ -4,6 +4,7 @@
 #include "platform/messages.h"
 #include "printing/utskrift.h"
 #include "runtime/sharedunits.h"
+#include "runtime/startoptions.h"
 #include "samflyt/version.h"
 #include "ui/flettunit.h"
 #include "ui/printform.h"
@@ -35,8 +36,9 @@ void showMessageBox(const QString& text) {
     box.exec();
 }
 
-int runWithWindows(int argc, char** argv, bool batch) {
+int runWithWindows(int argc, char** argv, const runtime::StartOptions& options) {
     platform::QuietQtNotices();
+    const bool batch = options.merge.batmode;
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QLatin1String(kApplicationTitle));
     // Before any window: Qt's own dialogs speak Bokmål like the rest of the program. Without the
@@ -55,7 +57,7 @@ int runWithWindows(int argc, char** argv, bool batch) {
     });
     platform::Cursor().set(showCursor);
     QString error;
-    if (!runtime::StartSharedUnits(&error)) {
+    if (!runtime::StartSharedUnits(options, &error)) {
         platform::ShowMessage(error);
         ui::RemoveQtTranslation();
         return 3;
@@ -64,7 +66,7 @@ int runWithWindows(int argc, char** argv, bool batch) {
     utskrift::StartUnit();
     int status = 0;
     {
-        ui::TFletteForm form;
+        ui::TFletteForm form(options);
         // Made among the forms as it always was, and never shown: every showing makes its own.
         ui::CreateSysInfoForm(&form);
         ui::TXMLVariabelForm viewer;
@@ -96,6 +98,7 @@ extern "C" Q_DECL_EXPORT const char* samflyt_window_interface() {
     return samflyt::kWindowModuleInterface;
 }
 
-extern "C" Q_DECL_EXPORT int samflyt_window_main(int argc, char** argv, bool batch) {
-    return runWithWindows(argc, argv, batch);
+extern "C" Q_DECL_EXPORT int samflyt_window_main(int argc, char** argv,
+                                                 const runtime::StartOptions* options) {
+    return runWithWindows(argc, argv, *options);
 }

@@ -6,6 +6,7 @@
 #include "platform/names.h"
 #include "platform/platform.h"
 #include "runtime/sharedunits.h"
+#include "runtime/startoptions.h"
 #include "settings/settingsfile.h"
 #include "textfiles/textfil.h"
 
@@ -13,8 +14,9 @@ int main(int argc, char* argv[]) {
     if (argc != 2)
         return 2;
     const QString name = platform::DecodeName(QByteArrayView(argv[1]));
-    platform::Arguments().set({platform::ProgramFilePath(), name});
-    if (!runtime::StartSharedUnits())
+    const QStringList arguments{platform::ProgramFilePath(), name};
+    platform::Arguments().set(arguments);
+    if (!runtime::StartSharedUnits(runtime::ScanStartOptions(arguments)))
         return 3;
     {
         kt_reg::SectionScope own(QStringLiteral("SØSKEN-") + name);

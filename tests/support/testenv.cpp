@@ -31,6 +31,10 @@ QTemporaryDir sandbox(const QString& base) {
 
 } // namespace
 
+runtime::StartOptions CommandLineOptions() {
+    return runtime::ScanStartOptions(platform::CommandLine());
+}
+
 QString NeutralRoot() {
     for (const QString& candidate : {u"/dev/shm"_s, QDir::currentPath()}) {
         if (neutral(candidate) && QFileInfo(candidate).isDir() && QFileInfo(candidate).isWritable())
@@ -55,7 +59,7 @@ TestEnv::TestEnv(const QString& base)
         unsetEnv(name);
     oldCwd_ = QDir::currentPath();
     QDir::setCurrent(work());
-    EXPECT_TRUE(runtime::StartSharedUnits());
+    EXPECT_TRUE(runtime::StartSharedUnits(CommandLineOptions()));
 }
 
 TestEnv::~TestEnv() {
@@ -89,7 +93,7 @@ void TestEnv::stop() {
 
 bool TestEnv::start(const QStringList& arguments, QString* error) {
     platform::Arguments().set(QStringList{platform::ProgramFilePath()} + arguments);
-    return runtime::StartSharedUnits(error);
+    return runtime::StartSharedUnits(CommandLineOptions(), error);
 }
 
 QString TestEnv::path(const QString& relative) const {

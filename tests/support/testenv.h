@@ -3,6 +3,7 @@
 #include "platform/clock.h"
 #include "platform/messages.h"
 #include "platform/platform.h"
+#include "runtime/startoptions.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -60,6 +61,9 @@ private:
     QString oldCwd_;
     std::map<std::string, std::pair<bool, QByteArray>> savedEnv_;
 };
+
+// The switches of the command line a test has set, read as the program reads its own at start.
+runtime::StartOptions CommandLineOptions();
 
 // A folder for sandboxes whose path holds none of the words the clean-up looks for ("TMP",
 // "TEMP", "SPOOL"), or empty when this machine has none.

@@ -1,0 +1,28 @@
+#include "startoptions.h"
+
+namespace runtime {
+
+RuntimeSwitches ScanRuntimeSwitches(const QStringList& arguments) {
+    RuntimeSwitches found;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& arg = arguments.at(i);
+        if (arg == QLatin1String("--debug")) {
+            found.debug = true;
+        } else if (arg == QLatin1String("-install")) {
+            found.install = true;
+        } else if (arg == QLatin1String("-ip")) {
+            found.ip = arguments.value(i + 1);
+            found.hasIp = true;
+        } else if (arg == QLatin1String("--user")) {
+            found.user = arguments.value(i + 1);
+            found.hasUser = true;
+        }
+    }
+    return found;
+}
+
+StartOptions ScanStartOptions(const QStringList& arguments) {
+    return {merge::ScanMergeSwitches(arguments), ScanRuntimeSwitches(arguments)};
+}
+
+} // namespace runtime

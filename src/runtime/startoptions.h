@@ -1,0 +1,33 @@
+#pragma once
+
+#include "merge/switches.h"
+
+#include <QString>
+#include <QStringList>
+
+// The command line, read once when the program starts and handed down from there: nothing below
+// the program's entry reads the arguments again.
+namespace runtime {
+
+// The switches every program of the family understands. Each argument from the first after the
+// program path is examined, also one that is the value of the switch before it; the last one wins.
+struct RuntimeSwitches {
+    bool debug = false;   // "--debug"
+    bool install = false; // "-install"
+    QString ip;           // "-ip" value
+    bool hasIp = false;
+    QString user; // "--user" value
+    bool hasUser = false;
+};
+
+RuntimeSwitches ScanRuntimeSwitches(const QStringList& arguments);
+
+struct StartOptions {
+    merge::MergeSwitches merge; // the program's own: "-m", "-d", "-r", "-b"
+    RuntimeSwitches family;     // the family's: "--debug", "-install", "-ip", "--user"
+};
+
+// Both scans over the same arguments, the program path first, each by its own rules.
+StartOptions ScanStartOptions(const QStringList& arguments);
+
+} // namespace runtime
