@@ -10,7 +10,7 @@
 #include "support/ownmounts.h"
 #include "support/seams.h"
 #include "support/testenv.h"
-#include "textfiles/textfil.h"
+#include "textfiles/programlog.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,7 +34,7 @@
 #include <vector>
 
 using namespace Qt::StringLiterals;
-using namespace kt_reg;
+using namespace settings;
 using namespace runtime;
 using platform::RegistryRoot;
 
@@ -122,7 +122,7 @@ protected:
 
 class CleanupFolder : public NeutralSandbox {
 protected:
-    CleanupFolder() { textfil::SetLogEnabled(true); }
+    CleanupFolder() { textfiles::SetLogEnabled(true); }
     QString put(const QString& relative) const {
         return env.write(relative, "innhold av " + relative.toUtf8());
     }
@@ -133,7 +133,7 @@ protected:
 class CleanupTemporaryFiles : public NeutralSandbox {
 protected:
     CleanupTemporaryFiles() {
-        textfil::SetLogEnabled(true);
+        textfiles::SetLogEnabled(true);
         env.setEnv("WINDIR", QFile::encodeName(env.path(u"windows"_s)));
     }
     QString put(const QString& relative) const { return env.write(relative, "x"); }
@@ -200,7 +200,7 @@ TEST_F(CleanupFolder, EmptiesTheWholeTreeAndKeepsTheFolder) {
         env.mkdir(u"rydd/under/tom"_s);
         put(u"rydd/.skjult-mappe/d.txt"_s);
         put(u"rydd-ikke/e.txt"_s); // a neighbour whose name begins the same
-        const int errors = textfil::ErrorCount();
+        const int errors = textfiles::ErrorCount();
         const qsizetype logged = LogMessagesOnly().size();
 
         ClearFolder(env.path(u"rydd"_s) + suffix);
@@ -209,12 +209,12 @@ TEST_F(CleanupFolder, EmptiesTheWholeTreeAndKeepsTheFolder) {
         EXPECT_EQ(treeOf(env.path(u"rydd"_s)), QStringList());
         EXPECT_EQ(treeOf(env.path(u"rydd-ikke"_s)), QStringList{u"e.txt"_s});
         EXPECT_EQ(logSince(logged), QStringList()) << "quiet without VerboseLog";
-        EXPECT_EQ(textfil::ErrorCount(), errors);
+        EXPECT_EQ(textfiles::ErrorCount(), errors);
     }
 }
 
 TEST_F(CleanupFolder, AMissingFolderOrAFileIsLeftAloneSilently) {
-    textfil::SetVerboseLog(true);
+    textfiles::SetVerboseLog(true);
     std::vector<bool> pointer;
     const auto sink = platform::Cursor().replace([&](bool busy) { pointer.push_back(busy); });
     put(u"work/fil.txt"_s);
@@ -239,7 +239,7 @@ TEST_F(CleanupFolder, TheLengthGuardJudgesTheRealPath) {
     for (const auto& [real, allowed] : cases)
         EXPECT_EQ(MayClearFolder(real), allowed) << real.toStdString();
 
-    textfil::SetVerboseLog(true);
+    textfiles::SetVerboseLog(true);
     put(u"work/ab/f.txt"_s);
     const qsizetype logged = LogMessagesOnly().size();
     ClearFolder(u"ab"_s); // relative to the current folder, the sandbox's work folder
@@ -301,7 +301,7 @@ TEST_F(CleanupFolder, RemovesLinksAsLinksAndLeavesWhatTheyPointToAlone) {
     put(u"rydd/fil\nmed linjeskift"_s);
     env.mkdir(u"rydd/mappe\n"_s);
     ASSERT_EQ(treeOf(env.path(u"rydd"_s)).size(), 9);
-    const int errors = textfil::ErrorCount();
+    const int errors = textfiles::ErrorCount();
 
     ClearFolder(env.path(u"rydd"_s));
 
@@ -310,7 +310,7 @@ TEST_F(CleanupFolder, RemovesLinksAsLinksAndLeavesWhatTheyPointToAlone) {
     EXPECT_EQ(env.read(u"ute/mappe/under/f2.txt"_s), "innhold av ute/mappe/under/f2.txt");
     // The linked file was not made writable on the way either.
     EXPECT_FALSE(ownerCanWrite(env.path(u"ute/fil.txt"_s)));
-    EXPECT_EQ(textfil::ErrorCount(), errors);
+    EXPECT_EQ(textfiles::ErrorCount(), errors);
 }
 
 TEST_F(CleanupFolder, EmptiesEntriesWhoseNamesAreNotUtf8) {
@@ -351,7 +351,7 @@ TEST_F(CleanupFolder, AFileInUseIsReportedWithItsFolderAndTheRestIsDeleted) {
         platform::RemovalRefusals().replace([&](const QString& path) { return path == busy; });
     std::vector<bool> pointer;
     const auto sink = platform::Cursor().replace([&](bool on) { pointer.push_back(on); });
-    const int errors = textfil::ErrorCount();
+    const int errors = textfiles::ErrorCount();
     const qsizetype logged = LogMessagesOnly().size();
 
     ClearFolder(env.path(u"rydd"_s));
@@ -360,7 +360,7 @@ TEST_F(CleanupFolder, AFileInUseIsReportedWithItsFolderAndTheRestIsDeleted) {
     EXPECT_EQ(logSince(logged),
               (QStringList{u"FEIL: kan ikke slette filen "_s + busy,
                            u"FEIL: kan ikke slette mappen "_s + env.path(u"rydd/sub/"_s)}));
-    EXPECT_EQ(textfil::ErrorCount() - errors, 2);
+    EXPECT_EQ(textfiles::ErrorCount() - errors, 2);
     EXPECT_FALSE(ownerCanWrite(busy)) << "a file's mode is never changed";
     // One busy and one default pointer per folder, the default last.
     EXPECT_EQ(std::count(pointer.begin(), pointer.end(), true), 4);
@@ -379,14 +379,14 @@ TEST_F(CleanupFolder, AReadOnlyFolderIsEmptiedAllTheSame) {
         const QByteArray native = QFile::encodeName(root);
         ::chmod((native + "/laast").constData(), 0555);
         ::chmod(native.constData(), 0555);
-        const int errors = textfil::ErrorCount();
+        const int errors = textfiles::ErrorCount();
 
         ClearFolder(root);
 
         struct stat st {};
         ::stat(native.constData(), &st);
         return Check(treeOf(root).isEmpty(), "emptied") &&
-               Check(textfil::ErrorCount() == errors, "no error lines") &&
+               Check(textfiles::ErrorCount() == errors, "no error lines") &&
                Check((st.st_mode & 07777) == 0555, "the kept folder keeps its mode");
     }));
 }
@@ -414,12 +414,12 @@ TEST_F(CleanupFolder, AHardLinkToAReadOnlyFileOutsideKeepsItsMode) {
                        "hard link made") &&
                  ok;
         }
-        const int errors = textfil::ErrorCount();
+        const int errors = textfiles::ErrorCount();
 
         ClearFolder(root + u"/rydd"_s);
 
         ok = Check(treeOf(root + u"/rydd"_s).isEmpty(), "emptied") &&
-             Check(textfil::ErrorCount() == errors, "no error lines") && ok;
+             Check(textfiles::ErrorCount() == errors, "no error lines") && ok;
         for (mode_t mode : modes) {
             struct stat st {};
             const QByteArray outside = native + "/ute/f" + QByteArray::number(mode, 8);
@@ -457,7 +457,7 @@ TEST_F(CleanupFolder, LeavesMountPointsAsTheyAreAndReportsThem) {
             return false;
         inside.close();
         const qsizetype logged = LogMessagesOnly().size();
-        const int errors = textfil::ErrorCount();
+        const int errors = textfiles::ErrorCount();
 
         ClearFolder(rydd);
 
@@ -477,7 +477,7 @@ TEST_F(CleanupFolder, LeavesMountPointsAsTheyAreAndReportsThem) {
                                      u"FEIL: kan ikke slette mappen "_s + rydd +
                                          u"sub/eget-filsystem/"_s},
                      "one line for each mount point and for the folder that holds one") &&
-               Check(textfil::ErrorCount() - errors == 4, "counted as errors");
+               Check(textfiles::ErrorCount() - errors == 4, "counted as errors");
     });
     if (!ran)
         GTEST_SKIP() << "no mount namespace of our own on this machine";
@@ -529,9 +529,9 @@ TEST_F(CleanupFolder, ShowsTheBusyPointerAroundEachFolder) {
     // One entry per folder keeps the order of the listing out of the way; the pointer is written
     // into the log so that its place among the folder lines shows.
     put(u"rydd/a/b/f.txt"_s);
-    textfil::SetVerboseLog(true);
+    textfiles::SetVerboseLog(true);
     const auto sink = platform::Cursor().replace(
-        [](bool busy) { textfil::LogMessage(busy ? u"<opptatt>"_s : u"<vanlig>"_s); });
+        [](bool busy) { textfiles::LogMessage(busy ? u"<opptatt>"_s : u"<vanlig>"_s); });
     const QString root = env.path(u"rydd/"_s);
     const qsizetype logged = LogMessagesOnly().size();
 
@@ -564,7 +564,7 @@ TEST_F(CleanupTemporaryFiles, WithoutTheSystemFoldersOnlyTheFamilysTmpIsEmptied)
     for (const auto& [verbose, expected] : cases) {
         SCOPED_TRACE(verbose ? "VerboseLog on" : "VerboseLog off");
         put(u"appdata/Morvikan/tmp/sub/f.txt"_s);
-        textfil::SetVerboseLog(verbose);
+        textfiles::SetVerboseLog(verbose);
         const qsizetype logged = LogMessagesOnly().size();
 
         CleanTemporaryFiles(false);
@@ -667,7 +667,7 @@ TEST_F(CleanupTemporaryFiles, TheWindowsTempFolderIsJudgedByItsRealPath) {
 
 TEST_F(CleanupTemporaryFiles, TheSpoolFolderIsEmptiedOnlyWhenItsPathHoldsSpool) {
     env.setEnv("TEMP", "annenmappe"); // keeps the temporary folders out of this test
-    textfil::SetVerboseLog(true);     // shows that the spool line comes before the work
+    textfiles::SetVerboseLog(true);   // shows that the spool line comes before the work
     const QString work = env.path(u"work/"_s);
     const QString tmp = familyTmp();
     struct Case {
@@ -757,7 +757,8 @@ TEST_F(CleanupAtStart, TheVerboseOptionComesTooLateForTheCleanUpButTheSwitchDoes
                   arguments);
 
         EXPECT_EQ(LogMessagesOnly().filter(QRegularExpression(u"^Sletter "_s)), expected);
-        EXPECT_TRUE(textfil::VerboseLog()) << "the option itself still applies after the clean-up";
+        EXPECT_TRUE(textfiles::VerboseLog())
+            << "the option itself still applies after the clean-up";
         EXPECT_EQ(treeOf(tmp), QStringList());
     }
 }

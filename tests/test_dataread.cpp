@@ -6,7 +6,7 @@
 
 #include "merge/mergeengine.h"
 #include "platform/ansi.h"
-#include "textfiles/textfil.h"
+#include "textfiles/programlog.h"
 #include "xmlreader/xmldata.h"
 
 #include <QRandomGenerator>
@@ -130,7 +130,7 @@ private:
             if (raw.contains(u"iso-8859-1"_s))
                 encoding = u"iso-8859-1"_s;
         }
-        line = literalRemoveAttributes(xmldata::TrimSpaces(raw));
+        line = literalRemoveAttributes(xmlreader::TrimSpaces(raw));
         return line;
     }
     bool atEnd() const { return pos_ >= file_.size(); }
@@ -251,13 +251,13 @@ class DataRead : public UnitTest {
 protected:
     DataRead() {
         host.data = env.path(u"work/data.xml"_s);
-        textfil::SetLogEnabled(true);
-        textfil::SetVerboseLog(true);
+        textfiles::SetLogEnabled(true);
+        textfiles::SetVerboseLog(true);
     }
     // Reads the file with the program and the literal rule and compares all they show.
     void compare(const QByteArray& file, qsizetype failAfter) {
         env.write(u"work/data.xml"_s, file);
-        textfil::ClearLog(); // a report may hold a line of megabytes: keep one file's lines only
+        textfiles::ClearLog(); // a report may hold a line of megabytes: keep one file's lines only
         const qsizetype logged = LogMessagesOnly().size();
         {
             std::optional<FaultyFile> failing;
@@ -272,9 +272,9 @@ protected:
             ASSERT_EQ(engine.Variabel(n), literal.variabel[size_t(n - 1)]) << "variable " << n;
             ASSERT_EQ(engine.Verdi(n), literal.verdi[size_t(n - 1)]) << "variable " << n;
         }
-        ASSERT_EQ(xmldata::XmlObjectName(), literal.objectName);
-        ASSERT_EQ(xmldata::XmlEncoding(), literal.encoding);
-        ASSERT_EQ(xmldata::XmlLine(), literal.line);
+        ASSERT_EQ(xmlreader::XmlObjectName(), literal.objectName);
+        ASSERT_EQ(xmlreader::XmlEncoding(), literal.encoding);
+        ASSERT_EQ(xmlreader::XmlLine(), literal.line);
     }
 
     Host host;

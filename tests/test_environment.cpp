@@ -6,7 +6,7 @@
 #include "settings/settingsfile.h"
 #include "support/memoryregistry.h"
 #include "support/testenv.h"
-#include "textfiles/textfil.h"
+#include "textfiles/programlog.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -94,8 +94,8 @@ private:
 class EnvironmentRegistry : public UnitTest {
 protected:
     void TearDown() override {
-        kt_reg::SetIpOverride(QString());
-        kt_reg::SetUserOverride(QString());
+        settings::SetIpOverride(QString());
+        settings::SetUserOverride(QString());
     }
 };
 
@@ -183,8 +183,8 @@ TEST_F(EnvironmentRegistry, IpAddressFollowsOverrideDomainAndInterfaces) {
         SCOPED_TRACE(c.what);
         FakeMachine machine;
         machine.domains(c.domain, c.dhcpDomain).interfaces(c.interfaces);
-        kt_reg::SetIpOverride(c.override);
-        EXPECT_EQ(platform::IpAddress(kt_reg::IpOverride()), c.expected);
+        settings::SetIpOverride(c.override);
+        EXPECT_EQ(platform::IpAddress(settings::IpOverride()), c.expected);
     }
 }
 
@@ -267,15 +267,15 @@ TEST_F(EnvironmentRegistry, LogLoginWritesLogonNameNodeAndAddress) {
          "LOGIN: ola  node: PC1. IP:192.168.1.9"},
     };
     env.setEnv("USERNAME", "ola");
-    textfil::SetLogEnabled(true);
+    textfiles::SetLogEnabled(true);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         FakeMachine machine;
         machine.computerName(QStringLiteral("PC1"))
             .domains(c.domain, none)
             .interfaces({{"{A}", text("10.0.0.5"), none}});
-        kt_reg::SetIpOverride(c.ipOverride);
-        kt_reg::SetUserOverride(
+        settings::SetIpOverride(c.ipOverride);
+        settings::SetUserOverride(
             QStringLiteral("per")); // the logon name is never the user given with --user
         runtime::LogLogin();
         ASSERT_FALSE(LogMessagesOnly().isEmpty());

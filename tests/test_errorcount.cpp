@@ -5,7 +5,8 @@
 #include "support/testenv.h"
 
 #include "merge/mergeengine.h"
-#include "textfiles/textfil.h"
+#include "textfiles/programlog.h"
+#include "textfiles/textfile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -29,7 +30,7 @@ struct Host : merge::MergeHost {
 class ErrorCount : public UnitTest {
 protected:
     ErrorCount() {
-        textfil::SetLogEnabled(true);
+        textfiles::SetLogEnabled(true);
         writeInputs();
         host.resultat = env.path(u"work/ut.fletteresultat"_s);
     }
@@ -47,7 +48,7 @@ protected:
 // A template longer than the write buffer: its result is written out inside the line loop.
 QByteArray longTemplate() {
     QByteArray mal;
-    while (mal.size() < 2 * textfil::kTextBufferSize)
+    while (mal.size() < 2 * textfiles::kTextBufferSize)
         mal += QByteArray(40, 'x') + "\n";
     return mal;
 }
@@ -135,12 +136,12 @@ TEST_F(ErrorCount, EachFailureOfAMergeCountsOnce) {
             continue;
         Host host = this->host;
         merge::MergeEngine engine(host);
-        const int before = textfil::ErrorCount();
+        const int before = textfiles::ErrorCount();
         {
             const Faults faults = c.arrange(env, host);
             engine.LesFlettefiler();
         }
-        EXPECT_EQ(textfil::ErrorCount() - before, c.errors)
+        EXPECT_EQ(textfiles::ErrorCount() - before, c.errors)
             << LogMessagesOnly().join(u'\n').toStdString();
         // The files as they were, a pipe made in place of one taken away first.
         for (const QString& name : {this->host.mal, this->host.data})

@@ -9,7 +9,7 @@
 #include "runtime/headlessbatch.h"
 #include "runtime/sharedunits.h"
 #include "settings/settingsfile.h"
-#include "textfiles/textfil.h"
+#include "textfiles/programlog.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -25,14 +25,14 @@
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
-using namespace kt_reg;
+using namespace settings;
 
 namespace {
 
 class Faults : public UnitTest {
 protected:
     QString settings() const { return env.path(u"appdata/Morvikan/etc/morvikan.ini"_s); }
-    QString log() const { return textfil::LogFileName(); }
+    QString log() const { return textfiles::LogFileName(); }
     QStringList leftovers(const QString& folder) const {
         QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
         names.removeAll(u"morvikan.ini"_s);
@@ -99,7 +99,7 @@ TEST_F(Faults, KilledDuringASettingsFlushLeavesAWholeFile) {
 
 // The log grows line by line; killed while it saves, the file holds the first n lines whole.
 TEST_F(Faults, KilledDuringALogSaveLeavesAWholeLog) {
-    textfil::SetLogEnabled(true);
+    textfiles::SetLogEnabled(true);
     const auto line = [](int i) {
         return u"linje "_s + QString::number(i) + u' ' + QString(5000, u'x');
     };
@@ -116,15 +116,15 @@ TEST_F(Faults, KilledDuringALogSaveLeavesAWholeLog) {
         QFile::remove(log());
         killedAfter(int(random() % 20000), [&] {
             for (int i = 0;; ++i) {
-                textfil::LogMessage(line(i));
-                textfil::SaveLog();
+                textfiles::LogMessage(line(i));
+                textfiles::SaveLog();
             }
         });
         const QByteArray now = env.read(u"appdata/Morvikan/log/test_core.log"_s);
         ASSERT_TRUE(now == "<missing>" || whole(now)) << "round " << round;
         ASSERT_TRUE(leftoversAreWhole(folder, whole));
     }
-    textfil::SaveLog();
+    textfiles::SaveLog();
     EXPECT_EQ(leftovers(folder), QStringList());
 }
 
@@ -431,7 +431,7 @@ TEST_F(FaultSweep, EveryFailingFileCallOfTheSaveAtTheEndIsReportedAndDamagesNoth
         put(initial);
         EXPECT_TRUE(env.start());
         IniWriteString(u"Farge"_s, u"gul"_s);
-        textfil::LogMessage(u"en linje fra denne kjøringen"_s);
+        textfiles::LogMessage(u"en linje fra denne kjøringen"_s);
         return take(initial);
     };
     const Files first = runUntilTheEnd();

@@ -6,7 +6,7 @@
 #include "platform/fileio.h"
 #include "platform/names.h"
 #include "platform/newfile.h"
-#include "textfiles/textfil.h"
+#include "textfiles/textfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -217,19 +217,19 @@ const std::vector<Writer>& writers() {
          }},
         {"a created text file", true, true,
          [](const QString& path, const QByteArray& bytes) {
-             textfil::TextFileHandle h;
-             if (textfil::CreateTextFile(h, path) != 0)
+             textfiles::TextFileHandle h;
+             if (textfiles::CreateTextFile(h, path) != 0)
                  return false;
-             textfil::WriteTextLine(h, QByteArrayView(bytes));
-             return textfil::CloseTextFile(h) == 0;
+             textfiles::WriteTextLine(h, QByteArrayView(bytes));
+             return textfiles::CloseTextFile(h) == 0;
          }},
         {"a line appended", false, true,
          [](const QString& path, const QByteArray& bytes) {
-             textfil::TextFileHandle h;
-             if (textfil::OpenTextForAppend(h, path) != 0)
+             textfiles::TextFileHandle h;
+             if (textfiles::OpenTextForAppend(h, path) != 0)
                  return false;
-             textfil::WriteTextLine(h, QByteArrayView(bytes));
-             return textfil::CloseTextFile(h) == 0;
+             textfiles::WriteTextLine(h, QByteArrayView(bytes));
+             return textfiles::CloseTextFile(h) == 0;
          }},
     };
     return all;
@@ -442,7 +442,7 @@ TEST_F(FileIo, ALinkPlantedInASharedFolderIsNotFollowed) {
             EXPECT_TRUE(QFileInfo(folder + u"/fil.ini"_s).isSymLink());
             if (!c.followed) {
                 if (w.textFile) {
-                    EXPECT_EQ(textfil::LastIOResult(), 5);
+                    EXPECT_EQ(textfiles::LastIOResult(), 5);
                 }
                 const platform::WriteOutcome outcome =
                     platform::WriteWholeFile(folder + u"/fil.ini"_s, "ny");

@@ -5,19 +5,19 @@
 #include "settings/folders.h"
 #include "settings/inifile.h"
 #include "settings/settingsfile.h"
-#include "textfiles/textfil.h"
+#include "textfiles/programlog.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 using namespace Qt::StringLiterals;
-using namespace kt_reg;
+using namespace settings;
 
 namespace {
 
 class Folders : public UnitTest {
 protected:
-    Folders() { textfil::SetLogEnabled(true); }
+    Folders() { textfiles::SetLogEnabled(true); }
     QString base() const { return env.path(u"appdata/Morvikan/"_s); }
     QString storedKey(const QString& key) const {
         IniFile ini;
@@ -42,7 +42,7 @@ TEST_F(Folders, ResolvingCreatesAMissingFolderInsideTheTreeOnce) {
     EXPECT_EQ(storedKey(u"data\\maler_folder"_s), expected); // flushed at once
 
     EXPECT_EQ(morvikanpath(u"data\\maler"_s), expected);
-    EXPECT_EQ(textfil::LogLines().size(), 1); // found this time: nothing logged
+    EXPECT_EQ(textfiles::LogLines().size(), 1); // found this time: nothing logged
 }
 
 TEST_F(Folders, FoldersOutsideTheTreeAndBinAreNeverCreated) {
@@ -55,7 +55,7 @@ TEST_F(Folders, FoldersOutsideTheTreeAndBinAreNeverCreated) {
     SetFolder(u"bin"_s, QString()); // start-up recorded the program's folder there
     EXPECT_EQ(morvikanpath(u"bin"_s), base() + u"bin/"_s);
     EXPECT_FALSE(QFileInfo::exists(base() + u"bin"_s));
-    EXPECT_TRUE(textfil::LogLines().isEmpty());
+    EXPECT_TRUE(textfiles::LogLines().isEmpty());
 
     EXPECT_EQ(morvikanpath(QString()), base());
     SetFolder(u"tom"_s, QString());
@@ -100,10 +100,10 @@ TEST_F(Folders, InstallingCreatesTheTreeInOrderAndRecordsIt) {
     EXPECT_EQ(recorded(u"doc"_s), QDir::cleanPath(programFolder + u"/../doc"_s) + u'/');
 
     // A second time every folder exists: one error line each, and nothing changes.
-    textfil::SetLogEnabled(true);
-    const int before = textfil::ErrorCount();
+    textfiles::SetLogEnabled(true);
+    const int before = textfiles::ErrorCount();
     InstallFolders();
-    EXPECT_EQ(textfil::ErrorCount() - before, expected.size());
+    EXPECT_EQ(textfiles::ErrorCount() - before, expected.size());
     EXPECT_TRUE(LogMessagesOnly().contains(u"FEIL: [mkdirsafe:183] kan ikke opprette mappen "_s +
                                            root + u"maler/docs"_s));
 }

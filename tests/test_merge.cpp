@@ -4,7 +4,8 @@
 #include "merge/mergeengine.h"
 #include "merge/switches.h"
 #include "settings/settingsfile.h"
-#include "textfiles/textfil.h"
+#include "textfiles/programlog.h"
+#include "textfiles/textfile.h"
 #include "xmlreader/xmldata.h"
 
 #include <QFile>
@@ -49,7 +50,7 @@ protected:
         host.mal = env.path(u"work/mal.flettemal"_s);
         host.data = env.path(u"work/data.xml"_s);
         host.resultat = env.path(u"work/ut.fletteresultat"_s);
-        textfil::SetLogEnabled(true);
+        textfiles::SetLogEnabled(true);
     }
 
     // Runs a whole merge and returns the result file.
@@ -186,7 +187,7 @@ TEST_F(Merge, MissingFilesBreakOffWithBothMessages) {
                                   u"FEIL: Finner ikke fil med fletteinformasjon!"_s};
     EXPECT_EQ(LogMessagesOnly(), expected);
     EXPECT_EQ(host.closedWith, expected);
-    EXPECT_EQ(textfil::ErrorCount(), 2);
+    EXPECT_EQ(textfiles::ErrorCount(), 2);
     EXPECT_EQ(env.read(u"work/ut.fletteresultat"_s), QByteArray("urørt"));
     EXPECT_TRUE(view.events.isEmpty()); // the data file was never read
 }
@@ -260,7 +261,7 @@ TEST_F(Merge, AResultNeverReplacesItsOwnTemplateOrDataFile) {
 TEST_F(Merge, AWriteFailureInTheLoopEndsTheRunOnce) {
     // More than the write buffer, so the failure comes from a line write inside the loop.
     QByteArray mal;
-    while (mal.size() < 2 * textfil::kTextBufferSize)
+    while (mal.size() < 2 * textfiles::kTextBufferSize)
         mal += QByteArray(40, 'x') + "\n";
     host.resultat = u"/dev/full"_s;
     merge(dataFile("k", {"<a>1</a>"}), mal);
@@ -357,7 +358,7 @@ TEST_F(Merge, BlocksOfAnySizeGiveTheLiteralResult) {
 }
 
 TEST_F(Merge, ALineLongerThanTheBuffersIsMergedWhole) {
-    const QByteArray middle(3 * textfil::kTextBufferSize, 'x');
+    const QByteArray middle(3 * textfiles::kTextBufferSize, 'x');
     const QByteArray result =
         merge(dataFile("k", {"<a>1</a>", "<b>2</b>"}), "[k.a]" + middle + "[k.b]\nslutt");
     EXPECT_TRUE(ok);
@@ -377,21 +378,21 @@ TEST_F(Merge, TheAuditNamesUnfilledTokensAndUnusedVariables) {
         u"HINT: Ufylt felt [k.ny] i linje 4"_s, u"HINT: Ubrukt variabel [k.brukes]"_s};
     for (const bool asked : {false, true}) {
         SCOPED_TRACE(asked ? "asked for" : "not asked for");
-        kt_reg::IniWriteBool(u"LogUnresolvedTokens"_s, asked);
+        settings::IniWriteBool(u"LogUnresolvedTokens"_s, asked);
         const qsizetype logged = LogMessagesOnly().size();
-        const int hintsBefore = textfil::HintCount();
+        const int hintsBefore = textfiles::HintCount();
         EXPECT_EQ(merge(data, mal),
                   "1 [k.a] [k.ukjent]\r\n[x.annet] 2\r\n\r\n[k.2] [k.ny] [k.a\r\n");
         EXPECT_TRUE(ok);
         EXPECT_EQ(LogMessagesOnly().mid(logged), asked ? hints : QStringList());
-        EXPECT_EQ(textfil::HintCount() - hintsBefore, asked ? 4 : 0);
+        EXPECT_EQ(textfiles::HintCount() - hintsBefore, asked ? 4 : 0);
     }
 }
 
 // A line of known tokens only is filled in one pass; the variables that filled it are used all
 // the same. A token repeated beyond what a 16-bit count holds is filled once per variable.
 TEST_F(Merge, TheAuditCountsEveryVariableThatFilledAToken) {
-    kt_reg::IniWriteBool(u"LogUnresolvedTokens"_s, true);
+    settings::IniWriteBool(u"LogUnresolvedTokens"_s, true);
     const QByteArray data = dataFile("k", {"<a>1</a>", "<a>2</a>", "<b>3</b>", "<c>4</c>"});
     const QByteArray many = QByteArray("[k.a]").repeated(70000);
     const qsizetype logged = LogMessagesOnly().size();

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace utskrift;
+using namespace printing;
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <QRect>
 
 using namespace Qt::StringLiterals;
-using namespace kt_reg;
+using namespace settings;
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
-using namespace utskrift;
+using namespace printing;
 using ui::TPrintForm;
 
 namespace {
@@ -194,8 +194,8 @@ TEST_F(PreviewTest, RoterTurnsThePageAndKeepsTheFit) {
 
 TEST_F(PreviewTest, UtskriftPrintsThroughTheLayer) {
     FakePrinter* printer = installFakePrinter();
-    kt_reg::IniWriteInteger(QStringLiteral("Skriver_VisDialog"), 1);
-    kt_reg::IniWriteBool(QStringLiteral("RotatedView"), true);
+    settings::IniWriteInteger(QStringLiteral("Skriver_VisDialog"), 1);
+    settings::IniWriteBool(QStringLiteral("RotatedView"), true);
     showAndSettle();
     form->Utskrift1Click();
     settle();
@@ -238,8 +238,8 @@ TEST_F(PreviewTest, ShowPrintPreviewShowsWithoutWaiting) {
 // job, however often the page is repainted, scrolled and zoomed in between.
 TEST_F(PreviewTest, ABadMarginIsReportedOncePerOpeningAndPerJob) {
     form.reset();
-    kt_reg::IniWriteString(QStringLiteral("Skriver_VenstreMarg"), QStringLiteral("999999999"));
-    kt_reg::IniWriteString(QStringLiteral("Skriver_BunnMarg"), QStringLiteral("-999999999"));
+    settings::IniWriteString(QStringLiteral("Skriver_VenstreMarg"), QStringLiteral("999999999"));
+    settings::IniWriteString(QStringLiteral("Skriver_BunnMarg"), QStringLiteral("-999999999"));
     const auto reports = [] { return loggedErrors().filter(QStringLiteral("margen")).size(); };
     ShowPrintPreview();
     TPrintForm* preview = ui::PrintForm();
@@ -261,7 +261,7 @@ TEST_F(PreviewTest, ABadMarginIsReportedOncePerOpeningAndPerJob) {
     EXPECT_EQ(reports(), 4);
 
     installFakePrinter();
-    kt_reg::IniWriteInteger(QStringLiteral("Skriver_VisDialog"), 1);
+    settings::IniWriteInteger(QStringLiteral("Skriver_VisDialog"), 1);
     preview->Utskrift1Click();
     preview->PaintBox->grab();
     settle();

@@ -14,7 +14,7 @@
 
 #include <stdexcept>
 
-using namespace utskrift;
+using namespace printing;
 
 namespace {
 
@@ -51,7 +51,7 @@ protected:
 };
 
 TEST_F(PrintJob, PrintsOnePageOnThePrintersCanvas) {
-    kt_reg::IniWriteInteger(QStringLiteral("Skriver_VisDialog"), 1);
+    settings::IniWriteInteger(QStringLiteral("Skriver_VisDialog"), 1);
     PrintDocument();
     EXPECT_EQ(printer->journal,
               (QStringList{QStringLiteral("landscape 0"), QStringLiteral("landscape 0"),
@@ -75,7 +75,7 @@ TEST_F(PrintJob, DialogIsShownUnlessTheSettingSaysOne) {
     } cases[] = {{"1", false}, {"0", true}, {"2", true}, {nullptr, true}, {"ja", true}};
     for (const auto& c : cases) {
         if (c.value)
-            kt_reg::IniWriteString(QStringLiteral("Skriver_VisDialog"), QLatin1String(c.value));
+            settings::IniWriteString(QStringLiteral("Skriver_VisDialog"), QLatin1String(c.value));
         printer->journal.clear();
         PrintDocument();
         EXPECT_EQ(printer->journal.contains(QStringLiteral("dialog")), c.dialog)
@@ -85,27 +85,27 @@ TEST_F(PrintJob, DialogIsShownUnlessTheSettingSaysOne) {
 }
 
 TEST_F(PrintJob, CancelledDialogPrintsNothing) {
-    kt_reg::IniWriteBool(QStringLiteral("RotatedView"), true);
+    settings::IniWriteBool(QStringLiteral("RotatedView"), true);
     printer->dialog = [](FakePrinter&) { return false; };
     PrintDocument();
     EXPECT_EQ(printer->journal,
               (QStringList{QStringLiteral("landscape 1"), QStringLiteral("dialog")}));
     EXPECT_EQ(seen.calls, 0);
     EXPECT_FALSE(Landscape());
-    EXPECT_EQ(kt_reg::PrintTitle(), QStringLiteral("utskrift"));
+    EXPECT_EQ(settings::PrintTitle(), QStringLiteral("utskrift"));
     expectStateSetBack();
 }
 
 TEST_F(PrintJob, OrientationComesFromTheSettingAndTheDialog) {
-    kt_reg::IniWriteBool(QStringLiteral("RotatedView"), true);
-    kt_reg::IniWriteInteger(QStringLiteral("Skriver_VisDialog"), 1);
+    settings::IniWriteBool(QStringLiteral("RotatedView"), true);
+    settings::IniWriteInteger(QStringLiteral("Skriver_VisDialog"), 1);
     PrintDocument();
     EXPECT_TRUE(Landscape());
     EXPECT_EQ(seen.page, QSize(7016, 4960));
     EXPECT_NEAR(seen.dotsPerMm, 4960 / 210.0, 1e-9);
 
     // The user turns the page back in the dialog.
-    kt_reg::IniWriteInteger(QStringLiteral("Skriver_VisDialog"), 0);
+    settings::IniWriteInteger(QStringLiteral("Skriver_VisDialog"), 0);
     printer->dialog = [](FakePrinter& p) {
         p.setLandscape(false);
         return true;
@@ -116,11 +116,11 @@ TEST_F(PrintJob, OrientationComesFromTheSettingAndTheDialog) {
 }
 
 TEST_F(PrintJob, TitleIsGivenToTheFirstJobOnly) {
-    kt_reg::IniWriteInteger(QStringLiteral("Skriver_VisDialog"), 1);
-    kt_reg::SetPrintTitle(QStringLiteral("Testside"));
+    settings::IniWriteInteger(QStringLiteral("Skriver_VisDialog"), 1);
+    settings::SetPrintTitle(QStringLiteral("Testside"));
     PrintDocument();
     EXPECT_TRUE(printer->journal.contains(QStringLiteral("title Testside")));
-    EXPECT_EQ(kt_reg::PrintTitle(), QString());
+    EXPECT_EQ(settings::PrintTitle(), QString());
     printer->journal.clear();
     PrintDocument();
     EXPECT_TRUE(printer->journal.filter(QStringLiteral("title")).isEmpty());
@@ -151,7 +151,7 @@ TEST_F(PrintJob, FailuresAreShownAndSetTheStateBack) {
          QStringLiteral("Utskriften ble ikke fullført"),
          true},
     };
-    kt_reg::IniWriteInteger(QStringLiteral("Skriver_VisDialog"), 1);
+    settings::IniWriteInteger(QStringLiteral("Skriver_VisDialog"), 1);
     for (const auto& c : cases) {
         printer = installFakePrinter();
         c.breakIt(*printer);
@@ -162,14 +162,14 @@ TEST_F(PrintJob, FailuresAreShownAndSetTheStateBack) {
             << c.name;
         EXPECT_EQ(env.messages, QStringList{c.message}) << c.name;
         EXPECT_EQ(seen.calls, c.drawn ? 1 : 0) << c.name;
-        EXPECT_EQ(kt_reg::PrintTitle(), QStringLiteral("utskrift")) << c.name;
+        EXPECT_EQ(settings::PrintTitle(), QStringLiteral("utskrift")) << c.name;
         expectStateSetBack();
     }
     EXPECT_EQ(loggedErrors().size(), 3);
 }
 
 TEST_F(PrintJob, PageRoutineThatThrowsEndsTheJobButNotTheProgram) {
-    kt_reg::IniWriteInteger(QStringLiteral("Skriver_VisDialog"), 1);
+    settings::IniWriteInteger(QStringLiteral("Skriver_VisDialog"), 1);
     SetPageDrawProc([] { throw std::runtime_error("tegnefeil"); });
     PrintDocument();
     EXPECT_EQ(printer->journal.last(), QStringLiteral("abort"));
@@ -204,7 +204,7 @@ TEST_F(PrintTest, TestPageGoesToAPdfFileOfOnePage) {
         return printer.outputFormat() == QPrinter::PdfFormat;
     };
     SetPrinterSetupDialog(stub);
-    kt_reg::IniWriteString(QStringLiteral("Firma_Navn"), QStringLiteral("Bjørg Ærø AS"));
+    settings::IniWriteString(QStringLiteral("Firma_Navn"), QStringLiteral("Bjørg Ærø AS"));
     SetPageDrawProc(TestPage);
     PrintDocument();
     SetPrinterSetupDialog(nullptr);
@@ -231,7 +231,7 @@ TEST_F(PrintTest, WithoutAPrinterTheJobLandsInAPdfFile) {
     const QString expected = QDir::home().filePath(QStringLiteral("utskrift.pdf"));
     EXPECT_EQ(DefaultPdfFileName(), expected);
     EXPECT_EQ(CurrentPrinter().destination(), expected);
-    kt_reg::IniWriteInteger(QStringLiteral("Skriver_VisDialog"), 1);
+    settings::IniWriteInteger(QStringLiteral("Skriver_VisDialog"), 1);
     PrintDocument();
     EXPECT_TRUE(env.messages.isEmpty());
     EXPECT_GT(QFileInfo(expected).size(), 1000);
@@ -245,12 +245,12 @@ TEST_F(PrintTest, WithoutAPrinterTheJobLandsInAPdfFile) {
 TEST_F(PrintTest, UnwritablePdfFileIsReportedAsNoCanvas) {
     const QString file = env.path(QStringLiteral("mangler/mappe/utskrift.pdf"));
     SetPrinter(MakePdfPrinter(file));
-    kt_reg::IniWriteInteger(QStringLiteral("Skriver_VisDialog"), 1);
+    settings::IniWriteInteger(QStringLiteral("Skriver_VisDialog"), 1);
     PrintDocument();
     EXPECT_EQ(env.messages, QStringList{QStringLiteral("Kan ikke opprette nytt printcanvas")});
     EXPECT_TRUE(loggedErrors().value(0).contains(file));
     EXPECT_FALSE(Printing());
-    EXPECT_EQ(kt_reg::PrintTitle(), QStringLiteral("utskrift"));
+    EXPECT_EQ(settings::PrintTitle(), QStringLiteral("utskrift"));
 }
 
 } // namespace

@@ -4,8 +4,9 @@
 #include "platform/clock.h"
 #include "platform/fileio.h"
 #include "platform/filelock.h"
-#include "textfiles/textfil.h"
-#include "textfiles/textfil_state.h"
+#include "textfiles/programlog.h"
+#include "textfiles/textfile.h"
+#include "textfiles/unitstate.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,12 +35,12 @@ protected:
 
     void writeLogFile(const QByteArray& content) const {
         makeLogFolder();
-        QFile file(textfil::LogFileName());
+        QFile file(textfiles::LogFileName());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(content);
     }
     QByteArray logFile() const {
-        QFile file(textfil::LogFileName());
+        QFile file(textfiles::LogFileName());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
     }
     struct Counts {
@@ -51,34 +52,34 @@ protected:
         }
     };
     static Counts counts() {
-        return {textfil::ErrorCount(), textfil::WarningCount(), textfil::HintCount()};
+        return {textfiles::ErrorCount(), textfiles::WarningCount(), textfiles::HintCount()};
     }
     static void restartUnit() {
-        textfil::StopUnit();
-        textfil::StartUnit();
+        textfiles::StopUnit();
+        textfiles::StartUnit();
     }
 };
 
 TEST_F(ProgramLog, DisabledLogRecordsAndCountsNothing) {
     makeLogFolder();
-    textfil::SetLogWriteThrough(true);
-    ASSERT_FALSE(textfil::LogEnabled()); // off after the unit starts
+    textfiles::SetLogWriteThrough(true);
+    ASSERT_FALSE(textfiles::LogEnabled()); // off after the unit starts
     for (const QString& message : {u"FEIL: x"_s, u"ADVARSEL: x"_s, u"HINT: x"_s, u"START: x"_s}) {
         SCOPED_TRACE(message.toStdString());
-        EXPECT_EQ(textfil::LogMessage(message), -1);
+        EXPECT_EQ(textfiles::LogMessage(message), -1);
     }
-    EXPECT_TRUE(textfil::LogLines().isEmpty());
+    EXPECT_TRUE(textfiles::LogLines().isEmpty());
     EXPECT_EQ(counts(), (Counts{0, 0, 0}));
-    EXPECT_FALSE(QFile::exists(textfil::LogFileName()));
+    EXPECT_FALSE(QFile::exists(textfiles::LogFileName()));
 }
 
 TEST_F(ProgramLog, LineIsStampBlankMessage) {
-    textfil::SetLogEnabled(true);
-    EXPECT_EQ(textfil::LogMessage(u"START: /usr/bin/samflyt"_s), 0);
-    EXPECT_EQ(textfil::LogMessage(u""_s), 0);
-    EXPECT_EQ(textfil::LogMessage(u"  to blanke"_s), 0);
-    EXPECT_EQ(textfil::LogLines(), (QStringList{stamp() + u" START: /usr/bin/samflyt"_s,
-                                                stamp() + u" "_s, stamp() + u"   to blanke"_s}));
+    textfiles::SetLogEnabled(true);
+    EXPECT_EQ(textfiles::LogMessage(u"START: /usr/bin/samflyt"_s), 0);
+    EXPECT_EQ(textfiles::LogMessage(u""_s), 0);
+    EXPECT_EQ(textfiles::LogMessage(u"  to blanke"_s), 0);
+    EXPECT_EQ(textfiles::LogLines(), (QStringList{stamp() + u" START: /usr/bin/samflyt"_s,
+                                                  stamp() + u" "_s, stamp() + u"   to blanke"_s}));
 }
 
 TEST_F(ProgramLog, CountsByTheExactFirstWord) {
@@ -107,36 +108,36 @@ TEST_F(ProgramLog, CountsByTheExactFirstWord) {
         {u"START: program"_s, {0, 0, 0}},
         {u""_s, {0, 0, 0}},
     };
-    textfil::SetLogEnabled(true);
+    textfiles::SetLogEnabled(true);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message.toStdString());
         const Counts before = counts();
-        textfil::LogMessage(c.message);
+        textfiles::LogMessage(c.message);
         EXPECT_EQ(counts(),
                   (Counts{before.errors + c.added.errors, before.warnings + c.added.warnings,
                           before.hints + c.added.hints}));
     }
-    EXPECT_EQ(textfil::LogLines().size(), qsizetype(cases.size()));
+    EXPECT_EQ(textfiles::LogLines().size(), qsizetype(cases.size()));
 }
 
 // The counters are 32-bit, and a merge audit may log more hints than that: a counter at its limit
 // stays there instead of turning negative; so does the error count of failed file operations.
 TEST_F(ProgramLog, ACounterAtItsLimitStaysThere) {
     constexpr int kMax = std::numeric_limits<int>::max();
-    textfil::SetLogEnabled(true);
-    auto& state = textfil::detail::state();
+    textfiles::SetLogEnabled(true);
+    auto& state = textfiles::detail::state();
     state.errorCount = state.warningCount = state.hintCount = kMax - 1;
     for (int i = 0; i < 3; ++i) {
-        textfil::LogMessage(u"FEIL: x"_s);
-        textfil::LogMessage(u"ADVARSEL: x"_s);
-        textfil::LogMessage(u"HINT: x"_s);
+        textfiles::LogMessage(u"FEIL: x"_s);
+        textfiles::LogMessage(u"ADVARSEL: x"_s);
+        textfiles::LogMessage(u"HINT: x"_s);
     }
-    EXPECT_EQ(textfil::ErrorCount(), kMax);
-    EXPECT_EQ(textfil::WarningCount(), kMax);
-    EXPECT_EQ(textfil::HintCount(), kMax);
-    textfil::TextFileHandle never;
-    EXPECT_EQ(textfil::WriteTextLine(never, QByteArrayView("x")), 105);
-    EXPECT_EQ(textfil::ErrorCount(), kMax);
+    EXPECT_EQ(textfiles::ErrorCount(), kMax);
+    EXPECT_EQ(textfiles::WarningCount(), kMax);
+    EXPECT_EQ(textfiles::HintCount(), kMax);
+    textfiles::TextFileHandle never;
+    EXPECT_EQ(textfiles::WriteTextLine(never, QByteArrayView("x")), 105);
+    EXPECT_EQ(textfiles::ErrorCount(), kMax);
 }
 
 TEST_F(ProgramLog, ClearLogLeavesOneLineAndResetsOnlyTheErrorCount) {
@@ -145,18 +146,18 @@ TEST_F(ProgramLog, ClearLogLeavesOneLineAndResetsOnlyTheErrorCount) {
         SCOPED_TRACE(enabled ? "log on" : "log off");
         restartUnit();
         writeLogFile("gammel linje\r\nenda en\r\n");
-        textfil::LoadLog();
-        textfil::SetLogEnabled(true);
-        textfil::LogMessage(u"FEIL: a"_s);
-        textfil::LogMessage(u"ADVARSEL: b"_s);
-        textfil::LogMessage(u"HINT: c"_s);
-        textfil::TextFileHandle h;
-        textfil::OpenTextForRead(h, u"mangler.txt"_s); // a text-file error counts too
+        textfiles::LoadLog();
+        textfiles::SetLogEnabled(true);
+        textfiles::LogMessage(u"FEIL: a"_s);
+        textfiles::LogMessage(u"ADVARSEL: b"_s);
+        textfiles::LogMessage(u"HINT: c"_s);
+        textfiles::TextFileHandle h;
+        textfiles::OpenTextForRead(h, u"mangler.txt"_s); // a text-file error counts too
         ASSERT_EQ(counts(), (Counts{2, 1, 1}));
-        textfil::SetLogEnabled(enabled);
+        textfiles::SetLogEnabled(enabled);
 
-        textfil::ClearLog();
-        EXPECT_EQ(textfil::LogLines(), QStringList{stamp() + cleared});
+        textfiles::ClearLog();
+        EXPECT_EQ(textfiles::LogLines(), QStringList{stamp() + cleared});
         EXPECT_EQ(logFile(), ansiStamp() + bytes(" LOGGFIL T\xD8MT (TextFile.ClearLog).\r\n"));
         EXPECT_EQ(counts(), (Counts{0, 1, 1}));
     }
@@ -164,17 +165,17 @@ TEST_F(ProgramLog, ClearLogLeavesOneLineAndResetsOnlyTheErrorCount) {
 
 TEST_F(ProgramLog, SaveAndLoadRoundTripSplitsAMessageWithALineBreak) {
     makeLogFolder();
-    textfil::SetLogEnabled(true);
+    textfiles::SetLogEnabled(true);
     for (const QString& lineBreak : {u"\n"_s, u"\r\n"_s, u"\r"_s}) {
         SCOPED_TRACE(QByteArray(lineBreak.toLatin1().toHex()).toStdString());
         restartUnit();
-        QFile::remove(textfil::LogFileName()); // the earlier rounds' lines would stay
-        textfil::SetLogEnabled(true);
-        textfil::LogMessage(u"første"_s + lineBreak + u"andre"_s);
-        ASSERT_EQ(textfil::LogLines().size(), 1);
-        ASSERT_TRUE(textfil::SaveLog());
-        textfil::LoadLog();
-        EXPECT_EQ(textfil::LogLines(), (QStringList{stamp() + u" første"_s, u"andre"_s}));
+        QFile::remove(textfiles::LogFileName()); // the earlier rounds' lines would stay
+        textfiles::SetLogEnabled(true);
+        textfiles::LogMessage(u"første"_s + lineBreak + u"andre"_s);
+        ASSERT_EQ(textfiles::LogLines().size(), 1);
+        ASSERT_TRUE(textfiles::SaveLog());
+        textfiles::LoadLog();
+        EXPECT_EQ(textfiles::LogLines(), (QStringList{stamp() + u" første"_s, u"andre"_s}));
     }
 }
 
@@ -195,13 +196,13 @@ TEST_F(ProgramLog, LoadLogSplitsOnEveryLineEndAndReplacesTheLines) {
         {"LF then CR", "a\n\rb", {u"a"_s, u""_s, u"b"_s}},
         {"ANSI bytes", "bl\xE5\x80\r\n", {u"blå€"_s}},
     };
-    textfil::SetLogEnabled(true);
+    textfiles::SetLogEnabled(true);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        textfil::LogMessage(u"før innlesing"_s);
+        textfiles::LogMessage(u"før innlesing"_s);
         writeLogFile(c.content);
-        textfil::LoadLog();
-        EXPECT_EQ(textfil::LogLines(), c.lines);
+        textfiles::LoadLog();
+        EXPECT_EQ(textfiles::LogLines(), c.lines);
     }
 }
 
@@ -221,22 +222,22 @@ TEST_F(ProgramLog, SaveLogKeepsTheEncodingOfTheLoadedFile) {
         SCOPED_TRACE(c.label);
         restartUnit();
         writeLogFile(c.bom + c.encode(old + u"\r\n"_s));
-        textfil::LoadLog();
-        EXPECT_EQ(textfil::LogLines(), QStringList{old});
-        textfil::SetLogEnabled(true);
-        textfil::LogMessage(u"ny ø Ω"_s);
-        ASSERT_TRUE(textfil::SaveLog());
+        textfiles::LoadLog();
+        EXPECT_EQ(textfiles::LogLines(), QStringList{old});
+        textfiles::SetLogEnabled(true);
+        textfiles::LogMessage(u"ny ø Ω"_s);
+        ASSERT_TRUE(textfiles::SaveLog());
         EXPECT_EQ(logFile(), c.bom + c.encode(old + u"\r\n"_s + stamp() + u" ny ø Ω\r\n"_s));
     }
 }
 
 TEST_F(ProgramLog, SaveLogWritesWindows1252WithoutAMark) {
     writeLogFile("gammel \xF8\r\n");
-    textfil::LoadLog();
-    EXPECT_EQ(textfil::LogLines(), QStringList{u"gammel ø"_s});
-    textfil::SetLogEnabled(true);
-    textfil::LogMessage(u"ny Ø"_s);
-    ASSERT_TRUE(textfil::SaveLog());
+    textfiles::LoadLog();
+    EXPECT_EQ(textfiles::LogLines(), QStringList{u"gammel ø"_s});
+    textfiles::SetLogEnabled(true);
+    textfiles::LogMessage(u"ny Ø"_s);
+    ASSERT_TRUE(textfiles::SaveLog());
     EXPECT_EQ(logFile(), "gammel \xF8\r\n" + ansiStamp() + " ny \xD8\r\n");
 }
 
@@ -244,24 +245,24 @@ TEST_F(ProgramLog, SaveLogWritesWindows1252WithoutAMark) {
 // the file holds by then, lines it never read included, so a sibling's lines are never lost.
 TEST_F(ProgramLog, SaveLogAddsThisRunsLinesToWhatTheFileHoldsNow) {
     writeLogFile("tidligere\r\n");
-    textfil::LoadLog();
-    textfil::SetLogEnabled(true);
-    textfil::LogMessage(u"min"_s);
+    textfiles::LoadLog();
+    textfiles::SetLogEnabled(true);
+    textfiles::LogMessage(u"min"_s);
     const QByteArray sibling = QByteArray(10000, 'x') + "\nfra s\xF8sken"; // written meanwhile
     writeLogFile("tidligere\r\n" + sibling);
-    ASSERT_TRUE(textfil::SaveLog());
+    ASSERT_TRUE(textfiles::SaveLog());
     const QByteArray expected = "tidligere\r\n" + QByteArray(10000, 'x') + "\r\nfra s\xF8sken\r\n" +
                                 ansiStamp() + " min\r\n";
     EXPECT_EQ(logFile(), expected);
-    EXPECT_EQ(textfil::LogLines().size(), 4) << "the log in memory is the file's again";
+    EXPECT_EQ(textfiles::LogLines().size(), 4) << "the log in memory is the file's again";
 
-    textfil::LogMessage(u"senere"_s); // only this one is new at the next save
-    ASSERT_TRUE(textfil::SaveLog());
+    textfiles::LogMessage(u"senere"_s); // only this one is new at the next save
+    ASSERT_TRUE(textfiles::SaveLog());
     EXPECT_EQ(logFile(), expected + ansiStamp() + " senere\r\n");
 
     // A file gone in the meantime gets every line the run knows.
-    QFile::remove(textfil::LogFileName());
-    ASSERT_TRUE(textfil::SaveLog());
+    QFile::remove(textfiles::LogFileName());
+    ASSERT_TRUE(textfiles::SaveLog());
     EXPECT_EQ(logFile(), expected + ansiStamp() + " senere\r\n");
 }
 
@@ -270,38 +271,38 @@ TEST_F(ProgramLog, SaveLogAddsThisRunsLinesToWhatTheFileHoldsNow) {
 TEST_F(ProgramLog, AClearedLogReplacesTheFileOnce) {
     const QByteArray cleared = ansiStamp() + bytes(" LOGGFIL T\xD8MT (TextFile.ClearLog).\r\n");
     writeLogFile("gammel\r\n");
-    textfil::LoadLog();
-    textfil::ClearLog();
+    textfiles::LoadLog();
+    textfiles::ClearLog();
     EXPECT_EQ(logFile(), cleared);
     writeLogFile(cleared + "s\xF8sken\r\n");
-    textfil::SetLogEnabled(true);
-    textfil::LogMessage(u"etter"_s);
-    ASSERT_TRUE(textfil::SaveLog());
+    textfiles::SetLogEnabled(true);
+    textfiles::LogMessage(u"etter"_s);
+    ASSERT_TRUE(textfiles::SaveLog());
     EXPECT_EQ(logFile(), cleared + "s\xF8sken\r\n" + ansiStamp() + " etter\r\n");
 
     restartUnit();
     ASSERT_TRUE(QDir(logFolder()).removeRecursively());
-    textfil::ClearLog(); // cannot be written: no folder
+    textfiles::ClearLog(); // cannot be written: no folder
     EXPECT_FALSE(env.messages.isEmpty());
     writeLogFile("gammel\r\n");
-    textfil::SetLogEnabled(true);
-    textfil::LogMessage(u"etter"_s);
-    ASSERT_TRUE(textfil::SaveLog());
+    textfiles::SetLogEnabled(true);
+    textfiles::LogMessage(u"etter"_s);
+    ASSERT_TRUE(textfiles::SaveLog());
     EXPECT_EQ(logFile(), cleared + ansiStamp() + " etter\r\n");
 }
 
 // A log file that cannot be read at the save holds lines the run does not know: it is left alone.
 TEST_F(ProgramLog, AFileThatTurnedUnreadableIsNotWrittenOver) {
     writeLogFile("tidligere\r\n");
-    textfil::LoadLog();
-    textfil::SetLogEnabled(true);
-    textfil::LogMessage(u"ny"_s);
-    ASSERT_EQ(::chmod(QFile::encodeName(textfil::LogFileName()).constData(), 0200), 0);
+    textfiles::LoadLog();
+    textfiles::SetLogEnabled(true);
+    textfiles::LogMessage(u"ny"_s);
+    ASSERT_EQ(::chmod(QFile::encodeName(textfiles::LogFileName()).constData(), 0200), 0);
     QString error;
-    EXPECT_FALSE(textfil::SaveLog(&error));
-    EXPECT_TRUE(error.startsWith(u"Kan ikke lagre "_s + textfil::LogFileName() + u": "_s))
+    EXPECT_FALSE(textfiles::SaveLog(&error));
+    EXPECT_TRUE(error.startsWith(u"Kan ikke lagre "_s + textfiles::LogFileName() + u": "_s))
         << error.toStdString();
-    ASSERT_EQ(::chmod(QFile::encodeName(textfil::LogFileName()).constData(), 0644), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(textfiles::LogFileName()).constData(), 0644), 0);
     EXPECT_EQ(logFile(), "tidligere\r\n");
 }
 
@@ -309,9 +310,9 @@ TEST_F(ProgramLog, AFileThatTurnedUnreadableIsNotWrittenOver) {
 // what it holds: a passing read error loses neither the earlier runs' lines nor this run's.
 TEST_F(ProgramLog, ALogUnreadableOnlyAtTheStartGetsThisRunsLines) {
     writeLogFile("tidligere\r\n");
-    textfil::SetLogEnabled(true);
+    textfiles::SetLogEnabled(true);
     {
-        const QByteArray name = QFile::encodeName(textfil::LogFileName());
+        const QByteArray name = QFile::encodeName(textfiles::LogFileName());
         platform::FileCalls calls = platform::FileSystem().get();
         const auto realOpen = calls.open;
         calls.open = [realOpen, name](const char* path, int flags, mode_t mode) {
@@ -322,10 +323,10 @@ TEST_F(ProgramLog, ALogUnreadableOnlyAtTheStartGetsThisRunsLines) {
             return realOpen(path, flags, mode);
         };
         const auto failing = platform::FileSystem().replace(calls);
-        textfil::LoadLog();
+        textfiles::LoadLog();
     }
-    textfil::LogMessage(u"ny"_s);
-    ASSERT_TRUE(textfil::SaveLog());
+    textfiles::LogMessage(u"ny"_s);
+    ASSERT_TRUE(textfiles::SaveLog());
     const QByteArray file = logFile();
     EXPECT_TRUE(file.startsWith("tidligere\r\n" + ansiStamp() + " ADVARSEL: Kan ikke lese "))
         << file.toStdString();
@@ -335,57 +336,57 @@ TEST_F(ProgramLog, ALogUnreadableOnlyAtTheStartGetsThisRunsLines) {
 // A save that cannot have the lock goes on without it after the bounded wait, and says so once.
 TEST_F(ProgramLog, ASaveWithoutTheLockGoesOnAndSaysSo) {
     makeLogFolder();
-    const platform::FolderLock sibling(textfil::LogFileName(), platform::LockKind::Exclusive, {});
+    const platform::FolderLock sibling(textfiles::LogFileName(), platform::LockKind::Exclusive, {});
     ASSERT_TRUE(sibling.held());
     auto calls = platform::LockSystem().get();
     calls.pause = [](std::chrono::milliseconds) {};
     const auto noWaiting = platform::LockSystem().replace(calls);
-    textfil::SetLogEnabled(true);
-    textfil::LogMessage(u"en"_s);
-    ASSERT_TRUE(textfil::SaveLog());
-    ASSERT_TRUE(textfil::SaveLog());
-    const QString said = u"ADVARSEL: Kan ikke låse mappen til "_s + textfil::LogFileName();
-    EXPECT_EQ(textfil::LogLines().filter(said).size(), 1);
+    textfiles::SetLogEnabled(true);
+    textfiles::LogMessage(u"en"_s);
+    ASSERT_TRUE(textfiles::SaveLog());
+    ASSERT_TRUE(textfiles::SaveLog());
+    const QString said = u"ADVARSEL: Kan ikke låse mappen til "_s + textfiles::LogFileName();
+    EXPECT_EQ(textfiles::LogLines().filter(said).size(), 1);
     EXPECT_TRUE(logFile().startsWith(ansiStamp() + " en\r\n" + ansiStamp() + " ADVARSEL: "));
 }
 
 TEST_F(ProgramLog, AnUnchangedLogIsNotWrittenAgain) {
     makeLogFolder();
-    textfil::SetLogEnabled(true);
-    textfil::LogMessage(u"en"_s);
-    ASSERT_TRUE(textfil::SaveLog());
+    textfiles::SetLogEnabled(true);
+    textfiles::LogMessage(u"en"_s);
+    ASSERT_TRUE(textfiles::SaveLog());
     auto inode = [this] {
         struct stat st {};
-        return ::stat(QFile::encodeName(textfil::LogFileName()).constData(), &st) == 0 ? st.st_ino
-                                                                                       : 0;
+        return ::stat(QFile::encodeName(textfiles::LogFileName()).constData(), &st) == 0 ? st.st_ino
+                                                                                         : 0;
     };
     const auto first = inode();
-    ASSERT_TRUE(textfil::SaveLog());
+    ASSERT_TRUE(textfiles::SaveLog());
     EXPECT_EQ(inode(), first);
-    textfil::LogMessage(u"to"_s);
-    ASSERT_TRUE(textfil::SaveLog());
+    textfiles::LogMessage(u"to"_s);
+    ASSERT_TRUE(textfiles::SaveLog());
     EXPECT_NE(inode(), first);
     EXPECT_EQ(logFile(), ansiStamp() + " en\r\n" + ansiStamp() + " to\r\n");
 }
 
 TEST_F(ProgramLog, SaveLogLeavesAFileWithoutOwnerWriteBit) {
     writeLogFile("beskyttet\r\n");
-    ASSERT_EQ(::chmod(QFile::encodeName(textfil::LogFileName()).constData(), 0444), 0);
-    textfil::SetLogEnabled(true);
-    textfil::LogMessage(u"ny"_s);
-    EXPECT_FALSE(textfil::SaveLog());
+    ASSERT_EQ(::chmod(QFile::encodeName(textfiles::LogFileName()).constData(), 0444), 0);
+    textfiles::SetLogEnabled(true);
+    textfiles::LogMessage(u"ny"_s);
+    EXPECT_FALSE(textfiles::SaveLog());
     EXPECT_EQ(logFile(), "beskyttet\r\n");
-    EXPECT_TRUE(QFileInfo(textfil::LogFileName()).permissions().testFlag(QFile::ReadOwner));
-    EXPECT_FALSE(QFileInfo(textfil::LogFileName()).permissions().testFlag(QFile::WriteOwner));
+    EXPECT_TRUE(QFileInfo(textfiles::LogFileName()).permissions().testFlag(QFile::ReadOwner));
+    EXPECT_FALSE(QFileInfo(textfiles::LogFileName()).permissions().testFlag(QFile::WriteOwner));
 }
 
 TEST_F(ProgramLog, SaveLogIntoAMissingFolderFails) {
     ASSERT_TRUE(QDir(logFolder()).removeRecursively()); // start-up made it
-    textfil::SetLogEnabled(true);
-    textfil::LogMessage(u"ny"_s);
-    EXPECT_FALSE(textfil::SaveLog());
+    textfiles::SetLogEnabled(true);
+    textfiles::LogMessage(u"ny"_s);
+    EXPECT_FALSE(textfiles::SaveLog());
     EXPECT_FALSE(QFileInfo::exists(logFolder()));
-    EXPECT_EQ(textfil::LogLines().size(), 1);
+    EXPECT_EQ(textfiles::LogLines().size(), 1);
 }
 
 TEST_F(ProgramLog, LogFileNameFollowsTheApplicationDataFolder) {
@@ -412,8 +413,8 @@ TEST_F(ProgramLog, LogFileNameFollowsTheApplicationDataFolder) {
                 env.setEnv(name, value);
         }
         restartUnit();
-        EXPECT_EQ(textfil::LogFileName(), c.expected);
-        EXPECT_EQ(textfil::GetLogFileName(), c.expected);
+        EXPECT_EQ(textfiles::LogFileName(), c.expected);
+        EXPECT_EQ(textfiles::GetLogFileName(), c.expected);
     }
     // Leave a name inside the test folder for the save at the end of the test.
     env.setEnv("APPDATA", appData);
@@ -422,65 +423,65 @@ TEST_F(ProgramLog, LogFileNameFollowsTheApplicationDataFolder) {
 
 TEST_F(ProgramLog, WriteThroughAppendsEachLineAtOnce) {
     makeLogFolder();
-    textfil::SetLogEnabled(true);
-    textfil::SetLogWriteThrough(true);
-    EXPECT_EQ(textfil::LogMessage(u"første"_s), 0);
+    textfiles::SetLogEnabled(true);
+    textfiles::SetLogWriteThrough(true);
+    EXPECT_EQ(textfiles::LogMessage(u"første"_s), 0);
     const QByteArray first = ansiStamp() + " f\xF8rste\r\n";
     EXPECT_EQ(logFile(), first);
-    EXPECT_EQ(textfil::LogMessage(u"andre"_s), 0);
+    EXPECT_EQ(textfiles::LogMessage(u"andre"_s), 0);
     EXPECT_EQ(logFile(), first + ansiStamp() + " andre\r\n");
-    EXPECT_EQ(textfil::LogLines().size(), 2);
+    EXPECT_EQ(textfiles::LogLines().size(), 2);
     EXPECT_TRUE(env.messages.isEmpty());
-    ASSERT_TRUE(textfil::SaveLog());
+    ASSERT_TRUE(textfiles::SaveLog());
     EXPECT_EQ(logFile(), first + ansiStamp() + " andre\r\n") << "no line twice";
 }
 
 TEST_F(ProgramLog, WriteThroughReturnsTheFailedAppend) {
     ASSERT_TRUE(QDir(logFolder()).removeRecursively()); // start-up made it
-    textfil::SetLogEnabled(true);
-    textfil::SetLogWriteThrough(true);
-    const int result = textfil::LogMessage(u"ingen mappe"_s);
+    textfiles::SetLogEnabled(true);
+    textfiles::SetLogWriteThrough(true);
+    const int result = textfiles::LogMessage(u"ingen mappe"_s);
     EXPECT_NE(result, 0);
-    EXPECT_EQ(result, textfil::LastIOResult());
+    EXPECT_EQ(result, textfiles::LastIOResult());
     EXPECT_FALSE(env.messages.isEmpty());
-    EXPECT_EQ(textfil::LogLines().size(), 1);
+    EXPECT_EQ(textfiles::LogLines().size(), 1);
 }
 
 TEST_F(ProgramLog, StoppingTheUnitSavesTheLogEvenWhenLoggingIsOff) {
     makeLogFolder();
-    const QString name = textfil::LogFileName();
-    ASSERT_FALSE(textfil::LogEnabled());
-    textfil::StopUnit();
+    const QString name = textfiles::LogFileName();
+    ASSERT_FALSE(textfiles::LogEnabled());
+    textfiles::StopUnit();
     EXPECT_TRUE(QFile::exists(name));
     EXPECT_EQ(QFileInfo(name).size(), 0);
 
     // An existing file, here one with a mark, is written back unchanged.
-    textfil::StartUnit();
+    textfiles::StartUnit();
     const QByteArray content = bytes("\xEF\xBB\xBFtidligere kj\xC3\xB8ring\r\nlinje to\r\n");
     writeLogFile(content);
-    textfil::LoadLog();
-    textfil::StopUnit();
+    textfiles::LoadLog();
+    textfiles::StopUnit();
     QFile file(name);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), content);
-    textfil::StartUnit();
+    textfiles::StartUnit();
 }
 
 TEST_F(ProgramLog, RestartGivesAFreshState) {
     makeLogFolder();
-    textfil::SetLogEnabled(true);
-    textfil::SetVerboseLog(true);
-    textfil::SetLogWriteThrough(true);
-    textfil::LogMessage(u"FEIL: a"_s);
-    textfil::LogMessage(u"WARNING: b"_s);
-    textfil::LogMessage(u"HINT: c"_s);
-    textfil::TextFileHandle h;
-    textfil::OpenTextForRead(h, u"mangler.txt"_s);
+    textfiles::SetLogEnabled(true);
+    textfiles::SetVerboseLog(true);
+    textfiles::SetLogWriteThrough(true);
+    textfiles::LogMessage(u"FEIL: a"_s);
+    textfiles::LogMessage(u"WARNING: b"_s);
+    textfiles::LogMessage(u"HINT: c"_s);
+    textfiles::TextFileHandle h;
+    textfiles::OpenTextForRead(h, u"mangler.txt"_s);
     restartUnit();
-    EXPECT_TRUE(textfil::LogLines().isEmpty());
-    EXPECT_FALSE(textfil::LogEnabled());
-    EXPECT_FALSE(textfil::VerboseLog());
-    EXPECT_FALSE(textfil::LogWriteThrough());
+    EXPECT_TRUE(textfiles::LogLines().isEmpty());
+    EXPECT_FALSE(textfiles::LogEnabled());
+    EXPECT_FALSE(textfiles::VerboseLog());
+    EXPECT_FALSE(textfiles::LogWriteThrough());
     EXPECT_EQ(counts(), (Counts{0, 0, 0}));
-    EXPECT_EQ(textfil::LastIOResult(), 0);
+    EXPECT_EQ(textfiles::LastIOResult(), 0);
 }

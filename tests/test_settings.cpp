@@ -11,7 +11,7 @@
 #include "settings/folders.h"
 #include "settings/inifile.h"
 #include "settings/settingsfile.h"
-#include "textfiles/textfil.h"
+#include "textfiles/programlog.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,7 +19,7 @@
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
-using namespace kt_reg;
+using namespace settings;
 
 namespace {
 
@@ -224,7 +224,7 @@ TEST_F(Settings, AFullDiskNeverLeavesAHalfWrittenFile) {
     const QByteArray before = env.read(u"appdata/Morvikan/etc/morvikan.ini"_s);
     ASSERT_FALSE(before.isEmpty());
     IniWriteString(u"stor"_s, QString(32 * 1024, u'x'));
-    textfil::SetLogEnabled(true);
+    textfiles::SetLogEnabled(true);
     FaultyFile full(sharedFile(), {.writeFailsAfter = 4096, .error = ENOSPC});
     EXPECT_FALSE(FlushSettings());
     EXPECT_EQ(env.read(u"appdata/Morvikan/etc/morvikan.ini"_s), before);
@@ -283,7 +283,7 @@ TEST_F(Settings, AnUnreadablePersonalFileIsNeverWrittenOver) {
         SCOPED_TRACE(c.what);
         EXPECT_TRUE(AsEveryUser(env.path(QString()), [&] {
             env.restart();
-            textfil::SetLogEnabled(true);
+            textfiles::SetLogEnabled(true);
             const qsizetype logged = LogMessagesOnly().size();
             QDir(personal).removeRecursively();
             QFile::remove(personal);
@@ -315,7 +315,7 @@ TEST_F(Settings, AnUnreadablePersonalFileIsNeverWrittenOver) {
 TEST_F(Settings, ASharedFileThatTurnsUnreadableIsNeverWrittenOver) {
     EXPECT_TRUE(AsEveryUser(env.path(QString()), [&] {
         env.restart();
-        textfil::SetLogEnabled(true);
+        textfiles::SetLogEnabled(true);
         IniWriteString(u"Farge"_s, u"gul"_s);
         FlushSettings();
         takeOver(sharedFile());
@@ -434,7 +434,7 @@ TEST_F(Settings, ASiblingsWritesSurviveThisRunsFlushes) {
 // A save that cannot have the lock (a sibling hung while holding it) goes on without it after a
 // bounded wait, and one log line says so.
 TEST_F(Settings, ASaveWithoutTheLockGoesOnAndSaysSo) {
-    textfil::SetLogEnabled(true);
+    textfiles::SetLogEnabled(true);
     const platform::FolderLock sibling(sharedFile(), platform::LockKind::Exclusive, {});
     ASSERT_TRUE(sibling.held());
     std::chrono::milliseconds waited{0};

@@ -6,12 +6,12 @@
 #include "runtime/startup.h"
 #include "settings/folders.h"
 #include "settings/settingsfile.h"
-#include "textfiles/textfil.h"
+#include "textfiles/programlog.h"
 
 #include <QDir>
 
 using namespace Qt::StringLiterals;
-using namespace kt_reg;
+using namespace settings;
 using namespace runtime;
 
 namespace {
@@ -117,9 +117,9 @@ TEST_F(Startup, ASettingsFileInTheCurrentFolderIsRecordedAsEtc) {
 
 TEST_F(Startup, DebugWithoutLogToFileLogsNothing) {
     startWith("", {u"--debug"_s});
-    EXPECT_FALSE(textfil::LogEnabled());
-    EXPECT_TRUE(textfil::VerboseLog());
-    EXPECT_EQ(textfil::LogMessage(u"START: x"_s), -1);
+    EXPECT_FALSE(textfiles::LogEnabled());
+    EXPECT_TRUE(textfiles::VerboseLog());
+    EXPECT_EQ(textfiles::LogMessage(u"START: x"_s), -1);
     env.stop();
     EXPECT_TRUE(logFileMessages().isEmpty());
     env.start();
@@ -127,14 +127,14 @@ TEST_F(Startup, DebugWithoutLogToFileLogsNothing) {
 
 TEST_F(Startup, LoggingOptionsGiveStartLinesAndTheExitSummary) {
     startWith("LogToFile=1\nVerboseLogging=1\n", {u"--user"_s, u"ola"_s});
-    EXPECT_TRUE(textfil::VerboseLog());
+    EXPECT_TRUE(textfiles::VerboseLog());
     const QStringList start = LogMessagesOnly();
     ASSERT_EQ(start.size(), 4);
     EXPECT_EQ(start[0], u"START: "_s + platform::ProgramFilePath());
     EXPECT_EQ(start[1], u"INIFIL: "_s + sharedFile());
     EXPECT_EQ(start[2], u"BRUKER: OLA"_s);
     EXPECT_TRUE(start[3].startsWith(u"LOGIN: "_s));
-    textfil::LogMessage(u"ADVARSEL: passe på"_s);
+    textfiles::LogMessage(u"ADVARSEL: passe på"_s);
     env.stop();
     QStringList end = logFileMessages().mid(4);
     EXPECT_EQ(end, (QStringList{u"ADVARSEL: passe på"_s, u"Oppdaterer "_s + sharedFile(),
@@ -143,7 +143,7 @@ TEST_F(Startup, LoggingOptionsGiveStartLinesAndTheExitSummary) {
     // The next run adds its lines after these; a hint gets a line of its own at the end.
     ASSERT_TRUE(env.start());
     EXPECT_EQ(LogMessagesOnly().mid(0, 7), logFileMessages().mid(0, 7));
-    textfil::LogMessage(u"HINT: et hint"_s);
+    textfiles::LogMessage(u"HINT: et hint"_s);
     env.stop();
     EXPECT_EQ(logFileMessages().last(), u"Det ble gitt 1 hint i programmet"_s);
     EXPECT_EQ(logFileMessages().count(u"AVSLUTTER PROGRAM. 0 feilmeldinger og 0 advarsler"_s), 1);
@@ -152,7 +152,7 @@ TEST_F(Startup, LoggingOptionsGiveStartLinesAndTheExitSummary) {
 
 TEST_F(Startup, VerboseLoggingNeedsLogToFile) {
     startWith("VerboseLogging=1\n");
-    EXPECT_FALSE(textfil::VerboseLog());
+    EXPECT_FALSE(textfiles::VerboseLog());
     EXPECT_TRUE(LogMessagesOnly().isEmpty());
 }
 
@@ -173,5 +173,5 @@ TEST_F(Startup, AnExistingLogIsLoadedEvenWithLoggingOff) {
     env.stop();
     env.write(u"appdata/Morvikan/log/test_core.log"_s, "fra f\xF8r\r\n");
     ASSERT_TRUE(env.start());
-    EXPECT_EQ(textfil::LogLines(), QStringList{u"fra før"_s});
+    EXPECT_EQ(textfiles::LogLines(), QStringList{u"fra før"_s});
 }

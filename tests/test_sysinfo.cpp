@@ -7,7 +7,7 @@
 #include "sysinfo/programname.h"
 #include "sysinfo/sysinfolinks.h"
 #include "sysinfo/sysinfotexts.h"
-#include "textfiles/textfil.h"
+#include "textfiles/programlog.h"
 
 #include <QDir>
 
@@ -229,9 +229,9 @@ TEST_F(SysInfoSandbox, SystemQueriesAnswerForTheRunningProgram) {
 
     EXPECT_EQ(t.Label13, u"Samflyt"_s);
     EXPECT_EQ(t.cProgramnavn, platform::ProgramFilePath());
-    EXPECT_EQ(t.n_fil, kt_reg::SettingsFileName());
-    EXPECT_EQ(t.nb_fil, kt_reg::SettingsFolder() + u"BRUKER.INI"_s) << "no user name is known";
-    EXPECT_EQ(t.eLogfil, textfil::LogFileName());
+    EXPECT_EQ(t.n_fil, settings::SettingsFileName());
+    EXPECT_EQ(t.nb_fil, settings::SettingsFolder() + u"BRUKER.INI"_s) << "no user name is known";
+    EXPECT_EQ(t.eLogfil, textfiles::LogFileName());
     EXPECT_EQ(t.cData, env.appData() + u"/Morvikan/data/"_s);
     EXPECT_TRUE(QDir(t.cData).exists());
     // Without WINDIR, the system's configuration folder, which holds the hosts file.
@@ -256,10 +256,10 @@ TEST_F(SysInfoSandbox, WebPagesComeFromTheSettingsOrTheirDefaults) {
     const QString maker = QString::fromLatin1(samflyt::kCompiler).section(u' ', 0, 0);
     EXPECT_EQ(sysinfo::CompilerHint(), u"Gå til "_s + maker + u"s hjemmeside på internett"_s);
 
-    kt_reg::IniWriteString(u"Tallvika_Nettsted"_s, u"https://tallvika.example:8080/"_s);
-    kt_reg::IniWriteString(u"Devart_Nettsted"_s, u"http://speil.example/devart"_s);
-    kt_reg::IniWriteString(u"Kompilator_Nettsted"_s, u"https://kompilator.example"_s);
-    kt_reg::IniWriteString(u"Kompilator_Hint"_s, u"Les om kompilatoren"_s);
+    settings::IniWriteString(u"Tallvika_Nettsted"_s, u"https://tallvika.example:8080/"_s);
+    settings::IniWriteString(u"Devart_Nettsted"_s, u"http://speil.example/devart"_s);
+    settings::IniWriteString(u"Kompilator_Nettsted"_s, u"https://kompilator.example"_s);
+    settings::IniWriteString(u"Kompilator_Hint"_s, u"Les om kompilatoren"_s);
     EXPECT_EQ(sysinfo::ServerProductPage(), u"https://tallvika.example:8080"_s + query);
     EXPECT_EQ(sysinfo::ServerHint(),
               u"Gå til Tallvikas hjemmeside på internett, tallvika.example:8080"_s);

@@ -12,9 +12,9 @@
 #include "sysinfo/programname.h"
 #include "sysinfo/sysinfolinks.h"
 #include "sysinfo/sysinfotexts.h"
-#include "textfiles/textfil.h"
+#include "textfiles/programlog.h"
 #include "ui/clicklabel.h"
-#include "ui/flettunit.h"
+#include "ui/fletteform.h"
 #include "ui/mainform.h"
 #include "ui/printform.h"
 #include "ui/sysinfoform.h"
@@ -106,10 +106,10 @@ protected:
         env.setEnv("WINDIR", QFile::encodeName(windows));
         env.write(u"windows/hosts"_s, "127.0.0.1 localhost\n");
         env.write(u"windows/lmhosts"_s, "\n");
-        QFile personal(kt_reg::SettingsFolder() + kt_reg::CurrentUserName() + u".INI"_s);
+        QFile personal(settings::SettingsFolder() + settings::CurrentUserName() + u".INI"_s);
         ASSERT_TRUE(personal.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(kt_reg::FlushSettings());
-        ASSERT_TRUE(QFile::exists(kt_reg::SettingsFileName()));
+        ASSERT_TRUE(settings::FlushSettings());
+        ASSERT_TRUE(QFile::exists(settings::SettingsFileName()));
     }
 
     // Opens the dialog (by default as the menu command does) and, while its modal loop runs,
@@ -295,11 +295,11 @@ TEST_F(SysInfoForm, ShowingFillsEveryControl) {
     EXPECT_EQ(form->lParameter->text(), u"Parameter:"_s);
     EXPECT_TRUE(form->ParamMemo->isVisible());
     EXPECT_EQ(memoLines(*form), (QStringList{u"-b"_s, u"-m"_s, u"brev.flettemal"_s}));
-    EXPECT_EQ(form->n_fil->text(), kt_reg::SettingsFileName());
+    EXPECT_EQ(form->n_fil->text(), settings::SettingsFileName());
     EXPECT_EQ(form->nb_fil->text(),
-              kt_reg::SettingsFolder() + kt_reg::CurrentUserName() + u".INI"_s);
-    EXPECT_EQ(form->eLogfil->text(), textfil::LogFileName());
-    EXPECT_EQ(form->cData->text(), kt_reg::morvikanpath(u"data"_s));
+              settings::SettingsFolder() + settings::CurrentUserName() + u".INI"_s);
+    EXPECT_EQ(form->eLogfil->text(), textfiles::LogFileName());
+    EXPECT_EQ(form->cData->text(), settings::morvikanpath(u"data"_s));
     EXPECT_TRUE(form->v_platform->text().startsWith(u"Ukjent Version: "_s));
     EXPECT_EQ(form->ProgramdataLabel->text(), env.appData());
     EXPECT_EQ(form->Innstillinger->text(), env.path(u"temp"_s));
@@ -417,18 +417,18 @@ TEST_F(SysInfoForm, ClicksHandTheirFilesFoldersAndPagesToTheDesktop) {
     ScopedMemoryRegistry registry;
     registry->setString(platform::RegistryRoot::CurrentUser, u"Software\\Lotus\\Notes\\Installer"_s,
                         u"DATADIR"_s, env.path(u"notes"_s));
-    kt_reg::IniWriteString(u"Tallvika_Nettsted"_s, u"https://tallvika.example"_s);
+    settings::IniWriteString(u"Tallvika_Nettsted"_s, u"https://tallvika.example"_s);
     auto form = shownForm();
     ShellRecorder shell;
 
-    const QString data = kt_reg::morvikanpath(u"data"_s);
+    const QString data = settings::morvikanpath(u"data"_s);
     const QString explorer = u"C:\\WINDOWS\\explorer.exe"_s;
     const QString notepad = u"notepad.exe"_s;
     const std::pair<QWidget*, ShellRequest> table[] = {
-        {form->n_fil, {notepad, kt_reg::SettingsFileName(), {}}},
+        {form->n_fil, {notepad, settings::SettingsFileName(), {}}},
         {form->nb_fil,
-         {notepad, kt_reg::SettingsFolder() + kt_reg::CurrentUserName() + u".INI"_s, {}}},
-        {form->eLogfil, {textfil::LogFileName(), {}, {}}},
+         {notepad, settings::SettingsFolder() + settings::CurrentUserName() + u".INI"_s, {}}},
+        {form->eLogfil, {textfiles::LogFileName(), {}, {}}},
         {form->cData, {explorer, data, data}},
         {form->NotesLabel, {env.path(u"notes"_s), {}, {}}},
         {form->n_system, {explorer, windows, windows}},
@@ -437,7 +437,7 @@ TEST_F(SysInfoForm, ClicksHandTheirFilesFoldersAndPagesToTheDesktop) {
         {form->lHosts, {notepad, windows + u"/hosts"_s, {}}},
         {form->lLMHosts, {notepad, windows + u"/lmhosts"_s, {}}},
         {form->SolvardeLabel,
-         {kt_reg::morvikanpath(u"bin"_s) + u"solvarde.exe"_s, {}, {}, Program}},
+         {settings::morvikanpath(u"bin"_s) + u"solvarde.exe"_s, {}, {}, Program}},
         {form->v_firma,
          {u"https://tallvika.example/index.php?valgtside=produkt.php&detaljer=1&id=3#produkt3"_s,
           {},
@@ -464,7 +464,7 @@ TEST_F(SysInfoForm, ClicksHandTheirFilesFoldersAndPagesToTheDesktop) {
         (std::vector<ShellRequest>{
             {notepad, u"/etc/hosts"_s, {}},
             {u"/andre/notes"_s, {}, {}},
-            {notepad, kt_reg::SettingsFolder() + kt_reg::CurrentUserName() + u".INI"_s, {}}}));
+            {notepad, settings::SettingsFolder() + settings::CurrentUserName() + u".INI"_s, {}}}));
     EXPECT_TRUE(launcher.requests.empty()) << "the recorder took them all";
 }
 
@@ -483,7 +483,7 @@ TEST_F(SysInfoForm, EmptyLabelsOpenNothing) {
     // The real hand-over, end to end: the settings file opens in the desktop's editor.
     click(*form, form->n_fil);
     EXPECT_EQ(launcher.requests,
-              std::vector<platform::LaunchRequest>{DesktopOpen(kt_reg::SettingsFileName())});
+              std::vector<platform::LaunchRequest>{DesktopOpen(settings::SettingsFileName())});
 }
 
 // Without WINDIR the tab shows where Linux keeps what it names: the system area is the
@@ -514,7 +514,7 @@ TEST_F(SysInfoForm, WithoutWindirTheWindowsTabShowsTheLinuxFolders) {
 TEST_F(SysInfoForm, AFileThatIsNotThereIsNoLink) {
     createNamedFiles(env.path(u"windows"_s));
     QFile::remove(env.path(u"windows/lmhosts"_s));
-    QFile::remove(kt_reg::SettingsFolder() + kt_reg::CurrentUserName() + u".INI"_s);
+    QFile::remove(settings::SettingsFolder() + settings::CurrentUserName() + u".INI"_s);
     auto form = shownForm();
     ShellRecorder shell;
     const std::pair<ui::ClickLabel*, bool> files[] = {
@@ -559,7 +559,7 @@ TEST_F(SysInfoForm, ADoubleClickOnALinkActsOnce) {
         EXPECT_EQ(shell.requests.size(), 1u);
     }
 
-    kt_reg::IniWriteInteger(u"Skriver_VisDialog"_s, 1);
+    settings::IniWriteInteger(u"Skriver_VisDialog"_s, 1);
     FakePrinter* printer = installFakePrinter();
     doubleClick(*form, form->Label14);
     EXPECT_EQ(printer->journal.count(u"begin"_s), 1) << printer->journal.join(u' ').toStdString();
@@ -568,7 +568,7 @@ TEST_F(SysInfoForm, ADoubleClickOnALinkActsOnce) {
 
 // The log file shows every line of the run: saved first, replaced rather than added to.
 TEST_F(SysInfoForm, TheLogFileIsSavedBeforeItOpens) {
-    textfil::LogMessage(u"START: en linje"_s);
+    textfiles::LogMessage(u"START: en linje"_s);
     auto form = shownForm();
     ShellRecorder shell;
     QList<QByteArray> seen;
@@ -586,7 +586,7 @@ TEST_F(SysInfoForm, TheLogFileIsSavedBeforeItOpens) {
 
 TEST_F(SysInfoForm, UtskriftPrintsTheTestPage) {
     FakePrinter* printer = installFakePrinter();
-    utskrift::SetPageDrawProc([] { utskrift::TextAt(0, 0, u"en annen side"_s); });
+    printing::SetPageDrawProc([] { printing::TextAt(0, 0, u"en annen side"_s); });
     auto form = shownForm();
     click(*form, form->Label14);
     EXPECT_TRUE(printer->journal.contains(u"begin"_s));
@@ -599,15 +599,15 @@ TEST_F(SysInfoForm, ForhandsvisningAndTheVersionPreviewTheTestPage) {
     auto form = shownForm();
     for (ui::ClickLabel* control : {form->Label19, form->PennfareLabel}) {
         SCOPED_TRACE(control->text().toStdString());
-        utskrift::SetPageDrawProc([] {});
+        printing::SetPageDrawProc([] {});
         ui::DestroyPrintForm();
         click(*form, control);
         ASSERT_NE(ui::PrintForm(), nullptr);
         EXPECT_TRUE(ui::PrintForm()->isVisible());
         EXPECT_FALSE(ui::PrintForm()->isModal());
-        const utskrift::DrawProc proc = utskrift::PageDrawProc();
+        const printing::DrawProc proc = printing::PageDrawProc();
         ASSERT_NE(proc.target<void (*)()>(), nullptr);
-        EXPECT_EQ(*proc.target<void (*)()>(), &utskrift::TestPage);
+        EXPECT_EQ(*proc.target<void (*)()>(), &printing::TestPage);
     }
 }
 

@@ -8,7 +8,7 @@
 #include <QImage>
 #include <QPainter>
 
-using namespace utskrift;
+using namespace printing;
 using Kind = DrawCall::Kind;
 
 namespace {
@@ -174,9 +174,9 @@ TEST_F(TestPageTest, DrawsOnAnImageWhateverTheSettingsSay) {
     };
     for (const auto& c : cases) {
         for (const char* key : keys)
-            kt_reg::IniWriteString(QLatin1String(key), QString());
+            settings::IniWriteString(QLatin1String(key), QString());
         for (const auto& [key, value] : c.settings)
-            kt_reg::IniWriteString(QLatin1String(key), value);
+            settings::IniWriteString(QLatin1String(key), value);
         const qsizetype errorsBefore = loggedErrors().size();
         QImage image(1050, 1485, QImage::Format_RGB32);
         image.fill(Qt::white);

@@ -2,7 +2,8 @@
 #include "support/normaluser.h"
 #include "support/testenv.h"
 
-#include "textfiles/textfil.h"
+#include "textfiles/programlog.h"
+#include "textfiles/textfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,7 +17,7 @@
 #include <vector>
 
 using namespace Qt::StringLiterals;
-using textfil::TextFileHandle;
+using textfiles::TextFileHandle;
 
 namespace {
 
@@ -29,15 +30,15 @@ struct OpenOp {
 
 const std::vector<OpenOp>& openOps() {
     static const std::vector<OpenOp> ops = {
-        {"OpenTextForRead", textfil::OpenTextForRead,
+        {"OpenTextForRead", textfiles::OpenTextForRead,
          [](const QString& n, int c) {
              return u"Feil under åpning av "_s + n + u"  (FEILNR.: "_s + QString::number(c) + u')';
          }},
-        {"OpenTextForAppend", textfil::OpenTextForAppend,
+        {"OpenTextForAppend", textfiles::OpenTextForAppend,
          [](const QString& n, int c) {
              return u"Feil under åpning av "_s + n + u"  ("_s + QString::number(c) + u')';
          }},
-        {"CreateTextFile", textfil::CreateTextFile,
+        {"CreateTextFile", textfiles::CreateTextFile,
          [](const QString& n, int c) {
              return u"Feil under oppretting av ny fil: "_s + n + u"  ("_s + QString::number(c) +
                     u')';
@@ -48,7 +49,7 @@ const std::vector<OpenOp>& openOps() {
 
 // Lines that end at, across and just past the edge of the read and write buffers, and a smaller
 // power of two for good measure. Far larger than any of them: kHuge.
-constexpr qsizetype kBufferSizes[] = {64 * 1024, textfil::kTextBufferSize};
+constexpr qsizetype kBufferSizes[] = {64 * 1024, textfiles::kTextBufferSize};
 constexpr qsizetype kHuge = 8 * 1024 * 1024;
 
 // Builds a QByteArray that may hold NUL bytes.
@@ -76,17 +77,18 @@ protected:
     QList<QByteArray> readLines(const QString& name, bool owned = false) {
         QList<QByteArray> lines;
         TextFileHandle h;
-        EXPECT_EQ(textfil::OpenTextForRead(h, name), 0);
-        while (!textfil::AtEnd(h)) {
+        EXPECT_EQ(textfiles::OpenTextForRead(h, name), 0);
+        while (!textfiles::AtEnd(h)) {
             QByteArrayView line;
             QByteArray own = "left over";
-            EXPECT_EQ(owned ? textfil::ReadTextLine(h, own) : textfil::ReadTextLine(h, line), 0);
+            EXPECT_EQ(owned ? textfiles::ReadTextLine(h, own) : textfiles::ReadTextLine(h, line),
+                      0);
             lines.append(owned ? own : line.toByteArray());
         }
         QByteArrayView after("not touched");
-        EXPECT_EQ(textfil::ReadTextLine(h, after), 0) << "reading past the end";
+        EXPECT_EQ(textfiles::ReadTextLine(h, after), 0) << "reading past the end";
         EXPECT_TRUE(after.isEmpty());
-        EXPECT_EQ(textfil::CloseTextFile(h), 0);
+        EXPECT_EQ(textfiles::CloseTextFile(h), 0);
         return lines;
     }
 
@@ -95,12 +97,12 @@ protected:
     void expectRefused(const OpenOp& op, const QString& name) {
         SCOPED_TRACE(op.label);
         env.messages.clear();
-        const int errorsBefore = textfil::ErrorCount();
+        const int errorsBefore = textfiles::ErrorCount();
         TextFileHandle h;
         const int result = op.open(h, name);
         EXPECT_NE(result, 0);
-        EXPECT_EQ(textfil::LastIOResult(), result);
-        EXPECT_EQ(textfil::ErrorCount(), errorsBefore + 1);
+        EXPECT_EQ(textfiles::LastIOResult(), result);
+        EXPECT_EQ(textfiles::ErrorCount(), errorsBefore + 1);
         EXPECT_EQ(env.messages, QStringList{op.message(name, result)});
         EXPECT_EQ(h.mode(), TextFileHandle::Mode::Closed);
         EXPECT_EQ(h.name(), name);
@@ -174,14 +176,14 @@ TEST_F(TextFile, WritesEveryLineWithCrLfAcrossTheBuffer) {
         lines.append(bytes("\x80\xFF\x00slutt"));
 
         TextFileHandle h;
-        ASSERT_EQ(textfil::CreateTextFile(h, u"ut.txt"_s), 0);
+        ASSERT_EQ(textfiles::CreateTextFile(h, u"ut.txt"_s), 0);
         EXPECT_EQ(h.mode(), TextFileHandle::Mode::Writing);
         QByteArray expected;
         for (const QByteArray& line : lines) {
-            ASSERT_EQ(textfil::WriteTextLine(h, QByteArrayView(line)), 0);
+            ASSERT_EQ(textfiles::WriteTextLine(h, QByteArrayView(line)), 0);
             expected += line + "\r\n";
         }
-        EXPECT_EQ(textfil::CloseTextFile(h), 0);
+        EXPECT_EQ(textfiles::CloseTextFile(h), 0);
         EXPECT_EQ(h.mode(), TextFileHandle::Mode::Closed);
 
         const QByteArray written = disk(u"ut.txt"_s);
@@ -190,15 +192,15 @@ TEST_F(TextFile, WritesEveryLineWithCrLfAcrossTheBuffer) {
         EXPECT_TRUE(readLines(u"ut.txt"_s) == lines);
     }
     EXPECT_TRUE(env.messages.isEmpty());
-    EXPECT_EQ(textfil::ErrorCount(), 0);
+    EXPECT_EQ(textfiles::ErrorCount(), 0);
 }
 
 TEST_F(TextFile, WritesUnicodeTextInWindows1252) {
     TextFileHandle h;
-    ASSERT_EQ(textfil::CreateTextFile(h, u"ansi.txt"_s), 0);
-    EXPECT_EQ(textfil::WriteTextLine(h, u"Blåbær €"_s), 0);
-    EXPECT_EQ(textfil::WriteTextLine(h, u"Ω"_s), 0); // not in the code page
-    EXPECT_EQ(textfil::CloseTextFile(h), 0);
+    ASSERT_EQ(textfiles::CreateTextFile(h, u"ansi.txt"_s), 0);
+    EXPECT_EQ(textfiles::WriteTextLine(h, u"Blåbær €"_s), 0);
+    EXPECT_EQ(textfiles::WriteTextLine(h, u"Ω"_s), 0); // not in the code page
+    EXPECT_EQ(textfiles::CloseTextFile(h), 0);
     EXPECT_EQ(disk(u"ansi.txt"_s), bytes("Bl\xE5"
                                          "b\xE6r \x80\r\n?\r\n"));
 }
@@ -206,39 +208,39 @@ TEST_F(TextFile, WritesUnicodeTextInWindows1252) {
 TEST_F(TextFile, CreateEmptiesAnExistingFile) {
     put(u"gammel.txt"_s, QByteArray(5000, 'g'));
     TextFileHandle h;
-    ASSERT_EQ(textfil::CreateTextFile(h, u"gammel.txt"_s), 0);
-    EXPECT_EQ(textfil::WriteTextLine(h, QByteArrayView("ny")), 0);
-    EXPECT_EQ(textfil::CloseTextFile(h), 0);
+    ASSERT_EQ(textfiles::CreateTextFile(h, u"gammel.txt"_s), 0);
+    EXPECT_EQ(textfiles::WriteTextLine(h, QByteArrayView("ny")), 0);
+    EXPECT_EQ(textfiles::CloseTextFile(h), 0);
     EXPECT_EQ(disk(u"gammel.txt"_s), "ny\r\n");
 }
 
 TEST_F(TextFile, AppendWritesAfterTheLastByte) {
     put(u"logg.txt"_s, "en\r\nto"); // no final line end: the new text joins the last line
     TextFileHandle h;
-    ASSERT_EQ(textfil::OpenTextForAppend(h, u"logg.txt"_s), 0);
+    ASSERT_EQ(textfiles::OpenTextForAppend(h, u"logg.txt"_s), 0);
     EXPECT_EQ(h.mode(), TextFileHandle::Mode::Writing);
-    EXPECT_EQ(textfil::WriteTextLine(h, QByteArrayView("tre")), 0);
-    EXPECT_EQ(textfil::CloseTextFile(h), 0);
+    EXPECT_EQ(textfiles::WriteTextLine(h, QByteArrayView("tre")), 0);
+    EXPECT_EQ(textfiles::CloseTextFile(h), 0);
     EXPECT_EQ(disk(u"logg.txt"_s), "en\r\ntotre\r\n");
 }
 
 TEST_F(TextFile, MissingFileIsReportedAndCountedUntilTheNextSuccess) {
     TextFileHandle h;
-    EXPECT_EQ(textfil::OpenTextForRead(h, u"mangler.txt"_s), 2);
-    EXPECT_EQ(textfil::LastIOResult(), 2);
-    EXPECT_EQ(textfil::ErrorCount(), 1);
+    EXPECT_EQ(textfiles::OpenTextForRead(h, u"mangler.txt"_s), 2);
+    EXPECT_EQ(textfiles::LastIOResult(), 2);
+    EXPECT_EQ(textfiles::ErrorCount(), 1);
     EXPECT_EQ(env.messages, QStringList{u"Feil under åpning av mangler.txt  (FEILNR.: 2)"_s});
 
-    EXPECT_EQ(textfil::OpenTextForAppend(h, u"mangler.txt"_s), 2);
+    EXPECT_EQ(textfiles::OpenTextForAppend(h, u"mangler.txt"_s), 2);
     EXPECT_EQ(env.messages.last(), u"Feil under åpning av mangler.txt  (2)"_s);
-    EXPECT_EQ(textfil::ErrorCount(), 2);
+    EXPECT_EQ(textfiles::ErrorCount(), 2);
 
     put(u"finnes.txt"_s, "x\r\n");
-    EXPECT_EQ(textfil::OpenTextForRead(h, u"finnes.txt"_s), 0);
-    EXPECT_EQ(textfil::LastIOResult(), 0);
-    EXPECT_EQ(textfil::ErrorCount(), 2);
+    EXPECT_EQ(textfiles::OpenTextForRead(h, u"finnes.txt"_s), 0);
+    EXPECT_EQ(textfiles::LastIOResult(), 0);
+    EXPECT_EQ(textfiles::ErrorCount(), 2);
     EXPECT_EQ(env.messages.size(), 2);
-    EXPECT_EQ(textfil::CloseTextFile(h), 0);
+    EXPECT_EQ(textfiles::CloseTextFile(h), 0);
 }
 
 TEST_F(TextFile, MissingFolderGivesPathNotFound) {
@@ -249,7 +251,7 @@ TEST_F(TextFile, MissingFolderGivesPathNotFound) {
         for (const OpenOp& op : openOps()) {
             SCOPED_TRACE(op.label);
             expectRefused(op, name);
-            EXPECT_EQ(textfil::LastIOResult(), 3);
+            EXPECT_EQ(textfiles::LastIOResult(), 3);
         }
     }
     EXPECT_FALSE(exists(u"ingen"_s));
@@ -285,9 +287,9 @@ TEST_F(TextFile, NameOf259CharactersIsAccepted) {
     ASSERT_EQ(name.size(), 259);
 
     TextFileHandle h;
-    ASSERT_EQ(textfil::CreateTextFile(h, name), 0);
-    EXPECT_EQ(textfil::WriteTextLine(h, QByteArrayView("lang")), 0);
-    EXPECT_EQ(textfil::CloseTextFile(h), 0);
+    ASSERT_EQ(textfiles::CreateTextFile(h, name), 0);
+    EXPECT_EQ(textfiles::WriteTextLine(h, QByteArrayView("lang")), 0);
+    EXPECT_EQ(textfiles::CloseTextFile(h), 0);
     EXPECT_EQ(readLines(name), QList<QByteArray>{"lang"});
     EXPECT_TRUE(env.messages.isEmpty());
 }
@@ -296,10 +298,10 @@ TEST_F(TextFile, FileWithoutOwnerWriteBitIsNotWritten) {
     put(u"skrivebeskyttet.txt"_s, "original\r\n");
     makeReadOnly(u"skrivebeskyttet.txt"_s);
     for (const OpenOp& op : openOps()) {
-        if (op.open == textfil::OpenTextForRead)
+        if (op.open == textfiles::OpenTextForRead)
             continue;
         expectRefused(op, u"skrivebeskyttet.txt"_s);
-        EXPECT_EQ(textfil::LastIOResult(), 5);
+        EXPECT_EQ(textfiles::LastIOResult(), 5);
     }
     EXPECT_EQ(disk(u"skrivebeskyttet.txt"_s), "original\r\n");
     // Reading it is fine.
@@ -309,22 +311,22 @@ TEST_F(TextFile, FileWithoutOwnerWriteBitIsNotWritten) {
 TEST_F(TextFile, FailedOpenLeavesAnOpenHandleClosed) {
     put(u"a.txt"_s, "a\r\nb\r\n");
     TextFileHandle h;
-    ASSERT_EQ(textfil::OpenTextForRead(h, u"a.txt"_s), 0);
-    EXPECT_EQ(textfil::OpenTextForRead(h, u"mangler.txt"_s), 2);
+    ASSERT_EQ(textfiles::OpenTextForRead(h, u"a.txt"_s), 0);
+    EXPECT_EQ(textfiles::OpenTextForRead(h, u"mangler.txt"_s), 2);
     EXPECT_EQ(h.mode(), TextFileHandle::Mode::Closed);
-    EXPECT_TRUE(textfil::AtEnd(h));
+    EXPECT_TRUE(textfiles::AtEnd(h));
     QByteArray line;
-    EXPECT_NE(textfil::ReadTextLine(h, line), 0);
+    EXPECT_NE(textfiles::ReadTextLine(h, line), 0);
     EXPECT_TRUE(line.isEmpty());
 }
 
 TEST_F(TextFile, WritingOrClosingAHandleThatIsNotOpen) {
     put(u"les.txt"_s, "x\r\n");
     TextFileHandle reading;
-    ASSERT_EQ(textfil::OpenTextForRead(reading, u"les.txt"_s), 0);
+    ASSERT_EQ(textfiles::OpenTextForRead(reading, u"les.txt"_s), 0);
     TextFileHandle never;
     TextFileHandle failed;
-    textfil::OpenTextForRead(failed, u"mangler.txt"_s);
+    textfiles::OpenTextForRead(failed, u"mangler.txt"_s);
     env.messages.clear();
 
     struct Case {
@@ -335,21 +337,21 @@ TEST_F(TextFile, WritingOrClosingAHandleThatIsNotOpen) {
         {"never opened", never}, {"open for reading", reading}, {"failed open", failed}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        const int errorsBefore = textfil::ErrorCount();
-        EXPECT_EQ(textfil::WriteTextLine(c.handle, u"tekst"_s), 105);
-        EXPECT_EQ(textfil::LastIOResult(), 105);
-        EXPECT_EQ(textfil::ErrorCount(), errorsBefore + 1);
+        const int errorsBefore = textfiles::ErrorCount();
+        EXPECT_EQ(textfiles::WriteTextLine(c.handle, u"tekst"_s), 105);
+        EXPECT_EQ(textfiles::LastIOResult(), 105);
+        EXPECT_EQ(textfiles::ErrorCount(), errorsBefore + 1);
         EXPECT_TRUE(env.messages.isEmpty());
     }
     EXPECT_EQ(disk(u"les.txt"_s), "x\r\n");
-    EXPECT_EQ(textfil::CloseTextFile(reading), 0);
+    EXPECT_EQ(textfiles::CloseTextFile(reading), 0);
 
     for (TextFileHandle* h : {&never, &reading}) { // reading is closed by now
-        const int errorsBefore = textfil::ErrorCount();
+        const int errorsBefore = textfiles::ErrorCount();
         env.messages.clear();
-        EXPECT_EQ(textfil::CloseTextFile(*h), 103);
-        EXPECT_EQ(textfil::LastIOResult(), 103);
-        EXPECT_EQ(textfil::ErrorCount(), errorsBefore + 1);
+        EXPECT_EQ(textfiles::CloseTextFile(*h), 103);
+        EXPECT_EQ(textfiles::LastIOResult(), 103);
+        EXPECT_EQ(textfiles::ErrorCount(), errorsBefore + 1);
         EXPECT_EQ(env.messages, QStringList{u"Feil under lukking av fil"_s});
     }
 }
@@ -360,12 +362,12 @@ TEST_F(TextFile, DiskFullShowsAtCloseOrInTheLargeWrite) {
     {
         SCOPED_TRACE("small write waits in the buffer");
         TextFileHandle h;
-        ASSERT_EQ(textfil::CreateTextFile(h, u"/dev/full"_s), 0);
-        EXPECT_EQ(textfil::WriteTextLine(h, u"kort"_s), 0);
+        ASSERT_EQ(textfiles::CreateTextFile(h, u"/dev/full"_s), 0);
+        EXPECT_EQ(textfiles::WriteTextLine(h, u"kort"_s), 0);
         EXPECT_TRUE(env.messages.isEmpty());
-        EXPECT_EQ(textfil::CloseTextFile(h), 112);
-        EXPECT_EQ(textfil::LastIOResult(), 112);
-        EXPECT_EQ(textfil::ErrorCount(), 1);
+        EXPECT_EQ(textfiles::CloseTextFile(h), 112);
+        EXPECT_EQ(textfiles::LastIOResult(), 112);
+        EXPECT_EQ(textfiles::ErrorCount(), 1);
         EXPECT_EQ(env.messages, QStringList{u"Feil under lukking av fil"_s});
         EXPECT_EQ(h.mode(), TextFileHandle::Mode::Closed);
     }
@@ -373,13 +375,13 @@ TEST_F(TextFile, DiskFullShowsAtCloseOrInTheLargeWrite) {
     {
         SCOPED_TRACE("write larger than the buffer");
         TextFileHandle h;
-        ASSERT_EQ(textfil::CreateTextFile(h, u"/dev/full"_s), 0);
+        ASSERT_EQ(textfiles::CreateTextFile(h, u"/dev/full"_s), 0);
         const QByteArray big(kHuge, 'x');
-        EXPECT_EQ(textfil::WriteTextLine(h, QByteArrayView(big)), 112);
-        EXPECT_EQ(textfil::LastIOResult(), 112);
-        EXPECT_EQ(textfil::ErrorCount(), 2);
+        EXPECT_EQ(textfiles::WriteTextLine(h, QByteArrayView(big)), 112);
+        EXPECT_EQ(textfiles::LastIOResult(), 112);
+        EXPECT_EQ(textfiles::ErrorCount(), 2);
         EXPECT_TRUE(env.messages.isEmpty());
-        textfil::CloseTextFile(h);
+        textfiles::CloseTextFile(h);
     }
 }
 
@@ -392,29 +394,29 @@ TEST_F(TextFile, AReadErrorReachesTheReadingLoop) {
         SCOPED_TRACE(failsAfter);
         FaultyFile failing(name, {.readFailsAfter = failsAfter});
         TextFileHandle h;
-        ASSERT_EQ(textfil::OpenTextForRead(h, name), 0);
+        ASSERT_EQ(textfiles::OpenTextForRead(h, name), 0);
         QList<QByteArray> lines;
         int failure = 0;
-        for (int guard = 0; guard < 10 && !textfil::AtEnd(h); ++guard) {
+        for (int guard = 0; guard < 10 && !textfiles::AtEnd(h); ++guard) {
             QByteArray line;
-            if ((failure = textfil::ReadTextLine(h, line)) != 0)
+            if ((failure = textfiles::ReadTextLine(h, line)) != 0)
                 break;
             lines.append(line);
         }
         EXPECT_EQ(failure, 31) << "the loop ended as if the file had been read";
-        EXPECT_EQ(textfil::LastIOResult(), 31);
+        EXPECT_EQ(textfiles::LastIOResult(), 31);
         EXPECT_EQ(lines, failsAfter == 0 ? QList<QByteArray>() : QList<QByteArray>{"en"});
-        textfil::CloseTextFile(h);
+        textfiles::CloseTextFile(h);
     }
 }
 
 TEST_F(TextFile, AppendLineToFileCreatesOrAppends) {
-    EXPECT_EQ(textfil::AppendLineToFile(u"ny.txt"_s, u"første"_s), 0);
+    EXPECT_EQ(textfiles::AppendLineToFile(u"ny.txt"_s, u"første"_s), 0);
     EXPECT_EQ(disk(u"ny.txt"_s), "f\xF8rste\r\n");
-    EXPECT_EQ(textfil::AppendLineToFile(u"ny.txt"_s, u"andre"_s), 0);
+    EXPECT_EQ(textfiles::AppendLineToFile(u"ny.txt"_s, u"andre"_s), 0);
     EXPECT_EQ(disk(u"ny.txt"_s), "f\xF8rste\r\nandre\r\n");
     EXPECT_TRUE(env.messages.isEmpty());
-    EXPECT_EQ(textfil::ErrorCount(), 0);
+    EXPECT_EQ(textfiles::ErrorCount(), 0);
 }
 
 TEST_F(TextFile, AppendLineToFileReportsEachFailedStep) {
@@ -431,11 +433,11 @@ TEST_F(TextFile, AppendLineToFileReportsEachFailedStep) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
         env.messages.clear();
-        const int errorsBefore = textfil::ErrorCount();
+        const int errorsBefore = textfiles::ErrorCount();
         // The result is the close's alone; the open and the write have been counted already.
-        EXPECT_EQ(textfil::AppendLineToFile(c.name, u"linje"_s), 103);
+        EXPECT_EQ(textfiles::AppendLineToFile(c.name, u"linje"_s), 103);
         EXPECT_EQ(env.messages, (QStringList{c.openMessage, u"Feil under lukking av fil"_s}));
-        EXPECT_EQ(textfil::ErrorCount(), errorsBefore + 3);
+        EXPECT_EQ(textfiles::ErrorCount(), errorsBefore + 3);
     }
     EXPECT_EQ(disk(u"beskyttet.txt"_s), "original\r\n");
     EXPECT_FALSE(exists(u"ingen"_s));
@@ -446,14 +448,14 @@ TEST_F(TextFile, AppendLineToFileReportsEachFailedStep) {
 TEST_F(TextFile, ACreatedFileTakesThePlaceOfTheOldOneWhenItIsClosed) {
     put(u"ut.txt"_s, "forrige resultat\r\n");
     TextFileHandle h;
-    ASSERT_EQ(textfil::CreateTextFile(h, u"ut.txt"_s), 0);
+    ASSERT_EQ(textfiles::CreateTextFile(h, u"ut.txt"_s), 0);
     const QByteArray line(1000, 'n');
     for (int i = 0; i < 3000; ++i) // past the buffer, so that bytes reach the disk
-        ASSERT_EQ(textfil::WriteTextLine(h, QByteArrayView(line)), 0);
+        ASSERT_EQ(textfiles::WriteTextLine(h, QByteArrayView(line)), 0);
     EXPECT_EQ(disk(u"ut.txt"_s), "forrige resultat\r\n");
     EXPECT_EQ(QDir(env.work()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{u"ut.txt"_s});
-    EXPECT_EQ(textfil::CloseTextFile(h), 0);
+    EXPECT_EQ(textfiles::CloseTextFile(h), 0);
     EXPECT_EQ(disk(u"ut.txt"_s).size(), 3000 * 1002);
     EXPECT_TRUE(env.messages.isEmpty());
 }
@@ -470,23 +472,23 @@ TEST_F(TextFile, AFileWhoseFolderVanishedFailsToClose) {
                                QFile::encodeName(env.work() + u"/annet-navn"_s).constData()) == 0);
         }
         env.messages.clear();
-        const int errorsBefore = textfil::ErrorCount();
+        const int errorsBefore = textfiles::ErrorCount();
         TextFileHandle h;
-        ASSERT_EQ(textfil::CreateTextFile(h, u"borte/ut.txt"_s), 0);
-        EXPECT_EQ(textfil::WriteTextLine(h, u"ny"_s), 0);
+        ASSERT_EQ(textfiles::CreateTextFile(h, u"borte/ut.txt"_s), 0);
+        EXPECT_EQ(textfiles::WriteTextLine(h, u"ny"_s), 0);
         ASSERT_TRUE(QDir(env.work() + u"/borte"_s).removeRecursively());
-        EXPECT_EQ(textfil::CloseTextFile(h), 3);
+        EXPECT_EQ(textfiles::CloseTextFile(h), 3);
         EXPECT_EQ(env.messages, QStringList{u"Feil under lukking av fil"_s});
-        EXPECT_EQ(textfil::ErrorCount(), errorsBefore + 1);
+        EXPECT_EQ(textfiles::ErrorCount(), errorsBefore + 1);
     }
 }
 
 // Output to a character device goes to the device itself, as it always did.
 TEST_F(TextFile, ACharacterDeviceIsWrittenAsItIs) {
     TextFileHandle h;
-    ASSERT_EQ(textfil::CreateTextFile(h, u"/dev/null"_s), 0);
-    EXPECT_EQ(textfil::WriteTextLine(h, u"borte"_s), 0);
-    EXPECT_EQ(textfil::CloseTextFile(h), 0);
+    ASSERT_EQ(textfiles::CreateTextFile(h, u"/dev/null"_s), 0);
+    EXPECT_EQ(textfiles::WriteTextLine(h, u"borte"_s), 0);
+    EXPECT_EQ(textfiles::CloseTextFile(h), 0);
     struct stat info {};
     ASSERT_EQ(::lstat("/dev/null", &info), 0);
     EXPECT_TRUE(S_ISCHR(info.st_mode));
@@ -511,7 +513,7 @@ TEST_F(TextFile, CreateIsRefusedWhereAWriteInPlaceWouldBe) {
     for (int i = 0; i < 500 && QFileInfo(exe).symLinkTarget() != program; ++i)
         ::usleep(10000);
     TextFileHandle h;
-    EXPECT_EQ(textfil::CreateTextFile(h, u"program"_s), 32);
+    EXPECT_EQ(textfiles::CreateTextFile(h, u"program"_s), 32);
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
     EXPECT_EQ(disk(u"program"_s), before);
@@ -522,7 +524,7 @@ TEST_F(TextFile, CreateIsRefusedWhereAWriteInPlaceWouldBe) {
         return; // the file is the user's own
     EXPECT_TRUE(AsNormalUser(env.path(QString()), [&] {
         TextFileHandle mine;
-        return Check(textfil::CreateTextFile(mine, u"andres.txt"_s) == 5, "code 5") &&
+        return Check(textfiles::CreateTextFile(mine, u"andres.txt"_s) == 5, "code 5") &&
                Check(disk(u"andres.txt"_s) == "andres\r\n", "left as it was");
     }));
 }

@@ -6,7 +6,7 @@
 #include "settings/folders.h"
 #include "settings/inifile.h"
 #include "settings/settingsfile.h"
-#include "textfiles/textfil.h"
+#include "textfiles/programlog.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,7 +22,7 @@
 #include <vector>
 
 using namespace Qt::StringLiterals;
-using namespace kt_reg;
+using namespace settings;
 using namespace runtime;
 
 namespace {
@@ -45,7 +45,7 @@ struct Started {
 class Updater : public UnitTest {
 protected:
     Updater() {
-        textfil::SetLogEnabled(true);
+        textfiles::SetLogEnabled(true);
         env.mkdir(u"Mine programmer"_s);
         env.mkdir(u"bin"_s);
         SetFolder(u"bin"_s, bin);

@@ -5,7 +5,7 @@
 
 #include <climits>
 
-using namespace utskrift;
+using namespace printing;
 using Kind = DrawCall::Kind;
 
 namespace {
@@ -87,7 +87,7 @@ class BadMargins : public PrintTest, public ::testing::WithParamInterface<Margin
 TEST_P(BadMargins, PageStillDraws) {
     const MarginCase& c = GetParam();
     if (!c.value.isNull())
-        kt_reg::IniWriteString(QStringLiteral("Skriver_VenstreMarg"), c.value);
+        settings::IniWriteString(QStringLiteral("Skriver_VenstreMarg"), c.value);
     SetupPage();
     EXPECT_EQ(LeftEdge(), c.expectedLeftEdge);
     EXPECT_EQ(!loggedErrors().isEmpty(), c.reported) << loggedErrors().join(u'\n').toStdString();
@@ -386,7 +386,7 @@ void writeCompany() {
         {"Firma_Mobil", "900 00 000"},         {"Firma_OrgNr", "999 999 999"},
         {"Skriver_HeaderFont", "Courier New"}, {"Skriver_Font", "Times New Roman"}};
     for (const auto& [key, value] : keys)
-        kt_reg::IniWriteString(QLatin1String(key), QString::fromUtf8(value));
+        settings::IniWriteString(QLatin1String(key), QString::fromUtf8(value));
 }
 
 TEST_F(PrintTest, HeaderShowsTheCompanyBesideTheTitle) {

@@ -2,7 +2,7 @@
 #include "support/testenv.h"
 
 #include "platform/ansi.h"
-#include "textfiles/textfil.h"
+#include "textfiles/programlog.h"
 #include "xmlreader/linebytes.h"
 #include "xmlreader/xmldata.h"
 
@@ -10,7 +10,7 @@
 #include <QRandomGenerator>
 
 using namespace Qt::StringLiterals;
-using namespace xmldata;
+using namespace xmlreader;
 
 namespace {
 
@@ -43,8 +43,8 @@ QString naiveFixLetters(QString s) {
 class XmlReader : public UnitTest {
 protected:
     void verbose() {
-        textfil::SetLogEnabled(true);
-        textfil::SetVerboseLog(true);
+        textfiles::SetLogEnabled(true);
+        textfiles::SetVerboseLog(true);
     }
     QString file(const QString& name, const QByteArray& content) {
         return env.write(name, content);
@@ -137,9 +137,9 @@ TEST(XmlReaderLines, CleaningTheBytesMatchesTheLiteralRulesOnText) {
         for (const bool fix : {false, true}) {
             const QString text = platform::fromAnsi(line);
             const QString expected =
-                naiveRemoveAttributes(xmldata::TrimSpaces(fix ? naiveFixLetters(text) : text));
+                naiveRemoveAttributes(xmlreader::TrimSpaces(fix ? naiveFixLetters(text) : text));
             QByteArray bytes = line;
-            xmldata::detail::CleanLineInPlace(bytes, fix);
+            xmlreader::detail::CleanLineInPlace(bytes, fix);
             ASSERT_EQ(platform::fromAnsi(bytes), expected) << line.toHex().constData();
         }
     }
@@ -225,10 +225,10 @@ TEST_F(XmlReader, MissingDeclarationIsReportedAndKeepsTheObjectName) {
           // Found on the last line: the reader is at the end all the same.
           QByteArray("<?xml version=\"1.0\" ?>\n")}) {
         SCOPED_TRACE(content.toStdString());
-        const int before = int(textfil::LogLines().size());
+        const int before = int(textfiles::LogLines().size());
         ASSERT_TRUE(XmlOpen(file(u"f.xml"_s, content)));
         XmlFindStart();
-        ASSERT_EQ(textfil::LogLines().size(), before + 1);
+        ASSERT_EQ(textfiles::LogLines().size(), before + 1);
         EXPECT_EQ(LogMessagesOnly().last(), u"XML: 7003 Ikke en gyldig XML-fil"_s);
         EXPECT_EQ(XmlObjectName(), u"faktura"_s);
         EXPECT_EQ(XmlReadLine(), QString()); // at the end every read is empty
@@ -237,11 +237,11 @@ TEST_F(XmlReader, MissingDeclarationIsReportedAndKeepsTheObjectName) {
 }
 
 TEST_F(XmlReader, ErrorsReachTheLogOnlyWhenVerbose) {
-    textfil::SetLogEnabled(true);
+    textfiles::SetLogEnabled(true);
     EXPECT_FALSE(XmlOpen(u"mangler.xml"_s));
     EXPECT_TRUE(XmlOpenFailed());
-    EXPECT_TRUE(textfil::LogLines().isEmpty());
-    textfil::SetVerboseLog(true);
+    EXPECT_TRUE(textfiles::LogLines().isEmpty());
+    textfiles::SetVerboseLog(true);
     EXPECT_FALSE(XmlOpen(u"mangler.xml"_s));
     const QString full = QDir(env.work()).filePath(u"mangler.xml"_s);
     EXPECT_EQ(LogMessagesOnly(), QStringList{u"XML: 7001 Kan ikke åpne "_s + full});

@@ -4,6 +4,7 @@
 #include "platform/fileio.h"
 #include "platform/messages.h"
 #include "settings/settingsfile.h"
+#include "textfiles/programlog.h"
 #include "xmlreader/xmldata.h"
 
 namespace merge {
@@ -47,24 +48,24 @@ bool MergeEngine::LesFlettefiler() {
         return false;
 
     lesflettefil();
-    if (xmldata::XmlOpenFailed())
+    if (xmlreader::XmlOpenFailed())
         return false;
-    if (textfil::OpenTextForRead(FraFil_, host_.flettemal()) != 0)
+    if (textfiles::OpenTextForRead(FraFil_, host_.flettemal()) != 0)
         return false;
     // The open template made this fail where the program was born; a result over its own
     // template or data file would destroy them, and one over the settings or the log would be
     // written over by them in turn.
-    if (textfil::CreateTextFile(TilFil_, host_.resultatfil(),
-                                QStringList{host_.flettemal(), host_.fletteData()} +
-                                    kt_reg::OwnFiles()) != 0) {
-        textfil::CloseTextFile(FraFil_);
+    if (textfiles::CreateTextFile(TilFil_, host_.resultatfil(),
+                                  QStringList{host_.flettemal(), host_.fletteData()} +
+                                      settings::OwnFiles()) != 0) {
+        textfiles::CloseTextFile(FraFil_);
         return false;
     }
-    if (kt_reg::IniReadBool(QStringLiteral("LogUnresolvedTokens")))
+    if (settings::IniReadBool(QStringLiteral("LogUnresolvedTokens")))
         audit_.emplace(tokenStart_, Variabel_.data(), AntallVariabler_);
     bool ok = flettfilen();
-    const bool closedFra = textfil::CloseTextFile(FraFil_) == 0;
-    const bool closedTil = textfil::CloseTextFile(TilFil_) == 0;
+    const bool closedFra = textfiles::CloseTextFile(FraFil_) == 0;
+    const bool closedTil = textfiles::CloseTextFile(TilFil_) == 0;
     ok = ok && closedFra && closedTil;
     if (ok)
         reportAudit();
@@ -77,9 +78,9 @@ bool MergeEngine::LesFlettefiler() {
 bool MergeEngine::flettfilen() {
     index_.build(Variabel_.data(), Verdi_.data(), AntallVariabler_);
     index_.setUsed(audit_ ? &audit_->used() : nullptr);
-    const int marker = index_.everyLineCounts() ? textfil::kEveryLine : kTokenOpen;
-    const textfil::CopyResult r =
-        textfil::CopyLines(FraFil_, TilFil_, marker, [this](QByteArrayView InnLinje, qint64 n) {
+    const int marker = index_.everyLineCounts() ? textfiles::kEveryLine : kTokenOpen;
+    const textfiles::CopyResult r =
+        textfiles::CopyLines(FraFil_, TilFil_, marker, [this](QByteArrayView InnLinje, qint64 n) {
             return flettlinjen(InnLinje, n);
         });
     if (r.read != 0) {
@@ -107,43 +108,43 @@ void MergeEngine::reportAudit() {
     if (!audit_)
         return;
     // Text is made only for a log that records it; standard error takes the bytes as they are.
-    const bool logged = textfil::LogEnabled();
+    const bool logged = textfiles::LogEnabled();
     audit_->forEachHint([this, logged](QByteArrayView line) {
         if (logged)
-            textfil::LogMessage(QString::fromUtf8(line));
+            textfiles::LogMessage(QString::fromUtf8(line));
         host_.hint(line);
     });
     host_.hintsDone();
 }
 
 void MergeEngine::reportLoopFailure(const QString& message) {
-    textfil::LogMessage(QStringLiteral("FEIL: ") + message);
+    textfiles::LogMessage(QStringLiteral("FEIL: ") + message);
     platform::ShowMessage(message);
 }
 
 void MergeEngine::lesflettefil() {
     const QString name = host_.fletteData();
     dataReadFailed_ = false;
-    const bool opened = xmldata::XmlOpen(name);
+    const bool opened = xmlreader::XmlOpen(name);
     if (!opened)
-        textfil::LogMessage(QStringLiteral("Feil under åpning av ") + name);
+        textfiles::LogMessage(QStringLiteral("Feil under åpning av ") + name);
     AntallVariabler_ = 0;
     if (view_)
         view_->clearVariables();
     if (!opened)
         return;
 
-    xmldata::XmlFindStart();
-    const QString objectName = xmldata::XmlObjectName();
+    xmlreader::XmlFindStart();
+    const QString objectName = xmlreader::XmlObjectName();
     if (view_)
         view_->setObjectCaption(objectName);
     tokenStart_ = TokenStart(platform::toAnsi(objectName));
-    while (AntallVariabler_ < kMaxVariables && xmldata::XmlReadError() == 0) {
+    while (AntallVariabler_ < kMaxVariables && xmlreader::XmlReadError() == 0) {
         // Only the line's first characters are taken: it is never made UTF-16 text as a whole.
-        const QByteArray s = xmldata::XmlReadLineAnsi().left(kDataLineLength);
-        if (xmldata::XmlReadError() != 0)
+        const QByteArray s = xmlreader::XmlReadLineAnsi().left(kDataLineLength);
+        if (xmlreader::XmlReadError() != 0)
             break;
-        if (xmldata::XmlObjectEnd())
+        if (xmlreader::XmlObjectEnd())
             break;
         const TagAndValue tv = takeTagAndValue(s);
         const int n = AntallVariabler_ + 1;
@@ -155,17 +156,17 @@ void MergeEngine::lesflettefil() {
         }
         AntallVariabler_ = n;
     }
-    if (xmldata::XmlReadError() != 0)
+    if (xmlreader::XmlReadError() != 0)
         reportReadFailure(AntallVariabler_ + 1);
-    xmldata::XmlClose();
+    xmlreader::XmlClose();
 }
 
 void MergeEngine::reportReadFailure(int n) {
     dataReadFailed_ = true;
-    using textfil::LogMessage;
+    using textfiles::LogMessage;
     LogMessage(QStringLiteral("Feil på innlesing av variabler fra XML-fil: ") + host_.fletteData());
-    LogMessage(QStringLiteral(" xmlobject: ") + xmldata::XmlObjectName());
-    LogMessage(QStringLiteral(" xmlline: ") + xmldata::XmlLine());
+    LogMessage(QStringLiteral(" xmlobject: ") + xmlreader::XmlObjectName());
+    LogMessage(QStringLiteral(" xmlline: ") + xmlreader::XmlLine());
     const bool inTable = n <= kMaxVariables;
     LogMessage(QStringLiteral(" variabel nr.: ") + QString::number(n) +
                QStringLiteral(" variabel: ") +
@@ -175,7 +176,7 @@ void MergeEngine::reportReadFailure(int n) {
 }
 
 void MergeEngine::bryt(const QString& message) {
-    textfil::LogMessage(message.left(255));
+    textfiles::LogMessage(message.left(255));
     host_.closeMainForm(message.left(255));
 }
 

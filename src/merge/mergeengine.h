@@ -3,7 +3,7 @@
 #include "merge/audit.h"
 #include "merge/tokenindex.h"
 #include "merge/tokenrule.h"
-#include "textfiles/textfil.h"
+#include "textfiles/textfile.h"
 
 #include <QByteArray>
 #include <QString>
@@ -70,8 +70,8 @@ private:
     MergeHost& host_;
     VariableView* view_;
 
-    textfil::TextFileHandle FraFil_;
-    textfil::TextFileHandle TilFil_;
+    textfiles::TextFileHandle FraFil_;
+    textfiles::TextFileHandle TilFil_;
     QByteArray UtLinje_;
 
     // Slots above AntallVariabler keep what an earlier read left there; nothing uses them.

@@ -6,7 +6,7 @@
 #include <QSize>
 #include <QString>
 
-namespace utskrift {
+namespace printing {
 
 // The brush styles by the numbers the page-drawing routines pass to PatternBox.
 enum class BrushStyle {
@@ -68,4 +68,4 @@ public:
     virtual void arc(QPoint corner1, QPoint corner2, QPoint from, QPoint to) = 0;
 };
 
-} // namespace utskrift
+} // namespace printing

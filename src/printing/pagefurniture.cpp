@@ -3,7 +3,7 @@
 #include "settings/settingsfile.h"
 
 // The frame, the background grid, the company header and the footer line.
-namespace utskrift {
+namespace printing {
 
 using detail::ReportError;
 using detail::state;
@@ -17,7 +17,7 @@ const QColor kPaleCyan(176, 255, 255);
 const QColor kGreen(0, 128, 0);
 
 QString setting(const char* key) {
-    return kt_reg::IniReadString(QLatin1String(key));
+    return settings::IniReadString(QLatin1String(key));
 }
 
 void line(Canvas& canvas, const std::optional<QPoint>& from, const std::optional<QPoint>& to) {
@@ -180,4 +180,4 @@ void PageFooter(const QString& text) {
     canvas->textOut(*at, QString::number(number) + u'-' + text);
 }
 
-} // namespace utskrift
+} // namespace printing

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace utskrift {
+namespace printing {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -188,4 +188,4 @@ void PainterCanvas::hatch(const QPainterPath& shape) {
     painter_.restore();
 }
 
-} // namespace utskrift
+} // namespace printing

@@ -8,7 +8,7 @@
 class QPainter;
 class QPainterPath;
 
-namespace utskrift {
+namespace printing {
 
 // A canvas over a QPainter that is already active on its device (a widget, an image or a
 // printer). Font sizes are points at fontDpi; the preview passes the screen's 96 whatever the
@@ -49,4 +49,4 @@ struct ArcSweep {
 };
 ArcSweep ArcAngles(const QRectF& box, QPointF from, QPointF to);
 
-} // namespace utskrift
+} // namespace printing

@@ -10,7 +10,7 @@
 #include <QPrinterInfo>
 #include <QStandardPaths>
 
-namespace utskrift {
+namespace printing {
 namespace {
 
 // Hatching lines 1.6 mm apart, as a platform hatch brush shows on the preview.
@@ -92,4 +92,4 @@ std::unique_ptr<Printer> MakePdfPrinter(const QString& fileName) {
     return printer;
 }
 
-} // namespace utskrift
+} // namespace printing

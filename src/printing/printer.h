@@ -10,7 +10,7 @@
 
 class QPrinter;
 
-namespace utskrift {
+namespace printing {
 
 // The platform printer as a print job sees it. The program keeps one for the whole run, so the
 // choices made in the set-up dialog carry over to the next job.
@@ -55,4 +55,4 @@ std::unique_ptr<Printer> MakePdfPrinter(const QString& fileName);
 // "utskrift.pdf" in the user's documents folder, or in the home folder when there is none.
 QString DefaultPdfFileName();
 
-} // namespace utskrift
+} // namespace printing

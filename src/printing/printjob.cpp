@@ -6,7 +6,7 @@
 
 #include <exception>
 
-namespace utskrift {
+namespace printing {
 
 using detail::ReportError;
 using detail::state;
@@ -74,8 +74,8 @@ std::unique_ptr<Printer> SetPrinter(std::unique_ptr<Printer> printer) {
 
 void PrintDocument() {
     Printer& printer = CurrentPrinter();
-    printer.setLandscape(kt_reg::IniReadBool(QStringLiteral("RotatedView")));
-    if (kt_reg::IniReadInteger(QStringLiteral("Skriver_VisDialog")) != 1 &&
+    printer.setLandscape(settings::IniReadBool(QStringLiteral("RotatedView")));
+    if (settings::IniReadInteger(QStringLiteral("Skriver_VisDialog")) != 1 &&
         !printer.runSetupDialog())
         return;
     SetLandscape(printer.landscape());
@@ -83,7 +83,7 @@ void PrintDocument() {
     JobScope job;
     ResetMarginReports();
     SetupPage();
-    const QString title = kt_reg::PrintTitle();
+    const QString title = settings::PrintTitle();
     if (!title.isEmpty())
         printer.setTitle(title);
     if (!printer.beginJob()) {
@@ -108,7 +108,7 @@ void PrintDocument() {
                QStringLiteral("utskriften til %1 ble ikke fullført").arg(printer.destination()));
         return;
     }
-    kt_reg::SetPrintTitle(QString());
+    settings::SetPrintTitle(QString());
 }
 
-} // namespace utskrift
+} // namespace printing

@@ -2,7 +2,7 @@
 
 #include "printing/utskrift.h"
 
-namespace utskrift {
+namespace printing {
 
 void TestPage() {
     PageHeader(QStringLiteral("Test utskrift"));
@@ -64,4 +64,4 @@ void TestPage() {
                           QStringLiteral(" grader"));
 }
 
-} // namespace utskrift
+} // namespace printing

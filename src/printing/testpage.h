@@ -1,8 +1,8 @@
 #pragma once
 
 // The page that exercises every drawing call once: the initial page-drawing routine.
-namespace utskrift {
+namespace printing {
 
 void TestPage();
 
-} // namespace utskrift
+} // namespace printing

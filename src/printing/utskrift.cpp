@@ -3,13 +3,13 @@
 #include "printing/testpage.h"
 #include "printing/utskrift_state.h"
 #include "settings/settingsfile.h"
-#include "textfiles/textfil.h"
+#include "textfiles/programlog.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-namespace utskrift {
+namespace printing {
 namespace detail {
 
 State& state() {
@@ -18,7 +18,7 @@ State& state() {
 }
 
 void ReportError(const QString& text) {
-    textfil::LogMessage(QStringLiteral("FEIL: Utskrift: ") + text);
+    textfiles::LogMessage(QStringLiteral("FEIL: Utskrift: ") + text);
 }
 
 bool FitsInt(double value) {
@@ -103,7 +103,7 @@ void drawText(Canvas& canvas, QPoint at, const QString& text) {
 
 // A margin in millimetres; 0 (reported) when it would put the edge outside 32 bits.
 int marginMm(const QString& key) {
-    const int margin = kt_reg::IniReadInteger(key);
+    const int margin = settings::IniReadInteger(key);
     const std::optional<int> units = dev(margin);
     if (!units || !FitsInt(double(state().pageSize.width()) - *units - 1) ||
         !FitsInt(double(state().pageSize.height()) - *units - 1)) {
@@ -454,4 +454,4 @@ void PatternBox(int x1, int y1, int x2, int y2, int style) {
     canvas->brush = {Qt::white, BrushStyle::Solid};
 }
 
-} // namespace utskrift
+} // namespace printing

@@ -12,7 +12,7 @@
 // The printing layer: one A4 page described in whole millimetres from a cursor, drawn on the
 // current canvas, which is the preview's paint area or the printer. The page-drawing routine
 // does not know which.
-namespace utskrift {
+namespace printing {
 
 using DrawProc = std::function<void()>;
 
@@ -123,4 +123,4 @@ void PageFooter(const QString& text);
 // The print job: one page drawn by PageDrawProc on the printer.
 void PrintDocument();
 
-} // namespace utskrift
+} // namespace printing

@@ -9,7 +9,7 @@
 #include <memory>
 
 // The print state, shared by the files of the printing unit and private to it.
-namespace utskrift::detail {
+namespace printing::detail {
 
 struct State {
     DrawProc pageDrawProc;
@@ -49,4 +49,4 @@ bool FitsInt(double value);
 // Millimetres of a length in device units, cut towards zero.
 int ToMm(double deviceUnits);
 
-} // namespace utskrift::detail
+} // namespace printing::detail

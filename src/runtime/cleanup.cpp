@@ -7,7 +7,7 @@
 #include "platform/names.h"
 #include "platform/platform.h"
 #include "settings/folders.h"
-#include "textfiles/textfil.h"
+#include "textfiles/programlog.h"
 
 #include <QFileInfo>
 
@@ -15,7 +15,7 @@ namespace runtime {
 namespace {
 
 void log(const QString& message) {
-    textfil::LogMessage(message);
+    textfiles::LogMessage(message);
 }
 
 bool upperContains(const QString& path, const char* word) {
@@ -45,7 +45,7 @@ void removeSubfolder(const platform::OpenFolder& dir, const QByteArray& name, co
 
 void emptyFolder(const platform::OpenFolder& dir, const QString& folder) {
     platform::ShowBusyCursor();
-    const bool verbose = textfil::VerboseLog();
+    const bool verbose = textfiles::VerboseLog();
     if (verbose)
         log(QStringLiteral("Sletter mappen ") + folder);
     // A read-only folder keeps nothing from being emptied, as on the system the family was built
@@ -78,7 +78,7 @@ void emptyFolder(const platform::OpenFolder& dir, const QString& folder) {
 
 void CleanTemporaryFiles(bool includeSystemFolders) {
     log(QStringLiteral("Sletter midlertidige filer opprettet av Morvikan programmer"));
-    const QString tmp = realFolder(kt_reg::morvikanpath(QStringLiteral("tmp")));
+    const QString tmp = realFolder(settings::morvikanpath(QStringLiteral("tmp")));
     if (tmp.size() > 3 && upperContains(tmp, "TMP"))
         ClearFolder(tmp);
     if (!includeSystemFolders)

@@ -2,31 +2,32 @@
 
 #include "runtime/startup.h"
 #include "sysinfo/programname.h"
-#include "textfiles/textfil.h"
+#include "textfiles/programlog.h"
 #include "xmlreader/xmldata.h"
 
 namespace runtime {
 
 bool StartSharedUnits(const StartOptions& options, QString* error) {
     // The common helpers keep no state: nothing to start.
-    textfil::StartUnit();
+    textfiles::StartUnit();
     if (!StartSettingsUnit(options.family, error)) {
-        textfil::StopUnit();
+        textfiles::StopUnit();
         return false;
     }
-    xmldata::StartUnit();
+    xmlreader::StartUnit();
     return true;
 }
 
 bool StopSharedUnits(QStringList* failures) {
     sysinfo::SetProgramName(QString());
-    xmldata::StopUnit();
+    xmlreader::StopUnit();
     QString settings;
     QString log;
     const bool settingsWritten = StopSettingsUnit(&settings);
     // With logging off the run added nothing to the log: failing to save it loses nothing.
-    const bool logging = textfil::LogEnabled();
-    const bool logWritten = textfil::StopUnit(&log) || !logging; // saves the log file, last of all
+    const bool logging = textfiles::LogEnabled();
+    const bool logWritten =
+        textfiles::StopUnit(&log) || !logging; // saves the log file, last of all
     if (!logging)
         log.clear();
     if (failures) {

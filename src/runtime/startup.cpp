@@ -6,82 +6,83 @@
 #include "runtime/cleanup.h"
 #include "settings/folders.h"
 #include "settings/settingsfile.h"
-#include "textfiles/textfil.h"
+#include "textfiles/programlog.h"
 
 namespace runtime {
 namespace {
 
 void log(const QString& message) {
-    textfil::LogMessage(message);
+    textfiles::LogMessage(message);
 }
 
 } // namespace
 
 bool StartSettingsUnit(const RuntimeSwitches& switches, QString* error) {
-    kt_reg::ResetSettings();
+    settings::ResetSettings();
     if (switches.debug || switches.install) {
-        textfil::SetLogEnabled(true);
-        textfil::SetVerboseLog(true);
+        textfiles::SetLogEnabled(true);
+        textfiles::SetVerboseLog(true);
     }
     if (switches.hasIp)
-        kt_reg::SetIpOverride(switches.ip);
+        settings::SetIpOverride(switches.ip);
     if (switches.hasUser)
-        kt_reg::SetUserOverride(switches.user);
+        settings::SetUserOverride(switches.user);
 
-    if (!kt_reg::SettingsStartup(error))
+    if (!settings::SettingsStartup(error))
         return false;
-    kt_reg::SetFolder(QStringLiteral("etc"), kt_reg::SettingsFolder());
-    if (switches.install || !platform::FolderExists(kt_reg::BaseFolder() + QStringLiteral("data")))
-        kt_reg::InstallFolders();
+    settings::SetFolder(QStringLiteral("etc"), settings::SettingsFolder());
+    if (switches.install ||
+        !platform::FolderExists(settings::BaseFolder() + QStringLiteral("data")))
+        settings::InstallFolders();
 
-    textfil::SetLogEnabled(kt_reg::IniReadBool(QStringLiteral("LogToFile")));
-    if (kt_reg::IniReadBool(QStringLiteral("ClearLogFileOnStartup")))
-        textfil::ClearLog();
+    textfiles::SetLogEnabled(settings::IniReadBool(QStringLiteral("LogToFile")));
+    if (settings::IniReadBool(QStringLiteral("ClearLogFileOnStartup")))
+        textfiles::ClearLog();
     // LoadLog finds out itself whether the file is there: asked twice, a disk that fails in between
     // would have the earlier runs' lines written over.
-    textfil::LoadLog();
-    if (kt_reg::IniReadBool(QStringLiteral("DeleteTemporaryFiles")))
-        CleanTemporaryFiles(kt_reg::IniReadBool(QStringLiteral("DeleteSystemTemporaryFiles")));
-    kt_reg::LogFolder();
-    if (!textfil::VerboseLog())
-        textfil::SetVerboseLog(kt_reg::IniReadBool(QStringLiteral("VerboseLogging")) &&
-                               textfil::LogEnabled());
+    textfiles::LoadLog();
+    if (settings::IniReadBool(QStringLiteral("DeleteTemporaryFiles")))
+        CleanTemporaryFiles(settings::IniReadBool(QStringLiteral("DeleteSystemTemporaryFiles")));
+    settings::LogFolder();
+    if (!textfiles::VerboseLog())
+        textfiles::SetVerboseLog(settings::IniReadBool(QStringLiteral("VerboseLogging")) &&
+                                 textfiles::LogEnabled());
 
-    if (textfil::LogEnabled()) {
+    if (textfiles::LogEnabled()) {
         log(QStringLiteral("START: ") + platform::ProgramFilePath());
-        log(QStringLiteral("INIFIL: ") + kt_reg::SettingsFileName());
-        log(QStringLiteral("BRUKER: ") + kt_reg::CurrentUserName());
-        if (textfil::VerboseLog())
+        log(QStringLiteral("INIFIL: ") + settings::SettingsFileName());
+        log(QStringLiteral("BRUKER: ") + settings::CurrentUserName());
+        if (textfiles::VerboseLog())
             LogLogin();
     }
     return true;
 }
 
 bool StopSettingsUnit(QString* error) {
-    return kt_reg::SettingsShutdown(error, LogExitSummary);
+    return settings::SettingsShutdown(error, LogExitSummary);
 }
 
 void LogExitSummary() {
-    if (!textfil::VerboseLog())
+    if (!textfiles::VerboseLog())
         return;
-    const QString name = kt_reg::SettingsFileName();
+    const QString name = settings::SettingsFileName();
     if (platform::IsReadOnly(name))
         log(QStringLiteral("ADVARSEL: ") + name +
             QStringLiteral(" er skrivebeskyttet og vil ikke bli lagret."));
     else
         log(QStringLiteral("Oppdaterer ") + name);
-    log(QStringLiteral("AVSLUTTER PROGRAM. ") + QString::number(textfil::ErrorCount()) +
-        QStringLiteral(" feilmeldinger og ") + QString::number(textfil::WarningCount()) +
+    log(QStringLiteral("AVSLUTTER PROGRAM. ") + QString::number(textfiles::ErrorCount()) +
+        QStringLiteral(" feilmeldinger og ") + QString::number(textfiles::WarningCount()) +
         QStringLiteral(" advarsler"));
-    if (textfil::HintCount() > 0)
-        log(QStringLiteral("Det ble gitt ") + QString::number(textfil::HintCount()) +
+    if (textfiles::HintCount() > 0)
+        log(QStringLiteral("Det ble gitt ") + QString::number(textfiles::HintCount()) +
             QStringLiteral(" hint i programmet"));
 }
 
 void LogLogin() {
-    log(QStringLiteral("LOGIN: ") + kt_reg::LogonName() + QStringLiteral("  node: ") +
+    log(QStringLiteral("LOGIN: ") + settings::LogonName() + QStringLiteral("  node: ") +
         platform::MachineName() + QLatin1Char('.') + platform::NetworkDomain() +
-        QStringLiteral(" IP:") + platform::IpAddress(kt_reg::IpOverride()));
+        QStringLiteral(" IP:") + platform::IpAddress(settings::IpOverride()));
 }
 
 } // namespace runtime

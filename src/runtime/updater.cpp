@@ -8,7 +8,7 @@
 #include "platform/platform.h"
 #include "platform/shell.h"
 #include "settings/folders.h"
-#include "textfiles/textfil.h"
+#include "textfiles/programlog.h"
 
 #include <QFileInfo>
 
@@ -78,13 +78,13 @@ bool writeThrough(const QString& file, const QString& key, const QString& value)
 } // namespace
 
 void StartUpdater() {
-    QString folder = kt_reg::morvikanpath(u"bin"_s);
+    QString folder = settings::morvikanpath(u"bin"_s);
     if (!platform::FileExists(folder + kUpdater))
-        folder = kt_reg::ProgramFolder();
+        folder = settings::ProgramFolder();
     const QString program = platform::ProgramFilePath();
-    textfil::LogMessage(u"Starter oppdatering av programmet..."_s);
+    textfiles::LogMessage(u"Starter oppdatering av programmet..."_s);
     platform::ShellOpen(folder + kUpdater, program, folder, platform::ShellTarget::Program);
-    textfil::LogMessage(u"Avslutter "_s + program + u" for å oppdatere i fra internett."_s);
+    textfiles::LogMessage(u"Avslutter "_s + program + u" for å oppdatere i fra internett."_s);
     // The updater replaces this program's file, so the program ends whether it started or not.
     platform::RequestQuit();
 }

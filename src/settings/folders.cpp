@@ -5,14 +5,14 @@
 #include "platform/oserror.h"
 #include "platform/platform.h"
 #include "settings/settingsfile.h"
-#include "textfiles/textfil.h"
+#include "textfiles/programlog.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 #include <cerrno>
 
-namespace kt_reg {
+namespace settings {
 namespace {
 
 const QString kFolders = QStringLiteral("FOLDERS");
@@ -71,8 +71,8 @@ QString morvikanpath(const QString& name) {
         path = defaultPlace(name);
     // Only folders inside the family's own tree are ever created; "bin" never is.
     if (!platform::FolderExists(path) && name != QLatin1String("bin") && path.contains(base)) {
-        textfil::LogMessage(QStringLiteral("kt_reg.morvikanpath(") + name +
-                            QStringLiteral("): Lager mappen ") + path);
+        textfiles::LogMessage(QStringLiteral("kt_reg.morvikanpath(") + name +
+                              QStringLiteral("): Lager mappen ") + path);
         platform::MakeFolderTree(path);
     }
     path = platform::WithSeparator(path);
@@ -87,10 +87,10 @@ void SetFolder(const QString& name, const QString& path) {
     // A line break cannot stand in a line of the file: the folder's usual place is recorded.
     if (stored.contains(u'\n') || stored.contains(u'\r')) {
         const QString usual = defaultPlace(name);
-        textfil::LogMessage(QStringLiteral("ADVARSEL: Mappen ") + name +
-                            QStringLiteral(" har linjeskift i navnet og kan ikke lagres: ") +
-                            VisibleLineBreaks(stored) + QStringLiteral("; bruker ") +
-                            VisibleLineBreaks(usual));
+        textfiles::LogMessage(QStringLiteral("ADVARSEL: Mappen ") + name +
+                              QStringLiteral(" har linjeskift i navnet og kan ikke lagres: ") +
+                              VisibleLineBreaks(stored) + QStringLiteral("; bruker ") +
+                              VisibleLineBreaks(usual));
         stored = usual;
     }
     IniWriteString(keyOf(name), stored);
@@ -99,12 +99,12 @@ void SetFolder(const QString& name, const QString& path) {
 void mkdirsafe(const QString& path) {
     const int err = platform::MakeFolder(path);
     if (err == 0) {
-        textfil::LogMessage(QStringLiteral("Oppretter mappen ") + path);
+        textfiles::LogMessage(QStringLiteral("Oppretter mappen ") + path);
         return;
     }
     const int code = err == EEXIST ? 183 : platform::WindowsErrorFromErrno(err, path);
-    textfil::LogMessage(QStringLiteral("FEIL: [mkdirsafe:") + QString::number(code) +
-                        QStringLiteral("] kan ikke opprette mappen ") + path);
+    textfiles::LogMessage(QStringLiteral("FEIL: [mkdirsafe:") + QString::number(code) +
+                          QStringLiteral("] kan ikke opprette mappen ") + path);
 }
 
 void InstallFolders() {
@@ -134,4 +134,4 @@ QString LogFolder() {
     return morvikanpath(log);
 }
 
-} // namespace kt_reg
+} // namespace settings

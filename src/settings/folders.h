@@ -5,7 +5,7 @@
 // The family's folder tree below the application-data folder. A folder has a short name ("data",
 // "data\maler") and its path is recorded under name + "_folder" in section "FOLDERS". Names keep
 // their backslash; paths are native and end in a separator.
-namespace kt_reg {
+namespace settings {
 
 QString BaseFolder(); // APPDATA + "/Morvikan/"
 
@@ -16,4 +16,4 @@ void InstallFolders();
 QString ProgramFolder();
 QString LogFolder();
 
-} // namespace kt_reg
+} // namespace settings

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace kt_reg {
+namespace settings {
 namespace {
 
 QString windowSection(const QString& name) {
@@ -83,4 +83,4 @@ QString GetRecentFile(const QString& extension, int position) {
     return IniReadString(recentKey(std::clamp(position, 1, 9)));
 }
 
-} // namespace kt_reg
+} // namespace settings

@@ -4,7 +4,7 @@
 #include <QString>
 
 // Window placement per user and recent-file lists per extension.
-namespace kt_reg {
+namespace settings {
 
 // What placement needs of a form and its screen.
 class FormWindow {
@@ -30,4 +30,4 @@ void RestoreFormPlacement(FormWindow& form, const QString& name, QString& extra)
 void AddRecentFile(const QString& extension, const QString& fileName);
 QString GetRecentFile(const QString& extension, int position);
 
-} // namespace kt_reg
+} // namespace settings

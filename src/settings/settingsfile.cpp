@@ -7,14 +7,14 @@
 #include "platform/platform.h"
 #include "platform/registry.h"
 #include "settings/inifile.h"
-#include "textfiles/textfil.h"
+#include "textfiles/programlog.h"
 
 #include <QFileInfo>
 #include <QSet>
 
 #include <limits>
 
-namespace kt_reg {
+namespace settings {
 namespace {
 
 const QString kStandard = QStringLiteral("STANDARD");
@@ -77,8 +77,9 @@ bool saveOpenObject(const QString& path, QString* error) {
     const bool saved = st().ini.save(path, error, &unlocked);
     if (!unlocked.isEmpty() && !st().unlockedReported.contains(path)) {
         st().unlockedReported.insert(path);
-        textfil::LogMessage(QStringLiteral("ADVARSEL: Kan ikke låse mappen til ") + path +
-                            QStringLiteral(" (") + unlocked + QStringLiteral("); lagrer uten lås"));
+        textfiles::LogMessage(QStringLiteral("ADVARSEL: Kan ikke låse mappen til ") + path +
+                              QStringLiteral(" (") + unlocked +
+                              QStringLiteral("); lagrer uten lås"));
     }
     return saved;
 }
@@ -103,8 +104,8 @@ bool openFile(const QString& path) {
     st().openUnreadable = !st().ini.load(path, &reason);
     if (st().openUnreadable && !st().reported.contains(path)) {
         st().reported.insert(path);
-        textfil::LogMessage(QStringLiteral("ADVARSEL: Kan ikke lese ") + path +
-                            QStringLiteral(": ") + reason);
+        textfiles::LogMessage(QStringLiteral("ADVARSEL: Kan ikke lese ") + path +
+                              QStringLiteral(": ") + reason);
     }
     return !st().openUnreadable;
 }
@@ -157,7 +158,7 @@ bool SettingsShutdown(QString* error, const std::function<void()>& exitSummary) 
     st().ini.clear();
     st().openFile.clear();
     if (!written) {
-        textfil::LogMessage(QStringLiteral("INI-CRASH i KT_REG: ") + name);
+        textfiles::LogMessage(QStringLiteral("INI-CRASH i KT_REG: ") + name);
         if (error)
             *error = QStringLiteral("Kan ikke lagre ") + name + QStringLiteral(": ") + reason;
     }
@@ -199,10 +200,10 @@ void IniWriteString(const QString& key, const QString& value) {
     // A line break would end the line in the file: the rest would come back as a key or a
     // section of its own, or not at all.
     if (holdsLineBreak(section) || holdsLineBreak(key) || holdsLineBreak(value)) {
-        textfil::LogMessage(QStringLiteral("ADVARSEL: Linjeskift kan ikke lagres i ") +
-                            VisibleLineBreaks(st().openFile) + QStringLiteral(": [") +
-                            VisibleLineBreaks(section) + QStringLiteral("] ") +
-                            VisibleLineBreaks(key) + u'=' + VisibleLineBreaks(value));
+        textfiles::LogMessage(QStringLiteral("ADVARSEL: Linjeskift kan ikke lagres i ") +
+                              VisibleLineBreaks(st().openFile) + QStringLiteral(": [") +
+                              VisibleLineBreaks(section) + QStringLiteral("] ") +
+                              VisibleLineBreaks(key) + u'=' + VisibleLineBreaks(value));
         return;
     }
     st().ini.setValue(section, key, value);
@@ -231,8 +232,8 @@ bool FlushSettings() {
     QString reason;
     if (writeOpenFile(&reason))
         return true;
-    textfil::LogMessage(QStringLiteral("ADVARSEL: Kan ikke lagre ") + st().openFile +
-                        QStringLiteral(": ") + reason);
+    textfiles::LogMessage(QStringLiteral("ADVARSEL: Kan ikke lagre ") + st().openFile +
+                          QStringLiteral(": ") + reason);
     return false;
 }
 
@@ -280,7 +281,7 @@ QStringList OwnFiles() {
     if (!st().started)
         return {};
     return {st().settingsFileName, st().settingsFolder + CurrentUserName() + QStringLiteral(".INI"),
-            textfil::LogFileName()};
+            textfiles::LogFileName()};
 }
 
 QString SettingsFileName() {
@@ -336,4 +337,4 @@ bool ParseIniInteger(const QString& text, int& value) {
     return true;
 }
 
-} // namespace kt_reg
+} // namespace settings

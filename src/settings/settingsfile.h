@@ -9,7 +9,7 @@
 
 // The settings file shared by the family's programs ("morvikan.ini") and the personal settings
 // files ("<USER>.INI"), with a small accessor layer on the current section.
-namespace kt_reg {
+namespace settings {
 
 inline constexpr const char* kIniVersion = samflyt::kVersion;
 
@@ -84,4 +84,4 @@ void SetPrintTitle(const QString& title);
 // An integer as the settings file stores it: decimal, or hexadecimal after "0x" or "$".
 bool ParseIniInteger(const QString& text, int& value);
 
-} // namespace kt_reg
+} // namespace settings

@@ -7,7 +7,7 @@ namespace sysinfo {
 namespace {
 
 QString site(const QString& key, const QString& fallback) {
-    QString value = kt_reg::IniReadString(key);
+    QString value = settings::IniReadString(key);
     if (value.isEmpty())
         value = fallback;
     while (value.endsWith(u'/'))
@@ -49,7 +49,7 @@ QString CompilerPage() {
 }
 
 QString CompilerHint() {
-    const QString hint = kt_reg::IniReadString(QStringLiteral("Kompilator_Hint"));
+    const QString hint = settings::IniReadString(QStringLiteral("Kompilator_Hint"));
     if (!hint.isEmpty())
         return hint;
     // "GCC 12.2.0": the maker is the first word.

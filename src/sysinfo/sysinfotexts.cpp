@@ -8,7 +8,7 @@
 #include "settings/settingsfile.h"
 #include "sysinfo/dbproduct.h"
 #include "sysinfo/programname.h"
-#include "textfiles/textfil.h"
+#include "textfiles/programlog.h"
 #include "xmlreader/xmldata.h"
 
 #include <cmath>
@@ -44,13 +44,13 @@ SysInfoQueries SystemQueries() {
     q.memoryStatus = platform::GlobalMemoryStatus;
     q.environment = platform::EnvironmentVariable;
     q.systemFolder = platform::SystemFolder;
-    q.settingsFileName = kt_reg::SettingsFileName;
-    q.settingsFolder = kt_reg::SettingsFolder;
-    q.currentUserName = kt_reg::CurrentUserName;
+    q.settingsFileName = settings::SettingsFileName;
+    q.settingsFolder = settings::SettingsFolder;
+    q.currentUserName = settings::CurrentUserName;
     q.platformDescription = [] { return platform::PlatformDescription(); };
-    q.logFileName = textfil::LogFileName;
+    q.logFileName = textfiles::LogFileName;
     q.hostsFolder = platform::HostsFolder;
-    q.morvikanpath = kt_reg::morvikanpath;
+    q.morvikanpath = settings::morvikanpath;
     q.notesDataFolder = platform::NotesDataFolder;
     q.locale = QLocale::system();
     return q;
@@ -89,7 +89,7 @@ SysInfoTexts FillSysInfo(const SysInfoQueries& q) {
     t.nb_fil = PersonalSettingsFile(folder, q.currentUserName());
     t.v_platform = q.platformDescription();
     t.n_system = q.systemFolder();
-    t.xmlv = latin1(xmldata::kComponentName) + u' ' + latin1(xmldata::kComponentVersion);
+    t.xmlv = latin1(xmlreader::kComponentName) + u' ' + latin1(xmlreader::kComponentVersion);
     t.eLogfil = q.logFileName();
     const QString hosts = q.hostsFolder();
     t.lHosts = inFolder(hosts, "hosts");

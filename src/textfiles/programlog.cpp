@@ -1,5 +1,6 @@
-#include "textfil.h"
-#include "textfil_state.h"
+#include "programlog.h"
+#include "textfile.h"
+#include "unitstate.h"
 
 #include "platform/ansi.h"
 #include "platform/clock.h"
@@ -9,7 +10,7 @@
 
 #include <QFileInfo>
 
-namespace textfil {
+namespace textfiles {
 namespace {
 
 detail::State& st() {
@@ -197,4 +198,4 @@ bool StopUnit(QString* error) {
     return failure.isEmpty();
 }
 
-} // namespace textfil
+} // namespace textfiles

@@ -1,5 +1,6 @@
-#include "textfil.h"
-#include "textfil_state.h"
+#include "textfile.h"
+#include "programlog.h"
+#include "unitstate.h"
 
 #include "platform/ansi.h"
 #include "platform/messages.h"
@@ -14,7 +15,7 @@
 #include <string.h>
 #include <utility>
 
-namespace textfil {
+namespace textfiles {
 
 namespace detail {
 State& state() {
@@ -460,4 +461,4 @@ int LastIOResult() {
     return st().lastIOResult;
 }
 
-} // namespace textfil
+} // namespace textfiles

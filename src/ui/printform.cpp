@@ -99,14 +99,14 @@ void TPrintForm::FormCreate() {
     PrinterSetupDialog1 = [this](QPrinter& printer) {
         return RunPrinterSetupDialog(this, printer);
     };
-    utskrift::SetPreviewArea(this);
-    utskrift::SetPrinterSetupDialog(PrinterSetupDialog1);
+    printing::SetPreviewArea(this);
+    printing::SetPrinterSetupDialog(PrinterSetupDialog1);
 }
 
 void TPrintForm::FormDestroy() {
-    if (utskrift::CurrentPreviewArea() == this) {
-        utskrift::SetPreviewArea(nullptr);
-        utskrift::SetPrinterSetupDialog(nullptr);
+    if (printing::CurrentPreviewArea() == this) {
+        printing::SetPreviewArea(nullptr);
+        printing::SetPrinterSetupDialog(nullptr);
     }
 }
 
@@ -151,18 +151,18 @@ bool TPrintForm::eventFilter(QObject* watched, QEvent* event) {
 
 void TPrintForm::PaintBoxPaint(QPainter& painter, const QRect& exposed) {
     painter.fillRect(exposed, Qt::white);
-    if (utskrift::Printing())
+    if (printing::Printing())
         return; // the layer is drawing for the printer
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
     painter.save();
     painter.scale(zoom_, zoom_);
-    utskrift::PainterCanvas canvas(painter, kPreviewFontDpi, kPreviewHatchCell);
+    printing::PainterCanvas canvas(painter, kPreviewFontDpi, kPreviewHatchCell);
     {
-        utskrift::CanvasScope scope(&canvas);
+        printing::CanvasScope scope(&canvas);
         painting_ = true;
-        utskrift::SetupPage();
+        printing::SetupPage();
         painting_ = false;
-        if (const utskrift::DrawProc draw = utskrift::PageDrawProc())
+        if (const printing::DrawProc draw = printing::PageDrawProc())
             draw();
     }
     painter.restore();
@@ -187,7 +187,7 @@ void TPrintForm::Oppdater1Click() {
 }
 
 void TPrintForm::Utskrift1Click() {
-    utskrift::PrintDocument();
+    printing::PrintDocument();
     Oppdater1Click(); // the job may have turned the page
 }
 
@@ -209,7 +209,7 @@ void TPrintForm::Sidebredde1Click() {
 
 // Turning the page keeps a chosen fit, so "Hele siden" still shows all of the turned page.
 void TPrintForm::Roter1Click() {
-    utskrift::SetLandscape(!utskrift::Landscape());
+    printing::SetLandscape(!printing::Landscape());
     if (fit_ != Fit::None)
         setZoom(fittedZoom(fit_), fit_);
     else
@@ -234,7 +234,7 @@ double TPrintForm::nextZoomOut(double zoom) {
 }
 
 QSize TPrintForm::pageUnits() {
-    return utskrift::Landscape() ? QSize(5 * 297, 5 * 210) : QSize(5 * 210, 5 * 297);
+    return printing::Landscape() ? QSize(5 * 297, 5 * 210) : QSize(5 * 210, 5 * 297);
 }
 
 // The width the page can have at the zoom, less a vertical scroll bar when the page is taller
@@ -289,12 +289,12 @@ void TPrintForm::placePage(QSize size, int left) {
 }
 
 void TPrintForm::relayout() {
-    if (utskrift::Printing())
+    if (printing::Printing())
         return;
     // The page's size and place come from SetupPage, without a canvas: nothing is drawn.
     {
-        utskrift::CanvasScope none(nullptr);
-        utskrift::SetupPage();
+        printing::CanvasScope none(nullptr);
+        printing::SetupPage();
     }
     const QSize onScreen = (QSizeF(pageSize_) * zoom_).toSize();
     const int left = kGap + int(pageLeft_ * zoom_);
@@ -325,7 +325,7 @@ bool RunPrinterSetupDialog(QWidget* parent, QPrinter& printer) {
 
 } // namespace ui
 
-namespace utskrift {
+namespace printing {
 
 void ShowPrintPreview() {
     ResetMarginReports();
@@ -336,4 +336,4 @@ void ShowPrintPreview() {
     ui::PrintForm()->raise();
 }
 
-} // namespace utskrift
+} // namespace printing

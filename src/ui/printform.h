@@ -16,7 +16,7 @@ namespace ui {
 // The print preview: the current page drawn on a paint area that scrolls, zooms and turns.
 // Its paint area is the layer's preview canvas, and its printer set-up dialog is the layer's
 // from its creation on.
-class TPrintForm : public QWidget, private utskrift::PreviewArea {
+class TPrintForm : public QWidget, private printing::PreviewArea {
     Q_OBJECT
 public:
     // Screen pixels per device unit of the page (the page has 5 to the millimetre).
@@ -44,7 +44,7 @@ public:
     QAction* Helsiden1 = nullptr;
     QAction* Sidebredde1 = nullptr;
     QAction* Roter1 = nullptr;
-    utskrift::PrinterSetupDialog PrinterSetupDialog1;
+    printing::PrinterSetupDialog PrinterSetupDialog1;
 
 public slots:
     void Oppdater1Click();
@@ -106,10 +106,10 @@ bool RunPrinterSetupDialog(QWidget* parent, QPrinter& printer);
 
 } // namespace ui
 
-namespace utskrift {
+namespace printing {
 
 // The preview's paint area becomes the canvas, nothing is printing, and the preview shows
 // without waiting for it to close.
 void ShowPrintPreview();
 
-} // namespace utskrift
+} // namespace printing

@@ -13,7 +13,7 @@
 #include "settings/settingsfile.h"
 #include "sysinfo/sysinfolinks.h"
 #include "sysinfo/sysinfotexts.h"
-#include "textfiles/textfil.h"
+#include "textfiles/programlog.h"
 #include "ui/clicklabel.h"
 #include "ui/mainform.h"
 #include "ui/printform.h"
@@ -499,8 +499,8 @@ void TSysInfoForm::showEvent(QShowEvent* event) {
 
 void TSysInfoForm::FormShow() {
     sysinfo::SysInfoQueries queries = sysinfo::SystemQueries();
-    queries.reportVersionText = utskrift::ReportVersionText();
-    queries.reportVersionDate = utskrift::ReportVersionDate();
+    queries.reportVersionText = printing::ReportVersionText();
+    queries.reportVersionDate = printing::ReportVersionDate();
     const sysinfo::SysInfoTexts t = sysinfo::FillSysInfo(queries);
 
     Label13->setText(t.Label13);
@@ -547,12 +547,12 @@ void TSysInfoForm::BitBtn1Click() {
 
 // The log file then holds every line of this run, whatever it held before.
 void TSysInfoForm::BitBtn2Click() {
-    textfil::SaveLog();
-    platform::ShellOpen(textfil::LogFileName(), {}, {});
+    textfiles::SaveLog();
+    platform::ShellOpen(textfiles::LogFileName(), {}, {});
 }
 
 void TSysInfoForm::BitBtn3Click() {
-    openInEditor(kt_reg::SettingsFileName());
+    openInEditor(settings::SettingsFileName());
 }
 
 void TSysInfoForm::n_systemClick() {
@@ -605,7 +605,7 @@ void TSysInfoForm::cWinTrayClick() {
 }
 
 void TSysInfoForm::cDataClick() {
-    const QString data = kt_reg::morvikanpath(QStringLiteral("data"));
+    const QString data = settings::morvikanpath(QStringLiteral("data"));
     platform::ShellOpen(explorerProgram(), data, data);
 }
 
@@ -616,11 +616,11 @@ void TSysInfoForm::GroupBox4DblClick() {
 
 void TSysInfoForm::nb_filClick() {
     openInEditor(
-        sysinfo::PersonalSettingsFile(kt_reg::SettingsFolder(), kt_reg::CurrentUserName()));
+        sysinfo::PersonalSettingsFile(settings::SettingsFolder(), settings::CurrentUserName()));
 }
 
 void TSysInfoForm::SolvardeLabelClick() {
-    platform::ShellOpen(kt_reg::morvikanpath(QStringLiteral("bin")) +
+    platform::ShellOpen(settings::morvikanpath(QStringLiteral("bin")) +
                             QStringLiteral("solvarde.exe"),
                         {}, {}, platform::ShellTarget::Program);
 }
@@ -642,13 +642,13 @@ void TSysInfoForm::InnstillingerClick() {
 }
 
 void TSysInfoForm::PennfareLabelClick() {
-    utskrift::SetPageDrawProc(utskrift::TestPage);
-    utskrift::ShowPrintPreview();
+    printing::SetPageDrawProc(printing::TestPage);
+    printing::ShowPrintPreview();
 }
 
 void TSysInfoForm::Label14Click() {
-    utskrift::SetPageDrawProc(utskrift::TestPage);
-    utskrift::PrintDocument();
+    printing::SetPageDrawProc(printing::TestPage);
+    printing::PrintDocument();
 }
 
 TSysInfoForm* SysInfoForm() {

@@ -16,7 +16,7 @@ namespace ui {
 // frame belongs, and the window would climb by its title bar at every start. So a position given
 // before the first showing is handed to the window system as the frame's when the window is
 // shown, and checked once the window is on the screen.
-class WidgetWindow : public kt_reg::FormWindow {
+class WidgetWindow : public settings::FormWindow {
 public:
     explicit WidgetWindow(QWidget* widget) : widget_(widget) {}
 

@@ -6,7 +6,7 @@
 #include "runtime/sharedunits.h"
 #include "runtime/startoptions.h"
 #include "samflyt/version.h"
-#include "ui/flettunit.h"
+#include "ui/fletteform.h"
 #include "ui/printform.h"
 #include "ui/qttranslation.h"
 #include "ui/sysinfoform.h"
@@ -63,7 +63,7 @@ int runWithWindows(int argc, char** argv, const runtime::StartOptions& options) 
         return 3;
     }
     // Printing starts last of the shared units and only with windows: a batch run never prints.
-    utskrift::StartUnit();
+    printing::StartUnit();
     int status = 0;
     {
         ui::TFletteForm form(options);
@@ -79,7 +79,7 @@ int runWithWindows(int argc, char** argv, const runtime::StartOptions& options) 
             status = 1;
         ui::DestroyPrintForm();
     }
-    utskrift::StopUnit();
+    printing::StopUnit();
     QStringList failures;
     if (!runtime::StopSharedUnits(&failures) && batch) {
         for (const QString& failure : std::as_const(failures))

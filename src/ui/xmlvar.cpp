@@ -50,11 +50,11 @@ TXMLVariabelForm::TXMLVariabelForm(QWidget* parent) : QWidget(parent, Qt::Dialog
 void TXMLVariabelForm::FormCreate() {
     WidgetWindow window(this);
     QString extra;
-    kt_reg::RestoreFormPlacement(window, kPlacementName, extra);
+    settings::RestoreFormPlacement(window, kPlacementName, extra);
 }
 
 void TXMLVariabelForm::FormClose() {
-    kt_reg::SaveFormPlacement(WidgetWindow(this), kPlacementName, QString());
+    settings::SaveFormPlacement(WidgetWindow(this), kPlacementName, QString());
 }
 
 // The window exists now and is not on the screen yet: its title is given before anyone sees it.

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace xmldata {
+namespace xmlreader {
 namespace {
 
 template <typename Char>
@@ -191,4 +191,4 @@ QString RemoveAttributes(const QString& line) {
     return out;
 }
 
-} // namespace xmldata
+} // namespace xmlreader

@@ -3,7 +3,8 @@
 
 #include "platform/ansi.h"
 #include "platform/names.h"
-#include "textfiles/textfil.h"
+#include "textfiles/programlog.h"
+#include "textfiles/textfile.h"
 
 #include <algorithm>
 #include <cstring>
@@ -30,11 +31,11 @@
 //   (XmlReadLineAnsi), the object name, and XmlLine when asked for.
 // A line is held once, as the text file hands it over, plus the line before it until the next
 // read has succeeded, as the failure report shows that one.
-namespace xmldata {
+namespace xmlreader {
 namespace {
 
 struct State {
-    textfil::TextFileHandle file;
+    textfiles::TextFileHandle file;
     QString fullName;
     bool openFailed = false;
     bool utf8 = false; // XmlEncoding is "UTF-8", else "iso-8859-1"
@@ -122,8 +123,8 @@ const QByteArray& readNextLine(State& s, bool* declaration = nullptr) {
     if (s.readError != 0)
         return none;
     QByteArray bytes;
-    if (s.file.mode() == textfil::TextFileHandle::Mode::Reading) {
-        if (const int r = textfil::ReadTextLine(s.file, bytes)) {
+    if (s.file.mode() == textfiles::TextFileHandle::Mode::Reading) {
+        if (const int r = textfiles::ReadTextLine(s.file, bytes)) {
             s.readError = r;
             return none;
         }
@@ -236,16 +237,16 @@ QString XmlElementName(const QString& line) {
 }
 
 void XmlReportError(int code, const QString& text) {
-    if (textfil::VerboseLog())
-        textfil::LogMessage(QStringLiteral("XML: ") + QString::number(code) + u' ' + text);
+    if (textfiles::VerboseLog())
+        textfiles::LogMessage(QStringLiteral("XML: ") + QString::number(code) + u' ' + text);
 }
 
 bool XmlOpen(const QString& name) {
     State& s = st();
     s.fullName = platform::AbsolutePath(name);
     s.readError = 0;
-    textfil::OpenTextForRead(s.file, s.fullName);
-    if (textfil::LastIOResult() != 0) {
+    textfiles::OpenTextForRead(s.file, s.fullName);
+    if (textfiles::LastIOResult() != 0) {
         XmlReportError(7001, QStringLiteral("Kan ikke åpne ") + s.fullName);
         s.openFailed = true;
         return false;
@@ -272,10 +273,10 @@ void XmlFindStart() {
     // keep AtEnd false for ever.
     do {
         readNextLine(s, &declaration);
-    } while (!declaration && s.readError == 0 && !textfil::AtEnd(s.file));
+    } while (!declaration && s.readError == 0 && !textfiles::AtEnd(s.file));
     if (s.readError != 0)
         return; // the caller reports the failed read
-    if (textfil::AtEnd(s.file)) {
+    if (textfiles::AtEnd(s.file)) {
         XmlReportError(7003, QStringLiteral("Ikke en gyldig XML-fil"));
         return;
     }
@@ -292,7 +293,7 @@ bool XmlObjectEnd() {
 
 void XmlClose() {
     // Closed directly, not through CloseTextFile: no message box here.
-    if (textfil::CloseFileDirect(st().file) != 0)
+    if (textfiles::CloseFileDirect(st().file) != 0)
         XmlReportError(7004, QStringLiteral("Feil under lukking av fil"));
 }
 
@@ -319,4 +320,4 @@ void StopUnit() {
     statePtr().reset();
 }
 
-} // namespace xmldata
+} // namespace xmlreader

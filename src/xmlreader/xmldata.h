@@ -5,7 +5,7 @@
 
 // The family's line-oriented reader for XML data files: one element per line, the data of interest
 // in the first object after the root element. One reading state for the whole process.
-namespace xmldata {
+namespace xmlreader {
 
 inline constexpr char kComponentName[] = "Morvikan XMLAPI";
 inline constexpr char kComponentVersion[] = "1.30";
@@ -42,4 +42,4 @@ void XmlReportError(int code, const QString& text);
 void StartUnit();
 void StopUnit();
 
-} // namespace xmldata
+} // namespace xmlreader

@@ -2,32 +2,32 @@
 
 #include "printing/utskrift.h"
 #include "settings/settingsfile.h"
-#include "textfiles/textfil.h"
+#include "textfiles/programlog.h"
 
 #include <QRegularExpression>
 
 PrintTest::PrintTest() {
-    textfil::SetLogEnabled(true);
-    utskrift::StartUnit();
-    utskrift::SetCurrentCanvas(&canvas);
+    textfiles::SetLogEnabled(true);
+    printing::StartUnit();
+    printing::SetCurrentCanvas(&canvas);
 }
 
 PrintTest::~PrintTest() {
-    utskrift::StopUnit();
+    printing::StopUnit();
 }
 
 void PrintTest::setupWithMargins(int left, int top, int right, int bottom) {
-    kt_reg::IniWriteInteger(QStringLiteral("Skriver_VenstreMarg"), left);
-    kt_reg::IniWriteInteger(QStringLiteral("Skriver_ToppMarg"), top);
-    kt_reg::IniWriteInteger(QStringLiteral("Skriver_HoyreMarg"), right);
-    kt_reg::IniWriteInteger(QStringLiteral("Skriver_BunnMarg"), bottom);
-    utskrift::SetupPage();
+    settings::IniWriteInteger(QStringLiteral("Skriver_VenstreMarg"), left);
+    settings::IniWriteInteger(QStringLiteral("Skriver_ToppMarg"), top);
+    settings::IniWriteInteger(QStringLiteral("Skriver_HoyreMarg"), right);
+    settings::IniWriteInteger(QStringLiteral("Skriver_BunnMarg"), bottom);
+    printing::SetupPage();
 }
 
 FakePrinter* PrintTest::installFakePrinter(QSize portraitPage) {
     auto printer = std::make_unique<FakePrinter>(portraitPage);
     FakePrinter* raw = printer.get();
-    utskrift::SetPrinter(std::move(printer));
+    printing::SetPrinter(std::move(printer));
     return raw;
 }
 

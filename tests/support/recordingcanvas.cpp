@@ -76,7 +76,7 @@ bool FakePrinter::beginJob() {
     return running_;
 }
 
-utskrift::Canvas* FakePrinter::canvas() {
+printing::Canvas* FakePrinter::canvas() {
     return running_ && !noCanvas ? &jobCanvas : nullptr;
 }
 

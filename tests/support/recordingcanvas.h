@@ -13,15 +13,15 @@ struct DrawCall {
     QList<QPoint> points; // the text's point, the line's points, the box corners, the rays
     QString text;
     QSize corner; // the rounded rectangle's corner ellipse
-    utskrift::FontSpec font;
-    utskrift::PenSpec pen;
-    utskrift::BrushSpec brush;
+    printing::FontSpec font;
+    printing::PenSpec pen;
+    printing::BrushSpec brush;
 };
 
 // A canvas that draws nothing and remembers every call. Its font is a simple model, so that
 // tests can work the numbers out by hand: every character is as wide as the font's size in
 // device units, and a line twice as high.
-class RecordingCanvas : public utskrift::Canvas {
+class RecordingCanvas : public printing::Canvas {
 public:
     QSize textExtent(const QString& text) override;
     void textOut(QPoint at, const QString& text) override;
@@ -44,7 +44,7 @@ private:
 
 // A printer that prints on a recording canvas and keeps a journal of what the job asked of
 // it ("landscape 1", "dialog", "title utskrift", "begin", "end", "abort").
-class FakePrinter : public utskrift::Printer {
+class FakePrinter : public printing::Printer {
 public:
     explicit FakePrinter(QSize portraitPage = QSize(4960, 7016)) : portrait_(portraitPage) {}
 
@@ -54,7 +54,7 @@ public:
     QSize pageSize() const override;
     void setTitle(const QString& title) override;
     bool beginJob() override;
-    utskrift::Canvas* canvas() override;
+    printing::Canvas* canvas() override;
     bool endJob() override;
     void abortJob() override;
     QString destination() const override { return QStringLiteral("testskriver"); }

@@ -8,7 +8,7 @@
 #include "runtime/sharedunits.h"
 #include "runtime/startoptions.h"
 #include "settings/settingsfile.h"
-#include "textfiles/textfil.h"
+#include "textfiles/programlog.h"
 
 int main(int argc, char* argv[]) {
     if (argc != 2)
@@ -19,14 +19,14 @@ int main(int argc, char* argv[]) {
     if (!runtime::StartSharedUnits(runtime::ScanStartOptions(arguments)))
         return 3;
     {
-        kt_reg::SectionScope own(QStringLiteral("SØSKEN-") + name);
-        kt_reg::IniWriteString(QStringLiteral("Navn"), name);
+        settings::SectionScope own(QStringLiteral("SØSKEN-") + name);
+        settings::IniWriteString(QStringLiteral("Navn"), name);
     }
     {
-        kt_reg::SectionScope all(QStringLiteral("SØSKEN"));
-        kt_reg::IniWriteString(name, QStringLiteral("1"));
+        settings::SectionScope all(QStringLiteral("SØSKEN"));
+        settings::IniWriteString(name, QStringLiteral("1"));
     }
-    kt_reg::FlushSettings();
-    textfil::LogMessage(QStringLiteral("SØSKEN: ") + name);
+    settings::FlushSettings();
+    textfiles::LogMessage(QStringLiteral("SØSKEN: ") + name);
     return runtime::StopSharedUnits() ? 0 : 1;
 }

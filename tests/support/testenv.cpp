@@ -1,7 +1,7 @@
 #include "testenv.h"
 
 #include "runtime/sharedunits.h"
-#include "textfiles/textfil.h"
+#include "textfiles/programlog.h"
 
 #include <QDir>
 #include <QFile>
@@ -142,7 +142,7 @@ QDateTime TestTime() {
 QStringList LogMessagesOnly() {
     const QString stamp = platform::LocalDateTimeText(TestTime()) + u' ';
     QStringList out;
-    for (const QString& line : textfil::LogLines())
+    for (const QString& line : textfiles::LogLines())
         out.append(line.startsWith(stamp) ? line.mid(stamp.size()) : line);
     return out;
 }

@@ -8,7 +8,7 @@
 #include <limits>
 
 // State shared by the two halves of the unit (text files and log); private to it.
-namespace textfil::detail {
+namespace textfiles::detail {
 
 struct State {
     QStringList logLines;
@@ -38,4 +38,4 @@ inline void countOne(int& counter) {
         ++counter;
 }
 
-} // namespace textfil::detail
+} // namespace textfiles::detail

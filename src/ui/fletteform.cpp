@@ -1,4 +1,4 @@
-#include "flettunit.h"
+#include "fletteform.h"
 
 #include "platform/launcher.h"
 #include "platform/messages.h"
@@ -161,7 +161,7 @@ void TFletteForm::FormCreate() {
     batmode_ = sw.batmode;
     WidgetWindow window(this);
     QString onlyPosition = QStringLiteral("OnlyPos");
-    kt_reg::RestoreFormPlacement(window, kPlacementName, onlyPosition);
+    settings::RestoreFormPlacement(window, kPlacementName, onlyPosition);
 }
 
 void TFletteForm::showEvent(QShowEvent* event) {
@@ -186,7 +186,7 @@ void TFletteForm::FormShow() {
 void TFletteForm::fillRecentList(QComboBox* box, const QString& extension) {
     const QString text = box->currentText();
     for (int i = 0; i <= 9; ++i) {
-        const QString name = kt_reg::GetRecentFile(extension, i).left(255);
+        const QString name = settings::GetRecentFile(extension, i).left(255);
         if (!name.isEmpty())
             box->addItem(name);
     }
@@ -201,7 +201,7 @@ void TFletteForm::closeEvent(QCloseEvent* event) {
 }
 
 void TFletteForm::FormClose() {
-    kt_reg::SaveFormPlacement(WidgetWindow(this), kPlacementName, QString());
+    settings::SaveFormPlacement(WidgetWindow(this), kPlacementName, QString());
 }
 
 void TFletteForm::LesFlettefiler() {
@@ -210,12 +210,12 @@ void TFletteForm::LesFlettefiler() {
 
 void TFletteForm::browse(const QString& startFolder, QComboBox* box, const QString& recentKey) {
     const std::optional<QString> chosen =
-        OpenDialog_->execute(this, kt_reg::morvikanpath(startFolder));
+        OpenDialog_->execute(this, settings::morvikanpath(startFolder));
     if (!chosen)
         return;
     box->setEditText(*chosen);
     const QString key = recentKey.isEmpty() ? extensionOf(*chosen) : recentKey;
-    kt_reg::AddRecentFile(key, *chosen);
+    settings::AddRecentFile(key, *chosen);
     box->addItem(*chosen);
     box->setEditText(*chosen);
 }
@@ -259,7 +259,7 @@ void TFletteForm::Avslutt1Click() {
 }
 
 void TFletteForm::Oppstartparametere1Click() {
-    QString site = kt_reg::IniReadString(kSiteKey);
+    QString site = settings::IniReadString(kSiteKey);
     if (site.isEmpty())
         site = kDefaultSite;
     while (site.endsWith(u'/'))

@@ -9,8 +9,8 @@
 
 #include <functional>
 
-// Text files that report failures at once in Norwegian words, and the program log.
-namespace textfil {
+// Text files that report failures at once in Norwegian words.
+namespace textfiles {
 
 // I/O results: 0 for success, otherwise the Windows error numbers the family's programs know.
 enum IoResult : int {
@@ -108,31 +108,4 @@ CopyResult CopyLines(TextFileHandle& from, TextFileHandle& to, int marker, const
 
 int LastIOResult();
 
-// --- The program log -------------------------------------------------------------------------
-
-int LogMessage(const QString& message);
-void ClearLog();
-QString GetLogFileName();
-void LoadLog();
-// False when the file was not replaced: read-only or unreadable (left alone on purpose), or a
-// failed write, whose reason goes to *error. The program goes on regardless.
-bool SaveLog(QString* error = nullptr);
-
-const QStringList& LogLines();
-QString LogFileName();
-bool LogEnabled();
-void SetLogEnabled(bool on);
-bool VerboseLog();
-void SetVerboseLog(bool on);
-bool LogWriteThrough();
-void SetLogWriteThrough(bool on);
-int ErrorCount();
-int WarningCount();
-int HintCount();
-
-// Unit start and stop: empty log, file name fixed; at stop the log is saved whatever LogEnabled
-// says. False when that save failed, with the message in *error.
-void StartUnit();
-bool StopUnit(QString* error = nullptr);
-
-} // namespace textfil
+} // namespace textfiles

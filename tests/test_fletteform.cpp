@@ -8,7 +8,7 @@
 #include "settings/placement.h"
 #include "settings/settingsfile.h"
 #include "sysinfo/programname.h"
-#include "ui/flettunit.h"
+#include "ui/fletteform.h"
 #include "ui/widgetwindow.h"
 #include "ui/xmlvar.h"
 
@@ -191,26 +191,26 @@ TEST_F(MainForm, BrowsingFillsTheBoxAndTheRecentList) {
     form->FlettMalKnapp->click(); // cancelled: nothing changes
     EXPECT_EQ(form->eFlettemal->currentText(), QString());
     EXPECT_EQ(form->eFlettemal->count(), 0);
-    EXPECT_EQ(kt_reg::GetRecentFile(u".flettemal"_s, 1), QString());
+    EXPECT_EQ(settings::GetRecentFile(u".flettemal"_s, 1), QString());
     form->FlettMalKnapp->click();
     form->FlettMalKnapp->click(); // the same file twice is listed twice
     EXPECT_EQ(form->eFlettemal->currentText(), mal);
     EXPECT_EQ(items(form->eFlettemal), (QStringList{mal, mal}));
-    EXPECT_EQ(kt_reg::GetRecentFile(u".flettemal"_s, 1), mal);
-    EXPECT_EQ(kt_reg::GetRecentFile(u".flettemal"_s, 2), QString());
-    EXPECT_EQ(startFolders.first(), kt_reg::morvikanpath(u"data\\maler"_s));
+    EXPECT_EQ(settings::GetRecentFile(u".flettemal"_s, 1), mal);
+    EXPECT_EQ(settings::GetRecentFile(u".flettemal"_s, 2), QString());
+    EXPECT_EQ(startFolders.first(), settings::morvikanpath(u"data\\maler"_s));
 
     answers = {env.path(u"work/ut.fletteresultat"_s), env.path(u"work/KUNDER.XML"_s),
                env.path(u"work/kunder.csv"_s)};
     form->ResultatfilKnapp->click();
-    EXPECT_EQ(startFolders.last(), kt_reg::morvikanpath(u"data\\docs"_s));
+    EXPECT_EQ(startFolders.last(), settings::morvikanpath(u"data\\docs"_s));
     form->FletteDataKnapp->click();
     form->FletteDataKnapp->click();
-    EXPECT_EQ(kt_reg::GetRecentFile(u".fletteresultat"_s, 1),
+    EXPECT_EQ(settings::GetRecentFile(u".fletteresultat"_s, 1),
               env.path(u"work/ut.fletteresultat"_s));
     // A data file is listed under its own extension; letter case makes no other list.
-    EXPECT_EQ(kt_reg::GetRecentFile(u".xml"_s, 1), env.path(u"work/KUNDER.XML"_s));
-    EXPECT_EQ(kt_reg::GetRecentFile(u".csv"_s, 1), env.path(u"work/kunder.csv"_s));
+    EXPECT_EQ(settings::GetRecentFile(u".xml"_s, 1), env.path(u"work/KUNDER.XML"_s));
+    EXPECT_EQ(settings::GetRecentFile(u".csv"_s, 1), env.path(u"work/kunder.csv"_s));
 
     // The next start offers the lists again; the newest name comes twice.
     auto next = makeForm();
@@ -252,7 +252,7 @@ TEST_F(MainForm, ShowCommandsHandOverTheFileNames) {
 
     form->Oppstartparametere1->trigger();
     EXPECT_EQ(launches.back().arguments, QStringList{u"http://www.morvikan.no/doc/samflyt.htm"_s});
-    kt_reg::IniWriteString(u"Nettsted"_s, u"https://hjelp.example/"_s);
+    settings::IniWriteString(u"Nettsted"_s, u"https://hjelp.example/"_s);
     form->Oppstartparametere1->trigger();
     EXPECT_EQ(launches.back().arguments, QStringList{u"https://hjelp.example/doc/samflyt.htm"_s});
 }
@@ -372,7 +372,7 @@ TEST_F(Viewer, PlacementMeansTheOuterFrame) {
     EXPECT_EQ(placed.width(), frame.width());
     EXPECT_EQ(placed.height(), frame.height());
 
-    kt_reg::SaveFormPlacement(placed, u"Prove"_s, QString());
+    settings::SaveFormPlacement(placed, u"Prove"_s, QString());
     EXPECT_EQ(personalValue(u"VINDU-Prove"_s, u"Width"_s), QString::number(frame.width()));
     EXPECT_EQ(personalValue(u"VINDU-Prove"_s, u"Height"_s), QString::number(frame.height()));
     placed.setWidth(frame.width() + 20);
@@ -380,14 +380,14 @@ TEST_F(Viewer, PlacementMeansTheOuterFrame) {
     EXPECT_EQ(window.frameGeometry().size(), frame.size() + QSize(20, 10));
 
     const QSize screen = placed.screenSize();
-    kt_reg::OpenUserSettings();
+    settings::OpenUserSettings();
     {
-        kt_reg::SectionScope section(u"VINDU-Prove"_s);
-        kt_reg::IniWriteInteger(u"Left"_s, screen.width() + 5);
+        settings::SectionScope section(u"VINDU-Prove"_s);
+        settings::IniWriteInteger(u"Left"_s, screen.width() + 5);
     }
-    kt_reg::CloseUserSettings();
+    settings::CloseUserSettings();
     QString onlyPosition = u"OnlyPos"_s;
-    kt_reg::RestoreFormPlacement(placed, u"Prove"_s, onlyPosition);
+    settings::RestoreFormPlacement(placed, u"Prove"_s, onlyPosition);
     EXPECT_EQ(window.frameGeometry().right(), screen.width() - 1);
 }
 
@@ -451,13 +451,13 @@ TEST_F(Viewer, AStoredPlacementBeyondAnyScreenOpensOnTheScreen) {
         {"-2147483648", "-2147483648"}, {"2147483647", "2147483647"}, {"$80000000", "-40000"}};
     for (const auto& [left, top] : cases) {
         SCOPED_TRACE(left);
-        kt_reg::OpenUserSettings();
+        settings::OpenUserSettings();
         {
-            kt_reg::SectionScope section(u"VINDU-XMLVariabelform"_s);
-            kt_reg::IniWriteString(u"Left"_s, QLatin1String(left));
-            kt_reg::IniWriteString(u"Top"_s, QLatin1String(top));
+            settings::SectionScope section(u"VINDU-XMLVariabelform"_s);
+            settings::IniWriteString(u"Left"_s, QLatin1String(left));
+            settings::IniWriteString(u"Top"_s, QLatin1String(top));
         }
-        kt_reg::CloseUserSettings();
+        settings::CloseUserSettings();
         ui::TXMLVariabelForm viewer;
         viewer.show();
         const QRect screen = viewer.screen()->virtualGeometry();
