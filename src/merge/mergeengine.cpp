@@ -3,6 +3,7 @@
 #include "platform/ansi.h"
 #include "platform/fileio.h"
 #include "platform/messages.h"
+#include "settings/keys.h"
 #include "settings/settingsfile.h"
 #include "textfiles/programlog.h"
 #include "xmlreader/xmldata.h"
@@ -61,7 +62,7 @@ bool MergeEngine::LesFlettefiler() {
         textfiles::CloseTextFile(FraFil_);
         return false;
     }
-    if (settings::IniReadBool(QStringLiteral("LogUnresolvedTokens")))
+    if (settings::ReadBool(settings::key::LogUnresolvedTokens))
         audit_.emplace(tokenStart_, Variabel_.data(), AntallVariabler_);
     bool ok = flettfilen();
     const bool closedFra = textfiles::CloseTextFile(FraFil_) == 0;

@@ -1,6 +1,6 @@
 #include "printing/utskrift.h"
 #include "printing/utskrift_state.h"
-#include "settings/settingsfile.h"
+#include "settings/keys.h"
 
 // The frame, the background grid, the company header and the footer line.
 namespace printing {
@@ -16,8 +16,8 @@ constexpr qint64 kMaxGridLines = 10000;
 const QColor kPaleCyan(176, 255, 255);
 const QColor kGreen(0, 128, 0);
 
-QString setting(const char* key) {
-    return settings::IniReadString(QLatin1String(key));
+QString setting(const settings::Key& key) {
+    return settings::ReadText(key);
 }
 
 void line(Canvas& canvas, const std::optional<QPoint>& from, const std::optional<QPoint>& to) {
@@ -47,8 +47,9 @@ bool gridTooDense(qint64 from, qint64 to, int step) {
 void companyData() {
     static const char* const kLabels[] = {
         "e-post:", "telefon:", "telefax:", "mobiltlf.:", "org.nr.:"};
-    static const char* const kKeys[] = {"Firma_Epost", "Firma_Telefon", "Firma_Telefax",
-                                        "Firma_Mobil", "Firma_OrgNr"};
+    static const settings::Key* const kKeys[] = {
+        &settings::key::CompanyEmail, &settings::key::CompanyPhone, &settings::key::CompanyFax,
+        &settings::key::CompanyMobile, &settings::key::CompanyOrgNumber};
     SetFont(QStringLiteral("Arial"), 6);
     MoveX(60);
     MoveY(3);
@@ -58,8 +59,8 @@ void companyData() {
         ListLine(QString::fromUtf8(label));
     MoveX(MaxTextWidthMm() + 62);
     MoveY(3);
-    for (const char* key : kKeys)
-        ListLine(setting(key));
+    for (const settings::Key* key : kKeys)
+        ListLine(setting(*key));
 }
 
 } // namespace
@@ -142,13 +143,15 @@ void PageHeader(const QString& title) {
     canvas->font.bold = canvas->font.italic = false;
     canvas->font.underline = canvas->font.strikeOut = false;
     SetFont(QStringLiteral("Arial"), 20);
-    const QString headerFont = setting("Skriver_HeaderFont");
+    const QString headerFont = setting(settings::key::PrinterHeaderFont);
     if (!headerFont.isEmpty())
         canvas->font.name = headerFont;
-    TextAt(4, 2, setting("Firma_Navn"));
+    TextAt(4, 2, setting(settings::key::CompanyName));
 
     SetFont(QStringLiteral("Arial"), 12);
-    TextAt(4, 14, setting("Firma_PostNr") + u' ' + setting("Firma_PostSted"));
+    TextAt(4, 14,
+           setting(settings::key::CompanyPostCode) + u' ' +
+               setting(settings::key::CompanyPostPlace));
 
     companyData();
     MoveX(0);
@@ -165,7 +168,7 @@ void PageFooter(const QString& text) {
     const std::optional<int> indent = dev(5);
     const qint64 number = qint64(middle.value_or(0)) - canvas->textExtent(text).width() / 2;
 
-    const QString footerFont = setting("Skriver_Font");
+    const QString footerFont = setting(settings::key::PrinterFont);
     if (!footerFont.isEmpty())
         canvas->font.name = footerFont;
     SetFontSize(8);

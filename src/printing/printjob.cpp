@@ -2,6 +2,7 @@
 #include "printing/printer.h"
 #include "printing/utskrift.h"
 #include "printing/utskrift_state.h"
+#include "settings/keys.h"
 #include "settings/settingsfile.h"
 
 #include <exception>
@@ -74,9 +75,8 @@ std::unique_ptr<Printer> SetPrinter(std::unique_ptr<Printer> printer) {
 
 void PrintDocument() {
     Printer& printer = CurrentPrinter();
-    printer.setLandscape(settings::IniReadBool(QStringLiteral("RotatedView")));
-    if (settings::IniReadInteger(QStringLiteral("Skriver_VisDialog")) != 1 &&
-        !printer.runSetupDialog())
+    printer.setLandscape(settings::ReadBool(settings::key::RotatedView));
+    if (settings::ReadInteger(settings::key::PrinterShowDialog) != 1 && !printer.runSetupDialog())
         return;
     SetLandscape(printer.landscape());
 

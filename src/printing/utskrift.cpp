@@ -2,7 +2,7 @@
 
 #include "printing/testpage.h"
 #include "printing/utskrift_state.h"
-#include "settings/settingsfile.h"
+#include "settings/keys.h"
 #include "textfiles/programlog.h"
 
 #include <algorithm>
@@ -102,8 +102,9 @@ void drawText(Canvas& canvas, QPoint at, const QString& text) {
 }
 
 // A margin in millimetres; 0 (reported) when it would put the edge outside 32 bits.
-int marginMm(const QString& key) {
-    const int margin = settings::IniReadInteger(key);
+int marginMm(const settings::Key& marginKey) {
+    const int margin = settings::ReadInteger(marginKey);
+    const QString key = settings::KeyName(marginKey);
     const std::optional<int> units = dev(margin);
     if (!units || !FitsInt(double(state().pageSize.width()) - *units - 1) ||
         !FitsInt(double(state().pageSize.height()) - *units - 1)) {
@@ -266,12 +267,12 @@ std::optional<int> dev(qint64 mm) {
 void SetupPage() {
     State& st = state();
     setPageScale();
-    st.cursorX = marginMm(QStringLiteral("Skriver_VenstreMarg"));
-    st.cursorY = marginMm(QStringLiteral("Skriver_ToppMarg"));
+    st.cursorX = marginMm(settings::key::PrinterLeftMargin);
+    st.cursorY = marginMm(settings::key::PrinterTopMargin);
     st.leftEdge = *dev(st.cursorX);
     st.topEdge = *dev(st.cursorY);
-    st.rightEdge = st.pageSize.width() - *dev(marginMm(QStringLiteral("Skriver_HoyreMarg"))) - 1;
-    st.bottomEdge = st.pageSize.height() - *dev(marginMm(QStringLiteral("Skriver_BunnMarg"))) - 1;
+    st.rightEdge = st.pageSize.width() - *dev(marginMm(settings::key::PrinterRightMargin)) - 1;
+    st.bottomEdge = st.pageSize.height() - *dev(marginMm(settings::key::PrinterBottomMargin)) - 1;
     st.pageLeft = 0;
     if (!st.printing && st.previewArea) {
         const int clientWidth = st.previewArea->clientWidth();

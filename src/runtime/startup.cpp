@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 #include "runtime/cleanup.h"
 #include "settings/folders.h"
+#include "settings/keys.h"
 #include "settings/settingsfile.h"
 #include "textfiles/programlog.h"
 
@@ -35,17 +36,17 @@ bool StartSettingsUnit(const RuntimeSwitches& switches, QString* error) {
         !platform::FolderExists(settings::BaseFolder() + QStringLiteral("data")))
         settings::InstallFolders();
 
-    textfiles::SetLogEnabled(settings::IniReadBool(QStringLiteral("LogToFile")));
-    if (settings::IniReadBool(QStringLiteral("ClearLogFileOnStartup")))
+    textfiles::SetLogEnabled(settings::ReadBool(settings::key::LogToFile));
+    if (settings::ReadBool(settings::key::ClearLogFileOnStartup))
         textfiles::ClearLog();
     // LoadLog finds out itself whether the file is there: asked twice, a disk that fails in between
     // would have the earlier runs' lines written over.
     textfiles::LoadLog();
-    if (settings::IniReadBool(QStringLiteral("DeleteTemporaryFiles")))
-        CleanTemporaryFiles(settings::IniReadBool(QStringLiteral("DeleteSystemTemporaryFiles")));
+    if (settings::ReadBool(settings::key::DeleteTemporaryFiles))
+        CleanTemporaryFiles(settings::ReadBool(settings::key::DeleteSystemTemporaryFiles));
     settings::LogFolder();
     if (!textfiles::VerboseLog())
-        textfiles::SetVerboseLog(settings::IniReadBool(QStringLiteral("VerboseLogging")) &&
+        textfiles::SetVerboseLog(settings::ReadBool(settings::key::VerboseLogging) &&
                                  textfiles::LogEnabled());
 
     if (textfiles::LogEnabled()) {

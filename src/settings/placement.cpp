@@ -1,5 +1,6 @@
 #include "placement.h"
 
+#include "settings/keys.h"
 #include "settings/settingsfile.h"
 
 #include <algorithm>
@@ -25,12 +26,12 @@ void SaveFormPlacement(const FormWindow& form, const QString& name, const QStrin
     OpenUserSettings();
     {
         SectionScope window(windowSection(name));
-        IniWriteBool(QStringLiteral("Maximized"), form.isMaximized());
-        IniWriteInteger(QStringLiteral("Left"), form.left());
-        IniWriteInteger(QStringLiteral("Top"), form.top());
-        IniWriteInteger(QStringLiteral("Height"), form.height());
-        IniWriteInteger(QStringLiteral("Width"), form.width());
-        IniWriteString(QStringLiteral("Diverse"), extra);
+        WriteBool(key::WindowMaximized, form.isMaximized());
+        WriteInteger(key::WindowLeft, form.left());
+        WriteInteger(key::WindowTop, form.top());
+        WriteInteger(key::WindowHeight, form.height());
+        WriteInteger(key::WindowWidth, form.width());
+        WriteText(key::WindowExtra, extra);
     }
     CloseUserSettings();
 }
@@ -40,19 +41,17 @@ void RestoreFormPlacement(FormWindow& form, const QString& name, QString& extra)
     {
         SectionScope window(windowSection(name));
         const QSize screen = form.screenSize();
-        form.setLeft(
-            onScreen(IniReadInteger(QStringLiteral("Left")), screen.width(), form.width()));
-        form.setTop(
-            onScreen(IniReadInteger(QStringLiteral("Top")), screen.height(), form.height()));
+        form.setLeft(onScreen(ReadInteger(key::WindowLeft), screen.width(), form.width()));
+        form.setTop(onScreen(ReadInteger(key::WindowTop), screen.height(), form.height()));
         if (extra != QLatin1String("OnlyPos")) {
-            if (const int height = IniReadInteger(QStringLiteral("Height")); height > 0)
+            if (const int height = ReadInteger(key::WindowHeight); height > 0)
                 form.setHeight(height);
-            if (const int width = IniReadInteger(QStringLiteral("Width")); width > 0)
+            if (const int width = ReadInteger(key::WindowWidth); width > 0)
                 form.setWidth(width);
         }
-        if (IniReadBool(QStringLiteral("Maximized")))
+        if (ReadBool(key::WindowMaximized))
             form.setMaximized();
-        extra = IniReadString(QStringLiteral("Diverse"));
+        extra = ReadText(key::WindowExtra);
     }
     CloseUserSettings();
 }

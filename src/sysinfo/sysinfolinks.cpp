@@ -1,13 +1,13 @@
 #include "sysinfolinks.h"
 
 #include "samflyt/version.h"
-#include "settings/settingsfile.h"
+#include "settings/keys.h"
 
 namespace sysinfo {
 namespace {
 
-QString site(const QString& key, const QString& fallback) {
-    QString value = settings::IniReadString(key);
+QString site(const settings::Key& key, const QString& fallback = {}) {
+    QString value = settings::ReadText(key);
     if (value.isEmpty())
         value = fallback;
     while (value.endsWith(u'/'))
@@ -16,7 +16,7 @@ QString site(const QString& key, const QString& fallback) {
 }
 
 QString serverSite() {
-    return site(QStringLiteral("Tallvika_Nettsted"), QStringLiteral("http://www.tallvika.no"));
+    return site(settings::key::ServerSite);
 }
 
 } // namespace
@@ -40,16 +40,15 @@ QString ServerHint() {
 }
 
 QString ComponentVendorPage() {
-    return site(QStringLiteral("Devart_Nettsted"), QStringLiteral("https://www.devart.com")) +
-           QStringLiteral("/mydac/");
+    return site(settings::key::ComponentVendorSite) + QStringLiteral("/mydac/");
 }
 
 QString CompilerPage() {
-    return site(QStringLiteral("Kompilator_Nettsted"), QString::fromLatin1(samflyt::kCompilerSite));
+    return site(settings::key::CompilerSite, QString::fromLatin1(samflyt::kCompilerSite));
 }
 
 QString CompilerHint() {
-    const QString hint = settings::IniReadString(QStringLiteral("Kompilator_Hint"));
+    const QString hint = settings::ReadText(settings::key::CompilerHint);
     if (!hint.isEmpty())
         return hint;
     // "GCC 12.2.0": the maker is the first word.

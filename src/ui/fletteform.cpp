@@ -7,6 +7,7 @@
 #include "runtime/updater.h"
 #include "samflyt/version.h"
 #include "settings/folders.h"
+#include "settings/keys.h"
 #include "settings/placement.h"
 #include "settings/settingsfile.h"
 #include "sysinfo/programname.h"
@@ -34,9 +35,6 @@ const QString kPlacementName = QStringLiteral("Fletteform");
 const QString kTemplateList = QStringLiteral(".flettemal");
 const QString kResultList = QStringLiteral(".fletteresultat");
 const QString kDataList = QStringLiteral(".xml");
-// The maker's web site, in front of the page about the start-up switches.
-const QString kSiteKey = QStringLiteral("Nettsted");
-const QString kDefaultSite = QStringLiteral("http://www.morvikan.no");
 
 QLabel* label(QWidget* parent, const QString& text, int x, int y) {
     auto* l = new QLabel(text, parent);
@@ -259,9 +257,8 @@ void TFletteForm::Avslutt1Click() {
 }
 
 void TFletteForm::Oppstartparametere1Click() {
-    QString site = settings::IniReadString(kSiteKey);
-    if (site.isEmpty())
-        site = kDefaultSite;
+    // The maker's web site, in front of the page about the start-up switches.
+    QString site = settings::ReadText(settings::key::MakerSite);
     while (site.endsWith(u'/'))
         site.chop(1);
     platform::ShellOpen(site + QStringLiteral("/doc/samflyt.htm"), {}, {});
