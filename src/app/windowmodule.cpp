@@ -6,7 +6,7 @@
 #include "platform/modulefile.h"
 #include "platform/platform.h"
 #include "samflyt/version.h"
-#include "ui/windowmain.h"
+#include "ui/windowinterface.h"
 
 #include <QDir>
 #include <QFileInfo>

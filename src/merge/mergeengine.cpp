@@ -59,7 +59,8 @@ bool MergeEngine::LesFlettefiler() {
     if (textfiles::CreateTextFile(TilFil_, host_.resultatfil(),
                                   QStringList{host_.flettemal(), host_.fletteData()} +
                                       settings::OwnFiles()) != 0) {
-        textfiles::CloseTextFile(FraFil_);
+        // The failure is the result's, reported by its box; the template was only read.
+        static_cast<void>(textfiles::CloseTextFile(FraFil_));
         return false;
     }
     if (settings::ReadBool(settings::key::LogUnresolvedTokens))

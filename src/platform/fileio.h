@@ -62,12 +62,12 @@ enum class OpenMode { Read, Append };
 // version of a whole file is a NewFile.
 OpenedFile OpenFile(const QString& name, OpenMode mode);
 // open() through the seam, repeated when interrupted: a descriptor, or -1 with errno set.
-int OpenRetrying(const char* path, int flags, mode_t mode);
+[[nodiscard]] int OpenRetrying(const char* path, int flags, mode_t mode);
 // Bytes read (0 at the end), or -1 with errno set. Interrupted calls are repeated.
-ssize_t ReadSome(int fd, char* buffer, qsizetype size);
+[[nodiscard]] ssize_t ReadSome(int fd, char* buffer, qsizetype size);
 // 0 when every byte was written, else the errno of the call that stopped.
-int WriteAll(int fd, const char* data, qsizetype size);
-int CloseFile(int fd); // 0 or errno
+[[nodiscard]] int WriteAll(int fd, const char* data, qsizetype size);
+[[nodiscard]] int CloseFile(int fd); // 0 or errno
 
 // A whole small file such as the settings or the log. Only a plain file is read: a FIFO, a device
 // or a folder in its place is unreadable, so that nothing can hang the program or fill its memory.
@@ -91,7 +91,8 @@ struct WriteOutcome {
 };
 WriteOutcome WriteWholeFile(const QString& path, const QByteArray& bytes);
 // The same, false with the reason in *error when it could not.
-bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+[[nodiscard]] bool WriteFileAtomically(const QString& path, const QByteArray& bytes,
+                                       QString* error = nullptr);
 
 // True when both names lead to one existing file (the same device and inode).
 bool SameFile(const QString& a, const QString& b);

@@ -17,9 +17,9 @@
 namespace platform {
 
 // Creates one folder whose parent exists; 0 or the errno.
-int MakeFolder(const QString& path);
+[[nodiscard]] int MakeFolder(const QString& path);
 // Creates a folder with every missing parent; true when it exists afterwards.
-bool MakeFolderTree(const QString& path);
+[[nodiscard]] bool MakeFolderTree(const QString& path);
 
 // The absolute path with every link, "." and ".." resolved; empty when it does not exist.
 QString RealPath(const QString& path);

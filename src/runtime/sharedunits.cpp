@@ -11,7 +11,9 @@ bool StartSharedUnits(const StartOptions& options, QString* error) {
     // The common helpers keep no state: nothing to start.
     textfiles::StartUnit();
     if (!StartSettingsUnit(options.family, error)) {
-        textfiles::StopUnit();
+        // Start-up failed already; the log is saved as well as it can be, and that failure is
+        // the start's.
+        static_cast<void>(textfiles::StopUnit());
         return false;
     }
     xmlreader::StartUnit();

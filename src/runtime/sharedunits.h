@@ -10,8 +10,8 @@ namespace runtime {
 // The shared units start in a fixed order before any form exists and stop in reverse order.
 // False when start-up cannot go on (the settings file cannot be read): *error says why, and
 // the units that did start are stopped again.
-bool StartSharedUnits(const StartOptions& options, QString* error = nullptr);
+[[nodiscard]] bool StartSharedUnits(const StartOptions& options, QString* error = nullptr);
 // False when the settings or the log could not be written at the end; *failures says why.
-bool StopSharedUnits(QStringList* failures = nullptr);
+[[nodiscard]] bool StopSharedUnits(QStringList* failures = nullptr);
 
 } // namespace runtime

@@ -9,10 +9,10 @@
 namespace runtime {
 
 // The whole start-up sequence. False when the settings file could not be read (*error says why).
-bool StartSettingsUnit(const RuntimeSwitches& switches, QString* error = nullptr);
+[[nodiscard]] bool StartSettingsUnit(const RuntimeSwitches& switches, QString* error = nullptr);
 // Writes the settings back and logs the exit summary; false when the settings could not be
 // written.
-bool StopSettingsUnit(QString* error = nullptr);
+[[nodiscard]] bool StopSettingsUnit(QString* error = nullptr);
 
 void LogExitSummary();
 // The "LOGIN: " line: who runs the program, on which machine, at which address.

@@ -73,11 +73,13 @@ QString morvikanpath(const QString& name) {
     if (!platform::FolderExists(path) && name != QLatin1String("bin") && path.contains(base)) {
         textfiles::LogMessage(QStringLiteral("kt_reg.morvikanpath(") + name +
                               QStringLiteral("): Lager mappen ") + path);
-        platform::MakeFolderTree(path);
+        // A folder that cannot be made shows when a file in it is opened.
+        static_cast<void>(platform::MakeFolderTree(path));
     }
     path = platform::WithSeparator(path);
     SetFolder(name, path);
-    FlushSettings();
+    // A failed flush keeps the settings in memory and has logged why.
+    static_cast<void>(FlushSettings());
     return path;
 }
 
@@ -111,7 +113,7 @@ void InstallFolders() {
     SetFolder(QStringLiteral("doc"), QDir::cleanPath(ProgramFolder() + QStringLiteral("../doc")));
     const QString base = BaseFolder();
     if (!platform::FolderExists(base))
-        platform::MakeFolderTree(base);
+        static_cast<void>(platform::MakeFolderTree(base)); // the tree below tells, folder by folder
     for (const char* name : kTree) {
         const QString path = base + platform::NativePath(QLatin1String(name));
         mkdirsafe(path);
@@ -129,7 +131,7 @@ QString LogFolder() {
     if (!platform::FolderExists(morvikanpath(log))) {
         SetFolder(log, platform::EnvironmentVariable("APPDATA") +
                            platform::NativePath(QStringLiteral("\\Morvikan\\log\\")));
-        platform::MakeFolderTree(morvikanpath(log));
+        static_cast<void>(platform::MakeFolderTree(morvikanpath(log))); // the log's save tells
     }
     return morvikanpath(log);
 }

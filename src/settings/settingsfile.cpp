@@ -54,7 +54,8 @@ void locateSettingsFile() {
     QString folder = platform::FileExists(cwd + kSharedName) ? cwd : defaultSettingsFolder();
     if (!platform::FolderExists(folder)) {
         folder = defaultSettingsFolder();
-        platform::MakeFolderTree(folder);
+        // A folder that cannot be made shows when the file is read or written.
+        static_cast<void>(platform::MakeFolderTree(folder));
     }
     st().settingsFileName = platform::AbsolutePath(folder + kSharedName);
     st().settingsFolder = platform::WithSeparator(QFileInfo(st().settingsFileName).path());
@@ -243,13 +244,14 @@ void RefreshSettings() {
 }
 
 void OpenUserSettings() {
-    FlushSettings();
+    // A failed flush keeps the settings in memory and has logged why.
+    static_cast<void>(FlushSettings());
     st().shared = std::move(st().ini);
     openFile(st().settingsFolder + CurrentUserName() + QStringLiteral(".INI"));
 }
 
 void CloseUserSettings() {
-    FlushSettings();
+    static_cast<void>(FlushSettings()); // as in OpenUserSettings
     if (!openFile(st().settingsFileName))
         st().ini = std::move(st().shared);
     st().shared.clear();

@@ -15,12 +15,13 @@ inline constexpr const char* kIniVersion = samflyt::kVersion;
 
 // Locates, opens and stamps the settings file. False when the file exists but cannot be read:
 // then *error says why and the file is left untouched. A second call does nothing.
-bool SettingsStartup(QString* error = nullptr);
+[[nodiscard]] bool SettingsStartup(QString* error = nullptr);
 
 // Writes the settings back (unless read-only), runs the exit summary it is given, and empties
 // every text: the summary still knows the settings file's name. False when the settings could
 // not be written, with the message in *error.
-bool SettingsShutdown(QString* error = nullptr, const std::function<void()>& exitSummary = {});
+[[nodiscard]] bool SettingsShutdown(QString* error = nullptr,
+                                    const std::function<void()>& exitSummary = {});
 // The state a program has before its settings unit starts.
 void ResetSettings();
 
@@ -52,7 +53,7 @@ void IniWriteBool(const QString& key, bool value);
 // Writes the open settings object to its file, unless that file is read-only. A file that exists
 // but could not be read is never written over. False when the file was not written (the settings
 // stay in memory).
-bool FlushSettings();
+[[nodiscard]] bool FlushSettings();
 
 // Brings in what other programs wrote to the open settings file since it was read, keeping this
 // run's own writes on top. Nothing is written.

@@ -190,7 +190,7 @@ void StartUnit() {
 
 bool StopUnit(QString* error) {
     QString failure;
-    SaveLog(&failure);
+    static_cast<void>(SaveLog(&failure)); // the failure's text says it all
     st().logLines.clear();
     st().logFileName.clear();
     if (error)

@@ -13,7 +13,7 @@ QString GetLogFileName();
 void LoadLog();
 // False when the file was not replaced: read-only or unreadable (left alone on purpose), or a
 // failed write, whose reason goes to *error. The program goes on regardless.
-bool SaveLog(QString* error = nullptr);
+[[nodiscard]] bool SaveLog(QString* error = nullptr);
 
 const QStringList& LogLines();
 QString LogFileName();
@@ -30,6 +30,6 @@ int HintCount();
 // Unit start and stop: empty log, file name fixed; at stop the log is saved whatever LogEnabled
 // says. False when that save failed, with the message in *error.
 void StartUnit();
-bool StopUnit(QString* error = nullptr);
+[[nodiscard]] bool StopUnit(QString* error = nullptr);
 
 } // namespace textfiles

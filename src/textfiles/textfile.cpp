@@ -67,7 +67,7 @@ struct HandleAccess {
     static void release(TextFileHandle& h) {
         if (h.fd_ >= 0) {
             if (h.mode_ == Mode::Writing && h.end_ > 0)
-                platform::WriteAll(h.fd_, h.buffer_.constData(), h.end_);
+                static_cast<void>(platform::WriteAll(h.fd_, h.buffer_.constData(), h.end_));
             closeFile(h);
         }
         reset(h);
@@ -428,11 +428,13 @@ int CloseFileDirect(TextFileHandle& handle) {
 
 int AppendLineToFile(const QString& name, const QString& text) {
     TextFileHandle handle;
+    // Each failure has shown its box; on a handle that failed to open the write and the close fail
+    // as well, so the close's result is the one the caller gets.
     if (platform::FileExists(name))
-        OpenTextForAppend(handle, name);
+        static_cast<void>(OpenTextForAppend(handle, name));
     else
-        CreateTextFile(handle, name);
-    WriteTextLine(handle, text);
+        static_cast<void>(CreateTextFile(handle, name));
+    static_cast<void>(WriteTextLine(handle, text));
     return CloseTextFile(handle);
 }
 

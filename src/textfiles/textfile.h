@@ -64,22 +64,23 @@ private:
 // The name is bound to the handle in every case; the handle is closed after a failure. A created
 // file is written to a temporary beside it that takes its place when it is closed, so that
 // nobody ever sees a part of it (platform::NewFile says where it is written in place instead).
-int OpenTextForRead(TextFileHandle& handle, const QString& name);
-int OpenTextForAppend(TextFileHandle& handle, const QString& name);
-int CreateTextFile(TextFileHandle& handle, const QString& name);
+[[nodiscard]] int OpenTextForRead(TextFileHandle& handle, const QString& name);
+[[nodiscard]] int OpenTextForAppend(TextFileHandle& handle, const QString& name);
+[[nodiscard]] int CreateTextFile(TextFileHandle& handle, const QString& name);
 // inputs names files the new one must never replace, such as the files a run reads: naming one of
 // them, by any path or link, fails as a file in use (32) before anything is created; also one
 // not made yet.
-int CreateTextFile(TextFileHandle& handle, const QString& name, const QStringList& inputs);
+[[nodiscard]] int CreateTextFile(TextFileHandle& handle, const QString& name,
+                                 const QStringList& inputs);
 
 // Writes the text and CR LF. No message box on failure.
-int WriteTextLine(TextFileHandle& handle, QByteArrayView ansiText);
-int WriteTextLine(TextFileHandle& handle, const QString& text);
+[[nodiscard]] int WriteTextLine(TextFileHandle& handle, QByteArrayView ansiText);
+[[nodiscard]] int WriteTextLine(TextFileHandle& handle, const QString& text);
 
-int CloseTextFile(TextFileHandle& handle);
+[[nodiscard]] int CloseTextFile(TextFileHandle& handle);
 // Closes without a message box and without counting; returns the I/O result.
-int CloseFileDirect(TextFileHandle& handle);
-int AppendLineToFile(const QString& name, const QString& text);
+[[nodiscard]] int CloseFileDirect(TextFileHandle& handle);
+[[nodiscard]] int AppendLineToFile(const QString& name, const QString& text);
 
 // True when no more lines can be read: at the physical end or at Ctrl-Z. A read error met on the
 // way keeps it false, so that the next ReadTextLine returns the error.
@@ -89,8 +90,8 @@ bool AtEnd(TextFileHandle& handle);
 // the result 0. The view stays valid until the next operation on the handle; the byte array is
 // the caller's, and a line longer than the buffer is handed over rather than copied. A failed
 // read is not counted as an error: the caller reports it.
-int ReadTextLine(TextFileHandle& handle, QByteArrayView& line);
-int ReadTextLine(TextFileHandle& handle, QByteArray& line);
+[[nodiscard]] int ReadTextLine(TextFileHandle& handle, QByteArrayView& line);
+[[nodiscard]] int ReadTextLine(TextFileHandle& handle, QByteArray& line);
 
 // Copies the rest of `from` to `to` as ReadTextLine and WriteTextLine would, line by line with CR
 // LF, but a block of lines at a time. A line that holds the byte `marker` (every line, when marker
@@ -104,8 +105,9 @@ struct CopyResult {
     int write = 0;
 };
 using LineEdit = std::function<QByteArrayView(QByteArrayView line, qint64 number)>;
-CopyResult CopyLines(TextFileHandle& from, TextFileHandle& to, int marker, const LineEdit& edit);
+[[nodiscard]] CopyResult CopyLines(TextFileHandle& from, TextFileHandle& to, int marker,
+                                   const LineEdit& edit);
 
-int LastIOResult();
+[[nodiscard]] int LastIOResult();
 
 } // namespace textfiles

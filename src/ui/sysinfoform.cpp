@@ -547,7 +547,8 @@ void TSysInfoForm::BitBtn1Click() {
 
 // The log file then holds every line of this run, whatever it held before.
 void TSysInfoForm::BitBtn2Click() {
-    textfiles::SaveLog();
+    // A log that could not be saved is shown as the file holds it; the save logged why.
+    static_cast<void>(textfiles::SaveLog());
     platform::ShellOpen(textfiles::LogFileName(), {}, {});
 }
 

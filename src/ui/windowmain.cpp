@@ -1,4 +1,4 @@
-#include "ui/windowmain.h"
+#include "ui/windowinterface.h"
 
 #include "platform/cursor.h"
 #include "platform/messages.h"

@@ -245,8 +245,7 @@ bool XmlOpen(const QString& name) {
     State& s = st();
     s.fullName = platform::AbsolutePath(name);
     s.readError = 0;
-    textfiles::OpenTextForRead(s.file, s.fullName);
-    if (textfiles::LastIOResult() != 0) {
+    if (textfiles::OpenTextForRead(s.file, s.fullName) != 0) {
         XmlReportError(7001, QStringLiteral("Kan ikke åpne ") + s.fullName);
         s.openFailed = true;
         return false;

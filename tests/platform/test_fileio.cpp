@@ -167,7 +167,7 @@ TEST_F(FileIo, AProgramKilledWhileItWritesLeavesNothingBehind) {
                 return put;
             };
             const auto scoped = platform::FileSystem().replace(calls);
-            platform::WriteFileAtomically(file(), QByteArray(1 << 20, 'n'));
+            static_cast<void>(platform::WriteFileAtomically(file(), QByteArray(1 << 20, 'n')));
             ::_exit(0);
         }
         char byte;
@@ -220,7 +220,8 @@ const std::vector<Writer>& writers() {
              textfiles::TextFileHandle h;
              if (textfiles::CreateTextFile(h, path) != 0)
                  return false;
-             textfiles::WriteTextLine(h, QByteArrayView(bytes));
+             // What the write left undone is the close's to report.
+             static_cast<void>(textfiles::WriteTextLine(h, QByteArrayView(bytes)));
              return textfiles::CloseTextFile(h) == 0;
          }},
         {"a line appended", false, true,
@@ -228,7 +229,8 @@ const std::vector<Writer>& writers() {
              textfiles::TextFileHandle h;
              if (textfiles::OpenTextForAppend(h, path) != 0)
                  return false;
-             textfiles::WriteTextLine(h, QByteArrayView(bytes));
+             // What the write left undone is the close's to report.
+             static_cast<void>(textfiles::WriteTextLine(h, QByteArrayView(bytes)));
              return textfiles::CloseTextFile(h) == 0;
          }},
     };

@@ -83,7 +83,7 @@ TEST_F(Faults, KilledDuringASettingsFlushLeavesAWholeFile) {
         killedAfter(int(random() % 20000), [] {
             for (int v = 0;; v = 1 - v) {
                 IniWriteString(u"Stor"_s, QString(200000, QChar(u'a' + v)));
-                FlushSettings();
+                static_cast<void>(FlushSettings());
             }
         });
         const auto whole = [&](const QByteArray& bytes) {
@@ -117,14 +117,14 @@ TEST_F(Faults, KilledDuringALogSaveLeavesAWholeLog) {
         killedAfter(int(random() % 20000), [&] {
             for (int i = 0;; ++i) {
                 textfiles::LogMessage(line(i));
-                textfiles::SaveLog();
+                static_cast<void>(textfiles::SaveLog());
             }
         });
         const QByteArray now = env.read(u"appdata/Morvikan/log/test_core.log"_s);
         ASSERT_TRUE(now == "<missing>" || whole(now)) << "round " << round;
         ASSERT_TRUE(leftoversAreWhole(folder, whole));
     }
-    textfiles::SaveLog();
+    static_cast<void>(textfiles::SaveLog());
     EXPECT_EQ(leftovers(folder), QStringList());
 }
 
@@ -143,7 +143,7 @@ TEST_F(Faults, TwoProgramsFlushingAtOnceLeaveOneWholeFile) {
         if ((children[program] = ::fork()) == 0) {
             for (int i = 0; i < 200; ++i) {
                 IniWriteString(u"Stor"_s, version(2 * program + i % 2));
-                FlushSettings();
+                static_cast<void>(FlushSettings());
             }
             ::_exit(0);
         }

@@ -144,7 +144,7 @@ TEST_F(Folders, ANameWithALineBreakIsRefusedAndTheUsualPlaceRecorded) {
     EXPECT_TRUE(LogMessagesOnly().at(1).startsWith(u"ADVARSEL: Linjeskift kan ikke lagres i "_s +
                                                    SettingsFileName() +
                                                    u": [STANDARD] Notat=en\\r\\nLogToFile=0"_s));
-    FlushSettings();
+    EXPECT_TRUE(FlushSettings());
     IniFile ini;
     ASSERT_TRUE(ini.load(SettingsFileName()));
     EXPECT_EQ(ini.value(u"STANDARD"_s, u"LogToFile"_s), QString()) << "nothing slipped in";

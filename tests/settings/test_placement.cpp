@@ -177,14 +177,14 @@ TEST_F(Placement, ANameUnderKeyZeroMovesDown) {
 // this run adds the next one.
 TEST_F(Placement, ASiblingsRecentFileStaysInTheList) {
     AddRecentFile(u".xml"_s, u"A"_s);
-    FlushSettings();
+    EXPECT_TRUE(FlushSettings());
     IniFile sibling;
     ASSERT_TRUE(sibling.load(SettingsFileName()));
     sibling.setValue(u".XML"_s, u"SISTEFIL1"_s, u"B"_s);
     sibling.setValue(u".XML"_s, u"SISTEFIL2"_s, u"A"_s);
     ASSERT_TRUE(sibling.save(SettingsFileName()));
     AddRecentFile(u".xml"_s, u"C"_s);
-    FlushSettings();
+    EXPECT_TRUE(FlushSettings());
     IniFile onDisk;
     ASSERT_TRUE(onDisk.load(SettingsFileName()));
     QStringList list;

@@ -230,11 +230,11 @@ TEST_F(Settings, AFullDiskNeverLeavesAHalfWrittenFile) {
     EXPECT_EQ(env.read(u"appdata/Morvikan/etc/morvikan.ini"_s), before);
     EXPECT_EQ(LogMessagesOnly().last(), u"ADVARSEL: Kan ikke lagre "_s + sharedFile() + u": "_s +
                                             platform::ErrorText(ENOSPC));
-    runtime::StopSharedUnits(); // the last flush fails the same way
+    static_cast<void>(runtime::StopSharedUnits()); // the last flush fails the same way
     EXPECT_EQ(env.read(u"appdata/Morvikan/etc/morvikan.ini"_s), before);
     EXPECT_EQ(QDir(env.path(u"appdata/Morvikan/etc"_s)).entryList(QDir::Files),
               QStringList{u"morvikan.ini"_s});
-    runtime::StartSharedUnits(CommandLineOptions());
+    static_cast<void>(runtime::StartSharedUnits(CommandLineOptions()));
 }
 
 namespace {
@@ -317,7 +317,7 @@ TEST_F(Settings, ASharedFileThatTurnsUnreadableIsNeverWrittenOver) {
         env.restart();
         textfiles::SetLogEnabled(true);
         IniWriteString(u"Farge"_s, u"gul"_s);
-        FlushSettings();
+        static_cast<void>(FlushSettings());
         takeOver(sharedFile());
         ::chmod(QFile::encodeName(sharedFile()).constData(), 0200);
         const QByteArray before = bytesOf(sharedFile());

@@ -26,7 +26,8 @@ int main(int argc, char* argv[]) {
         settings::SectionScope all(QStringLiteral("SØSKEN"));
         settings::IniWriteString(name, QStringLiteral("1"));
     }
-    settings::FlushSettings();
+    // A failed flush shows in the stop's result, which is the exit status.
+    static_cast<void>(settings::FlushSettings());
     textfiles::LogMessage(QStringLiteral("SØSKEN: ") + name);
     return runtime::StopSharedUnits() ? 0 : 1;
 }

@@ -63,7 +63,7 @@ TestEnv::TestEnv(const QString& base)
 }
 
 TestEnv::~TestEnv() {
-    runtime::StopSharedUnits();
+    static_cast<void>(runtime::StopSharedUnits());
     QDir::setCurrent(oldCwd_);
     // By bytes, links as links: QDir passes over names that are no valid UTF-8 and would leave
     // them behind. What cannot go this way is left to QTemporaryDir.
@@ -88,7 +88,7 @@ bool TestEnv::restart(const QStringList& arguments, QString* error) {
 }
 
 void TestEnv::stop() {
-    runtime::StopSharedUnits();
+    static_cast<void>(runtime::StopSharedUnits());
 }
 
 bool TestEnv::start(const QStringList& arguments, QString* error) {

@@ -55,7 +55,7 @@ protected:
         return {textfiles::ErrorCount(), textfiles::WarningCount(), textfiles::HintCount()};
     }
     static void restartUnit() {
-        textfiles::StopUnit();
+        static_cast<void>(textfiles::StopUnit());
         textfiles::StartUnit();
     }
 };
@@ -152,7 +152,8 @@ TEST_F(ProgramLog, ClearLogLeavesOneLineAndResetsOnlyTheErrorCount) {
         textfiles::LogMessage(u"ADVARSEL: b"_s);
         textfiles::LogMessage(u"HINT: c"_s);
         textfiles::TextFileHandle h;
-        textfiles::OpenTextForRead(h, u"mangler.txt"_s); // a text-file error counts too
+        EXPECT_NE(textfiles::OpenTextForRead(h, u"mangler.txt"_s),
+                  0); // a text-file error counts too
         ASSERT_EQ(counts(), (Counts{2, 1, 1}));
         textfiles::SetLogEnabled(enabled);
 
@@ -451,7 +452,7 @@ TEST_F(ProgramLog, StoppingTheUnitSavesTheLogEvenWhenLoggingIsOff) {
     makeLogFolder();
     const QString name = textfiles::LogFileName();
     ASSERT_FALSE(textfiles::LogEnabled());
-    textfiles::StopUnit();
+    static_cast<void>(textfiles::StopUnit());
     EXPECT_TRUE(QFile::exists(name));
     EXPECT_EQ(QFileInfo(name).size(), 0);
 
@@ -460,7 +461,7 @@ TEST_F(ProgramLog, StoppingTheUnitSavesTheLogEvenWhenLoggingIsOff) {
     const QByteArray content = bytes("\xEF\xBB\xBFtidligere kj\xC3\xB8ring\r\nlinje to\r\n");
     writeLogFile(content);
     textfiles::LoadLog();
-    textfiles::StopUnit();
+    static_cast<void>(textfiles::StopUnit());
     QFile file(name);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), content);
@@ -476,7 +477,7 @@ TEST_F(ProgramLog, RestartGivesAFreshState) {
     textfiles::LogMessage(u"WARNING: b"_s);
     textfiles::LogMessage(u"HINT: c"_s);
     textfiles::TextFileHandle h;
-    textfiles::OpenTextForRead(h, u"mangler.txt"_s);
+    EXPECT_NE(textfiles::OpenTextForRead(h, u"mangler.txt"_s), 0);
     restartUnit();
     EXPECT_TRUE(textfiles::LogLines().isEmpty());
     EXPECT_FALSE(textfiles::LogEnabled());

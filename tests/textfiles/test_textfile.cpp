@@ -326,7 +326,7 @@ TEST_F(TextFile, WritingOrClosingAHandleThatIsNotOpen) {
     ASSERT_EQ(textfiles::OpenTextForRead(reading, u"les.txt"_s), 0);
     TextFileHandle never;
     TextFileHandle failed;
-    textfiles::OpenTextForRead(failed, u"mangler.txt"_s);
+    EXPECT_NE(textfiles::OpenTextForRead(failed, u"mangler.txt"_s), 0);
     env.messages.clear();
 
     struct Case {
@@ -381,7 +381,7 @@ TEST_F(TextFile, DiskFullShowsAtCloseOrInTheLargeWrite) {
         EXPECT_EQ(textfiles::LastIOResult(), 112);
         EXPECT_EQ(textfiles::ErrorCount(), 2);
         EXPECT_TRUE(env.messages.isEmpty());
-        textfiles::CloseTextFile(h);
+        static_cast<void>(textfiles::CloseTextFile(h));
     }
 }
 
@@ -406,7 +406,7 @@ TEST_F(TextFile, AReadErrorReachesTheReadingLoop) {
         EXPECT_EQ(failure, 31) << "the loop ended as if the file had been read";
         EXPECT_EQ(textfiles::LastIOResult(), 31);
         EXPECT_EQ(lines, failsAfter == 0 ? QList<QByteArray>() : QList<QByteArray>{"en"});
-        textfiles::CloseTextFile(h);
+        static_cast<void>(textfiles::CloseTextFile(h));
     }
 }
 
