@@ -6,7 +6,7 @@
 #include "settings/keys.h"
 #include "settings/settingsfile.h"
 #include "textfiles/programlog.h"
-#include "xmlreader/xmldata.h"
+#include "xmlreader/linereader.h"
 
 namespace merge {
 namespace {

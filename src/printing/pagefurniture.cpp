@@ -1,5 +1,5 @@
-#include "printing/utskrift.h"
-#include "printing/utskrift_state.h"
+#include "printing/page.h"
+#include "printing/pagestate.h"
 #include "settings/keys.h"
 
 // The frame, the background grid, the company header and the footer line.

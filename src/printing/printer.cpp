@@ -1,7 +1,7 @@
 #include "printer.h"
 
+#include "printing/pagestate.h"
 #include "printing/paintercanvas.h"
-#include "printing/utskrift_state.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "platform/messages.h"
+#include "printing/page.h"
+#include "printing/pagestate.h"
 #include "printing/printer.h"
-#include "printing/utskrift.h"
-#include "printing/utskrift_state.h"
 #include "settings/keys.h"
 #include "settings/settingsfile.h"
 

@@ -1,6 +1,6 @@
 #include "testpage.h"
 
-#include "printing/utskrift.h"
+#include "printing/page.h"
 
 namespace printing {
 

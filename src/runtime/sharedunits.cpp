@@ -3,7 +3,7 @@
 #include "runtime/startup.h"
 #include "sysinfo/programname.h"
 #include "textfiles/programlog.h"
-#include "xmlreader/xmldata.h"
+#include "xmlreader/linereader.h"
 
 namespace runtime {
 

@@ -9,7 +9,7 @@
 #include "sysinfo/dbproduct.h"
 #include "sysinfo/programname.h"
 #include "textfiles/programlog.h"
-#include "xmlreader/xmldata.h"
+#include "xmlreader/linereader.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 
 #include "platform/cursor.h"
 #include "platform/messages.h"
-#include "printing/utskrift.h"
+#include "printing/page.h"
 #include "runtime/sharedunits.h"
 #include "runtime/startoptions.h"
 #include "samflyt/version.h"

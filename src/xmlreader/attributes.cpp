@@ -1,4 +1,4 @@
-#include "xmldata.h"
+#include "linereader.h"
 #include "xmlreader/linebytes.h"
 
 #include <algorithm>

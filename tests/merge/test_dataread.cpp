@@ -7,7 +7,7 @@
 #include "merge/mergeengine.h"
 #include "platform/ansi.h"
 #include "textfiles/programlog.h"
-#include "xmlreader/xmldata.h"
+#include "xmlreader/linereader.h"
 
 #include <QRandomGenerator>
 

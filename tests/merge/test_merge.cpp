@@ -6,7 +6,7 @@
 #include "settings/settingsfile.h"
 #include "textfiles/programlog.h"
 #include "textfiles/textfile.h"
-#include "xmlreader/xmldata.h"
+#include "xmlreader/linereader.h"
 
 #include <QFile>
 

@@ -1,8 +1,8 @@
 #include "support/printfixture.h"
 
+#include "printing/page.h"
 #include "printing/paintercanvas.h"
 #include "printing/testpage.h"
-#include "printing/utskrift.h"
 #include "settings/settingsfile.h"
 
 #include <QImage>

@@ -1,6 +1,6 @@
 #include "printfixture.h"
 
-#include "printing/utskrift.h"
+#include "printing/page.h"
 #include "settings/settingsfile.h"
 #include "textfiles/programlog.h"
 

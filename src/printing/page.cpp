@@ -1,7 +1,7 @@
-#include "utskrift.h"
+#include "page.h"
 
+#include "printing/pagestate.h"
 #include "printing/testpage.h"
-#include "printing/utskrift_state.h"
 #include "settings/keys.h"
 #include "textfiles/programlog.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "printing/page.h"
 #include "printing/printer.h"
-#include "printing/utskrift.h"
 
 #include <QSet>
 #include <QString>

@@ -4,7 +4,7 @@
 #include "platform/ansi.h"
 #include "textfiles/programlog.h"
 #include "xmlreader/linebytes.h"
-#include "xmlreader/xmldata.h"
+#include "xmlreader/linereader.h"
 
 #include <QDir>
 #include <QRandomGenerator>

@@ -1,6 +1,6 @@
 #include "support/printfixture.h"
 
-#include "printing/utskrift.h"
+#include "printing/page.h"
 #include "settings/settingsfile.h"
 
 #include <climits>

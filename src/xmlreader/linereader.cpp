@@ -1,4 +1,4 @@
-#include "xmldata.h"
+#include "xmlreader/linereader.h"
 #include "xmlreader/linebytes.h"
 
 #include "platform/ansi.h"
