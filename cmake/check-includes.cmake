@@ -2,8 +2,9 @@
 #   cmake -DSOURCE_DIR=<repository> -P cmake/check-includes.cmake
 #
 # The allowed table: each folder and the folders it may include, all of them on lower floors.
-# A folder may always include its own headers and the generated samflyt/version.h. Adding an
-# arrow here is a design decision: it must never point up, and never close a circle.
+# A folder may always include its own headers and the generated samflyt/version.h and
+# samflyt/core_export.h. Adding an arrow here is a design decision: it must never point up, and
+# never close a circle.
 #
 #   floor 7  app        the command: switches, headless batch or the window module
 #   floor 6  ui         the forms (the window module)

@@ -3,6 +3,7 @@
 #include "merge/audit.h"
 #include "merge/tokenindex.h"
 #include "merge/tokenrule.h"
+#include "samflyt/core_export.h"
 #include "textfiles/textfile.h"
 
 #include <QByteArray>
@@ -43,15 +44,15 @@ class MergeEngine {
 public:
     static constexpr int kDataLineLength = 255;
 
-    explicit MergeEngine(MergeHost& host, VariableView* view = nullptr);
+    SAMFLYT_CORE_EXPORT explicit MergeEngine(MergeHost& host, VariableView* view = nullptr);
     void setView(VariableView* view) { view_ = view; }
 
     // The whole run: checks, reads the data file, copies the template into the result.
     // True when it ran to its end with nothing failed on the way.
-    bool LesFlettefiler();
+    SAMFLYT_CORE_EXPORT bool LesFlettefiler();
 
     // Only the data file: fills the variable table (and the viewer) from it.
-    void lesflettefil();
+    SAMFLYT_CORE_EXPORT void lesflettefil();
 
     void bryt(const QString& message);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/seam.h"
+#include "samflyt/core_export.h"
 
 #include <functional>
 
@@ -8,7 +9,7 @@
 namespace platform {
 
 using CursorSink = std::function<void(bool busy)>;
-Seam<CursorSink>& Cursor();
+SAMFLYT_CORE_EXPORT Seam<CursorSink>& Cursor();
 
 void ShowBusyCursor();
 void ShowDefaultCursor();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/seam.h"
+#include "samflyt/core_export.h"
 
 #include <memory>
 
@@ -24,11 +25,11 @@ public:
 // The shell the calls below go to: the machine's own unless a test has put another in place.
 Seam<std::shared_ptr<DesktopShell>>& InstalledDesktopShell();
 
-void SetSystemKeysDisabled(bool disabled);
-void SetTaskbarEnabled(bool enabled);
-void SetStartButtonEnabled(bool enabled);
-void SetTaskbarToolbarVisible(bool visible);
-void SetTaskbarVisible(bool visible);
-void SetDesktopIconsVisible(bool visible);
+SAMFLYT_CORE_EXPORT void SetSystemKeysDisabled(bool disabled);
+SAMFLYT_CORE_EXPORT void SetTaskbarEnabled(bool enabled);
+SAMFLYT_CORE_EXPORT void SetStartButtonEnabled(bool enabled);
+SAMFLYT_CORE_EXPORT void SetTaskbarToolbarVisible(bool visible);
+SAMFLYT_CORE_EXPORT void SetTaskbarVisible(bool visible);
+SAMFLYT_CORE_EXPORT void SetDesktopIconsVisible(bool visible);
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/platform.h"
+#include "samflyt/core_export.h"
 
 #include <QString>
 
@@ -21,7 +22,7 @@ QString SpoolFolder();
 // without "WINDIR" keeps its hosts file in its configuration folder, "/etc/".
 QString HostsFolder();
 // The system's own folder: "WINDIR", or the configuration folder "/etc/" of a system without it.
-QString SystemFolder();
+SAMFLYT_CORE_EXPORT QString SystemFolder();
 QString TempFolder();
 
 } // namespace platform

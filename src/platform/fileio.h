@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/seam.h"
+#include "samflyt/core_export.h"
 
 #include <QByteArray>
 #include <QList>
@@ -41,12 +42,12 @@ Seam<FileCalls>& FileSystem();
 
 // File tests. A folder is not a file. Read-only means the owner's write bit is clear, the
 // counterpart of the read-only attribute (access() would always say yes to root).
-bool FileExists(const QString& name);
+SAMFLYT_CORE_EXPORT bool FileExists(const QString& name);
 bool FolderExists(const QString& name);
 bool IsReadOnly(const QString& name);
 
 // The system's text for an errno value.
-QString ErrorText(int err);
+SAMFLYT_CORE_EXPORT QString ErrorText(int err);
 
 // An open descriptor, or the errno of the call that failed.
 struct OpenedFile {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/seam.h"
+#include "samflyt/core_export.h"
 
 #include <QString>
 #include <QStringList>
@@ -26,6 +27,6 @@ bool StartDetached(const LaunchRequest& request);
 Seam<std::function<bool(const LaunchRequest&)>>& Launcher();
 
 // Asks the application to end once the current event has been handled.
-void RequestQuit();
+SAMFLYT_CORE_EXPORT void RequestQuit();
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "samflyt/core_export.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -41,10 +43,10 @@ ModuleDigest LoadableDigest(quint64 fileSize, const ReadAt& read);
 class ModuleFile {
 public:
     // Opens path without waiting for a writer, and keeps it open only when it is a regular file.
-    static ModuleFile open(const QString& path);
+    SAMFLYT_CORE_EXPORT static ModuleFile open(const QString& path);
 
     ModuleFile() = default;
-    ~ModuleFile();
+    SAMFLYT_CORE_EXPORT ~ModuleFile();
     ModuleFile(ModuleFile&& other) noexcept;
     ModuleFile& operator=(ModuleFile&& other) noexcept;
     ModuleFile(const ModuleFile&) = delete;
@@ -54,14 +56,14 @@ public:
     int error() const { return err_; }
 
     // Reads the open file with plain reads, never by mapping it.
-    ModuleDigest digest() const;
+    SAMFLYT_CORE_EXPORT ModuleDigest digest() const;
 
     // Hands the very file that was checked, by its descriptor, to the system's loader: a file put
     // in its place since is never loaded. The module stays loaded, and the descriptor open (the
     // loader knows the module by it), until the process ends. Null, with the loader's reason in
     // *error, when it could not be loaded.
-    void* load(QString* error);
-    static void* symbol(void* module, const char* name);
+    SAMFLYT_CORE_EXPORT void* load(QString* error);
+    SAMFLYT_CORE_EXPORT static void* symbol(void* module, const char* name);
 
 private:
     int fd_ = -1;

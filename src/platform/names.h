@@ -1,5 +1,7 @@
 #pragma once
 
+#include "samflyt/core_export.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -11,7 +13,7 @@
 // byte for byte; shown to people, such a byte looks like a replacement character.
 namespace platform {
 
-QString DecodeName(QByteArrayView bytes);
+SAMFLYT_CORE_EXPORT QString DecodeName(QByteArrayView bytes);
 QByteArray EncodeName(QStringView name);
 // True when the text carries a byte that is no valid UTF-8, as DecodeName marks it.
 bool HoldsRawBytes(QStringView text);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/seam.h"
+#include "samflyt/core_export.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,7 +13,7 @@ namespace platform {
 // The Windows environment names the family uses ("APPDATA", "TEMP", "USERPROFILE", "USERNAME",
 // "WINDIR", "SystemRoot"), with Linux fallbacks when a name is unset or empty. Any other name is
 // read as it is. Folders come back without a trailing separator, as the environment holds them.
-QString EnvironmentVariable(const char* name);
+SAMFLYT_CORE_EXPORT QString EnvironmentVariable(const char* name);
 
 // A folder or file name in the family's form ("\Morvikan\log\") as a native path.
 QString NativePath(QString path);
@@ -22,15 +23,15 @@ QString WithSeparator(QString path);
 
 // Full path of the running program file; tests pretend to run from elsewhere through the seam
 // (an empty text stands for the real path).
-QString ProgramFilePath();
+SAMFLYT_CORE_EXPORT QString ProgramFilePath();
 Seam<QString>& ProgramPathOverride();
 
 // The command line: index 0 is the program path, then the arguments. main() sets it once.
-QStringList CommandLine();
-Seam<QStringList>& Arguments();
+SAMFLYT_CORE_EXPORT QStringList CommandLine();
+SAMFLYT_CORE_EXPORT Seam<QStringList>& Arguments();
 
 // The graphical session, if any.
-bool HasDisplay();
+SAMFLYT_CORE_EXPORT bool HasDisplay();
 
 // The operating system's version in the shape the family's programs expect. Linux reports
 // platform 3 and takes major, minor and build from the kernel release.

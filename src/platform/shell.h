@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/seam.h"
+#include "samflyt/core_export.h"
 
 #include <QString>
 
@@ -22,8 +23,8 @@ void ShellExecute(const QString& target, const QString& parameters, const QStrin
 
 // Part of the family's common helpers: ShellExecute with the busy cursor shown meanwhile. Nothing
 // is reported: what cannot be opened is ignored.
-void ShellOpen(const QString& target, const QString& parameters, const QString& folder,
-               ShellTarget kind = ShellTarget::Document);
+SAMFLYT_CORE_EXPORT void ShellOpen(const QString& target, const QString& parameters,
+                                   const QString& folder, ShellTarget kind = ShellTarget::Document);
 
 // One hand-over as the caller asked for it.
 struct ShellRequest {

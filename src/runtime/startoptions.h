@@ -1,6 +1,7 @@
 #pragma once
 
 #include "merge/switches.h"
+#include "samflyt/core_export.h"
 
 #include <QString>
 #include <QStringList>
@@ -28,6 +29,6 @@ struct StartOptions {
 };
 
 // Both scans over the same arguments, the program path first, each by its own rules.
-StartOptions ScanStartOptions(const QStringList& arguments);
+SAMFLYT_CORE_EXPORT StartOptions ScanStartOptions(const QStringList& arguments);
 
 } // namespace runtime

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "samflyt/core_export.h"
+
 #include <QString>
 
 // The family's folder tree below the application-data folder. A folder has a short name ("data",
@@ -9,7 +11,7 @@ namespace settings {
 
 QString BaseFolder(); // APPDATA + "/Morvikan/"
 
-QString morvikanpath(const QString& name);
+SAMFLYT_CORE_EXPORT QString morvikanpath(const QString& name);
 void SetFolder(const QString& name, const QString& path);
 void mkdirsafe(const QString& path);
 void InstallFolders();

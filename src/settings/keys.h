@@ -1,5 +1,7 @@
 #pragma once
 
+#include "samflyt/core_export.h"
+
 #include <QString>
 
 #include <array>
@@ -108,12 +110,12 @@ inline constexpr std::array kCatalogue = {
     &key::WindowExtra,
 };
 
-QString KeyName(const Key& key);
+SAMFLYT_CORE_EXPORT QString KeyName(const Key& key);
 // Read from the key's section (the current one when it names none), through IniReadString,
 // IniReadInteger and IniReadBool. ReadText gives the key's fallback for a missing or empty value.
-QString ReadText(const Key& key);
-int ReadInteger(const Key& key);
-bool ReadBool(const Key& key);
+SAMFLYT_CORE_EXPORT QString ReadText(const Key& key);
+SAMFLYT_CORE_EXPORT int ReadInteger(const Key& key);
+SAMFLYT_CORE_EXPORT bool ReadBool(const Key& key);
 void WriteText(const Key& key, const QString& value);
 void WriteInteger(const Key& key, int value);
 void WriteBool(const Key& key, bool value);

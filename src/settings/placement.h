@@ -1,5 +1,7 @@
 #pragma once
 
+#include "samflyt/core_export.h"
+
 #include <QSize>
 #include <QString>
 
@@ -23,11 +25,13 @@ public:
     virtual QSize screenSize() const = 0;
 };
 
-void SaveFormPlacement(const FormWindow& form, const QString& name, const QString& extra);
+SAMFLYT_CORE_EXPORT void SaveFormPlacement(const FormWindow& form, const QString& name,
+                                           const QString& extra);
 // extra is read ("OnlyPos": position and window state only) and then set to the stored "Diverse".
-void RestoreFormPlacement(FormWindow& form, const QString& name, QString& extra);
+SAMFLYT_CORE_EXPORT void RestoreFormPlacement(FormWindow& form, const QString& name,
+                                              QString& extra);
 
-void AddRecentFile(const QString& extension, const QString& fileName);
-QString GetRecentFile(const QString& extension, int position);
+SAMFLYT_CORE_EXPORT void AddRecentFile(const QString& extension, const QString& fileName);
+SAMFLYT_CORE_EXPORT QString GetRecentFile(const QString& extension, int position);
 
 } // namespace settings

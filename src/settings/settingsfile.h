@@ -1,5 +1,6 @@
 #pragma once
 
+#include "samflyt/core_export.h"
 #include "samflyt/version.h"
 
 #include <QString>
@@ -62,11 +63,11 @@ void RefreshSettings();
 void OpenUserSettings();
 void CloseUserSettings();
 
-QString CurrentUserName(); // upper case
+SAMFLYT_CORE_EXPORT QString CurrentUserName(); // upper case
 QString LogonName();
 
-QString SettingsFileName();
-QString SettingsFolder(); // ends in a separator
+SAMFLYT_CORE_EXPORT QString SettingsFileName();
+SAMFLYT_CORE_EXPORT QString SettingsFolder(); // ends in a separator
 
 // The files the program keeps for itself while it runs: the shared and the personal settings
 // file and the log. Nothing else may replace them. Empty before the start.
@@ -79,8 +80,8 @@ QString UserOverride();
 void SetUserOverride(const QString& name);
 QString IpOverride();
 void SetIpOverride(const QString& address);
-QString PrintTitle();
-void SetPrintTitle(const QString& title);
+SAMFLYT_CORE_EXPORT QString PrintTitle();
+SAMFLYT_CORE_EXPORT void SetPrintTitle(const QString& title);
 
 // An integer as the settings file stores it: decimal, or hexadecimal after "0x" or "$".
 bool ParseIniInteger(const QString& text, int& value);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "samflyt/core_export.h"
+
 #include <QString>
 
 // The program's product name: set when the main form is created, shown as the title of the
@@ -7,6 +9,6 @@
 namespace sysinfo {
 
 QString ProgramName();
-void SetProgramName(const QString& name);
+SAMFLYT_CORE_EXPORT void SetProgramName(const QString& name);
 
 } // namespace sysinfo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/memory.h"
+#include "samflyt/core_export.h"
 
 #include <QLocale>
 #include <QString>
@@ -36,7 +37,7 @@ struct SysInfoQueries {
 };
 
 // The running program's answers; the report version is left for the caller to fill in.
-SysInfoQueries SystemQueries();
+SAMFLYT_CORE_EXPORT SysInfoQueries SystemQueries();
 
 // The text of every control the dialog fills, under the control's name.
 struct SysInfoTexts {
@@ -75,10 +76,11 @@ struct SysInfoTexts {
     QString PennfareLabel;
 };
 
-SysInfoTexts FillSysInfo(const SysInfoQueries& queries);
+SAMFLYT_CORE_EXPORT SysInfoTexts FillSysInfo(const SysInfoQueries& queries);
 
 // The personal settings file of a user: the folder, the name and ".INI".
-QString PersonalSettingsFile(const QString& settingsFolder, const QString& userName);
+SAMFLYT_CORE_EXPORT QString PersonalSettingsFile(const QString& settingsFolder,
+                                                 const QString& userName);
 
 // Physical memory in whole KB with the locale's thousands separator, and " KB".
 QString MemoryText(quint32 totalPhys, const QLocale& locale);

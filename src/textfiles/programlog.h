@@ -1,5 +1,7 @@
 #pragma once
 
+#include "samflyt/core_export.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -7,16 +9,16 @@
 // warning and hint counts.
 namespace textfiles {
 
-int LogMessage(const QString& message);
+SAMFLYT_CORE_EXPORT int LogMessage(const QString& message);
 void ClearLog();
 QString GetLogFileName();
 void LoadLog();
 // False when the file was not replaced: read-only or unreadable (left alone on purpose), or a
 // failed write, whose reason goes to *error. The program goes on regardless.
-[[nodiscard]] bool SaveLog(QString* error = nullptr);
+[[nodiscard]] SAMFLYT_CORE_EXPORT bool SaveLog(QString* error = nullptr);
 
 const QStringList& LogLines();
-QString LogFileName();
+SAMFLYT_CORE_EXPORT QString LogFileName();
 bool LogEnabled();
 void SetLogEnabled(bool on);
 bool VerboseLog();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/newfile.h"
+#include "samflyt/core_export.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -38,7 +39,8 @@ inline constexpr qsizetype kTextBufferSize = 1024 * 1024;
 class TextFileHandle {
 public:
     TextFileHandle() = default;
-    ~TextFileHandle(); // releases the file without reporting; close it properly first
+    SAMFLYT_CORE_EXPORT ~TextFileHandle(); // releases the file without reporting; close it properly
+                                           // first
     TextFileHandle(const TextFileHandle&) = delete;
     TextFileHandle& operator=(const TextFileHandle&) = delete;
 
