@@ -36,6 +36,15 @@ TagAndValue takeTagAndValue(const QByteArray& line) {
 MergeEngine::MergeEngine(MergeHost& host, VariableView* view) : host_(host), view_(view) {}
 
 bool MergeEngine::LesFlettefiler() {
+    if (!inputsExist())
+        return false;
+    lesflettefil();
+    if (xmlreader::XmlOpenFailed())
+        return false;
+    return mergeInto(host_.resultatfil()) && !dataReadFailed_;
+}
+
+bool MergeEngine::inputsExist() {
     bool missing = false;
     if (!platform::FileExists(host_.flettemal())) {
         bryt(QStringLiteral("FEIL: Finner ikke kildefil for samflyt!"));
@@ -45,39 +54,39 @@ bool MergeEngine::LesFlettefiler() {
         bryt(QStringLiteral("FEIL: Finner ikke fil med fletteinformasjon!"));
         missing = true;
     }
-    if (missing)
-        return false;
+    return !missing;
+}
 
-    lesflettefil();
-    if (xmlreader::XmlOpenFailed())
-        return false;
+// The template into one result with the variables of the table. auditHeader, when given, goes
+// before the result's first hint, so that a run with many results says which one a hint is of.
+bool MergeEngine::mergeInto(const QString& resultName, const QString& auditHeader) {
     if (textfiles::OpenTextForRead(FraFil_, host_.flettemal()) != 0)
         return false;
     // The open template made this fail where the program was born; a result over its own
     // template or data file would destroy them, and one over the settings or the log would be
     // written over by them in turn.
-    if (textfiles::CreateTextFile(TilFil_, host_.resultatfil(),
-                                  QStringList{host_.flettemal(), host_.fletteData()} +
-                                      settings::OwnFiles()) != 0) {
+    if (textfiles::CreateTextFile(TilFil_, resultName,
+                                QStringList{host_.flettemal(), host_.fletteData()} +
+                                    settings::OwnFiles()) != 0) {
         // The failure is the result's, reported by its box; the template was only read.
         static_cast<void>(textfiles::CloseTextFile(FraFil_));
         return false;
     }
     if (settings::ReadBool(settings::key::LogUnresolvedTokens))
         audit_.emplace(tokenStart_, Variabel_.data(), AntallVariabler_);
-    bool ok = flettfilen();
+    bool ok = flettfilen(resultName);
     const bool closedFra = textfiles::CloseTextFile(FraFil_) == 0;
     const bool closedTil = textfiles::CloseTextFile(TilFil_) == 0;
     ok = ok && closedFra && closedTil;
     if (ok)
-        reportAudit();
+        reportAudit(auditHeader);
     audit_.reset();
-    return ok && !dataReadFailed_;
+    return ok;
 }
 
 // Every template line becomes one result line ended by CR LF; a line without "[" cannot change
 // and is copied as it is, a block of lines at a time.
-bool MergeEngine::flettfilen() {
+bool MergeEngine::flettfilen(const QString& resultName) {
     index_.build(Variabel_.data(), Verdi_.data(), AntallVariabler_);
     index_.setUsed(audit_ ? &audit_->used() : nullptr);
     const int marker = index_.everyLineCounts() ? textfiles::kEveryLine : kTokenOpen;
@@ -89,7 +98,7 @@ bool MergeEngine::flettfilen() {
         reportLoopFailure(QStringLiteral("Feil under lesing av ") + host_.flettemal() +
                           QStringLiteral("  (FEILNR.: ") + QString::number(r.read) + u')');
     } else if (r.write != 0) {
-        reportLoopFailure(QStringLiteral("Feil under skriving til ") + host_.resultatfil() +
+        reportLoopFailure(QStringLiteral("Feil under skriving til ") + resultName +
                           QStringLiteral("  (") + QString::number(r.write) + u')');
     }
     return r.read == 0 && r.write == 0;
@@ -106,12 +115,19 @@ QByteArrayView MergeEngine::flettlinjen(QByteArrayView InnLinje, qint64 number) 
 }
 
 // After the result is written, so that a caller finds the result whole whatever it reads.
-void MergeEngine::reportAudit() {
+void MergeEngine::reportAudit(const QString& header) {
     if (!audit_)
         return;
     // Text is made only for a log that records it; standard error takes the bytes as they are.
     const bool logged = textfiles::LogEnabled();
-    audit_->forEachHint([this, logged](QByteArrayView line) {
+    QByteArray headerLine = header.toUtf8();
+    audit_->forEachHint([this, logged, &header, &headerLine](QByteArrayView line) {
+        if (!headerLine.isEmpty()) {
+            if (logged)
+                textfiles::LogMessage(header);
+            host_.hint(headerLine);
+            headerLine.clear();
+        }
         if (logged)
             textfiles::LogMessage(QString::fromUtf8(line));
         host_.hint(line);
@@ -137,30 +153,55 @@ void MergeEngine::lesflettefil() {
         return;
 
     xmlreader::XmlFindStart();
+    lesObjekt(view_, false);
+    xmlreader::XmlClose();
+}
+
+// The variables of the object the reader stands on, into a table started afresh. Read for a run
+// over every object, an object also ends where the file does or where a line opens it again: its
+// end tag is missing, and reading on would take the next object's lines for its variables.
+MergeEngine::ObjectEnd MergeEngine::lesObjekt(VariableView* view, bool everyObject, bool report) {
+    AntallVariabler_ = 0;
     const QString objectName = xmlreader::XmlObjectName();
-    if (view_)
-        view_->setObjectCaption(objectName);
+    if (view)
+        view->setObjectCaption(objectName);
     tokenStart_ = TokenStart(platform::toAnsi(objectName));
+    const QByteArray opening = "<" + tokenStart_.sliced(1).chopped(1) + ">";
+    ObjectEnd end = ObjectEnd::Full;
     while (AntallVariabler_ < kMaxVariables && xmlreader::XmlReadError() == 0) {
+        if (everyObject && xmlreader::XmlAtEnd()) {
+            end = ObjectEnd::NoEndTag;
+            break;
+        }
         // Only the line's first characters are taken: it is never made UTF-16 text as a whole.
-        const QByteArray s = xmlreader::XmlReadLineAnsi().left(kDataLineLength);
+        const QByteArray& line = xmlreader::XmlReadLineAnsi();
         if (xmlreader::XmlReadError() != 0)
             break;
-        if (xmlreader::XmlObjectEnd())
+        if (xmlreader::XmlObjectEnd()) {
+            end = ObjectEnd::EndTag;
             break;
+        }
+        if (everyObject && line.startsWith(opening)) {
+            end = ObjectEnd::OpenedAgain;
+            break;
+        }
+        const QByteArray s = line.left(kDataLineLength);
         const TagAndValue tv = takeTagAndValue(s);
         const int n = AntallVariabler_ + 1;
         Variabel_[size_t(n - 1)] = MakeToken(tokenStart_, tv.tag);
         Verdi_[size_t(n - 1)] = tv.value;
-        if (view_) {
-            view_->setVariableRow(n - 1, objectName + u'.' + platform::fromAnsi(tv.tag),
-                                  platform::fromAnsi(tv.value));
+        if (view) {
+            view->setVariableRow(n - 1, objectName + u'.' + platform::fromAnsi(tv.tag),
+                                 platform::fromAnsi(tv.value));
         }
         AntallVariabler_ = n;
     }
-    if (xmlreader::XmlReadError() != 0)
-        reportReadFailure(AntallVariabler_ + 1);
-    xmlreader::XmlClose();
+    if (xmlreader::XmlReadError() != 0) {
+        if (report)
+            reportReadFailure(AntallVariabler_ + 1);
+        return ObjectEnd::ReadFailed;
+    }
+    return end;
 }
 
 void MergeEngine::reportReadFailure(int n) {

@@ -1,5 +1,6 @@
 #include "fletteform.h"
 
+#include "merge/everyobject.h"
 #include "platform/launcher.h"
 #include "platform/messages.h"
 #include "platform/platform.h"
@@ -157,6 +158,7 @@ void TFletteForm::FormCreate() {
     eFletteData->setEditText(sw.fletteData);
     eResultatfil->setEditText(sw.resultatfil);
     batmode_ = sw.batmode;
+    alle_ = merge::AlleRequested(platform::CommandLine());
     WidgetWindow window(this);
     QString onlyPosition = QStringLiteral("OnlyPos");
     settings::RestoreFormPlacement(window, kPlacementName, onlyPosition);
@@ -170,7 +172,7 @@ void TFletteForm::showEvent(QShowEvent* event) {
 
 void TFletteForm::FormShow() {
     if (batmode_) {
-        batchOk_ = engine_.LesFlettefiler();
+        batchOk_ = flett();
         platform::RequestQuit();
     }
     setWindowTitle(QStringLiteral("Morvikan Samflyt ") + QLatin1String(samflyt::kVersion) +
@@ -203,7 +205,11 @@ void TFletteForm::FormClose() {
 }
 
 void TFletteForm::LesFlettefiler() {
-    engine_.LesFlettefiler();
+    flett();
+}
+
+bool TFletteForm::flett() {
+    return alle_ ? engine_.FlettAlle() : engine_.LesFlettefiler();
 }
 
 void TFletteForm::browse(const QString& startFolder, QComboBox* box, const QString& recentKey) {

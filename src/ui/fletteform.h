@@ -85,12 +85,14 @@ private:
     QString fletteData() const override;
     QString resultatfil() const override;
     void closeMainForm(const QString& reason) override;
+    bool flett();
 
     runtime::StartOptions options_;
     merge::MergeEngine engine_;
     std::unique_ptr<OpenDialog> OpenDialog_;
     TXMLVariabelForm* viewer_ = nullptr;
     bool batmode_ = false;
+    bool alle_ = false; // "--alle": every object of the data file, each into a result of its own
     bool batchOk_ = true;
 };
 

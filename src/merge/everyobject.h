@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The run over every object of the data file, asked for with the switch "--alle".
+namespace merge {
+
+// "--alle", exactly so, anywhere on the command line; the merge switches keep their own rules.
+bool AlleRequested(const QStringList& arguments);
+
+// The result of object number k of count: "-k" before the name's extension (from its last dot,
+// when that is not the name's first character), k with zeros in front to as many digits as count
+// has: brev.fletteresultat, 7 of 250, gives brev-007.fletteresultat; a name without an extension
+// gets the number at its end.
+QString NumberedName(const QString& resultName, qint64 k, qint64 count);
+
+} // namespace merge
