@@ -2,6 +2,8 @@
 
 #include "merge/mergeengine.h"
 #include "platform/messages.h"
+#include "platform/newfile.h"
+#include "platform/placeguard.h"
 #include "platform/progressline.h"
 #include "textfiles/programlog.h"
 #include "xmlreader/xmldata.h"
@@ -72,7 +74,11 @@ private:
         }
         if (!open())
             return false;
+        e_.keepTemplateOpen_ = true;
         const bool ok = mergeObjects();
+        e_.keepTemplateOpen_ = false;
+        if (e_.FraFil_.mode() != textfiles::TextFileHandle::Mode::Closed)
+            static_cast<void>(textfiles::CloseFileDirect(e_.FraFil_)); // read only: nothing to report
         xmlreader::XmlClose();
         return ok;
     }
@@ -107,6 +113,8 @@ private:
 
     bool mergeObjects() {
         platform::ProgressLine progress(QStringLiteral("objekter"));
+        const platform::SweepEachFolderOnce sweepOnce;
+        const platform::PlaceGuard guard(e_.protectedFiles());
         if (e_.view_)
             e_.view_->clearVariables();
         xmlreader::XmlFindStart();
@@ -127,7 +135,7 @@ private:
                 return false;
             }
             const QString name = NumberedName(host_.resultatfil(), k, total_);
-            if (!e_.mergeInto(name, QStringLiteral("KONTROLL: ") + name)) {
+            if (!e_.mergeInto(name, QStringLiteral("KONTROLL: ") + name, &guard)) {
                 progress.clear();
                 return false;
             }

@@ -3,6 +3,7 @@
 #include "platform/ansi.h"
 #include "platform/fileio.h"
 #include "platform/messages.h"
+#include "platform/placeguard.h"
 #include "settings/keys.h"
 #include "settings/settingsfile.h"
 #include "textfiles/programlog.h"
@@ -44,6 +45,13 @@ bool MergeEngine::LesFlettefiler() {
     return mergeInto(host_.resultatfil()) && !dataReadFailed_;
 }
 
+// The open template made this fail where the program was born; a result over its own template
+// or data file would destroy them, and one over the settings or the log would be written over by
+// them in turn.
+QStringList MergeEngine::protectedFiles() const {
+    return QStringList{host_.flettemal(), host_.fletteData()} + settings::OwnFiles();
+}
+
 bool MergeEngine::inputsExist() {
     bool missing = false;
     if (!platform::FileExists(host_.flettemal())) {
@@ -59,15 +67,17 @@ bool MergeEngine::inputsExist() {
 
 // The template into one result with the variables of the table. auditHeader, when given, goes
 // before the result's first hint, so that a run with many results says which one a hint is of.
-bool MergeEngine::mergeInto(const QString& resultName, const QString& auditHeader) {
-    if (textfiles::OpenTextForRead(FraFil_, host_.flettemal()) != 0)
+// guard, when given, has already looked at the files a result must never replace.
+bool MergeEngine::mergeInto(const QString& resultName, const QString& auditHeader,
+                            const platform::PlaceGuard* guard) {
+    const bool open = keepTemplateOpen_ &&
+                      FraFil_.mode() == textfiles::TextFileHandle::Mode::Reading &&
+                      textfiles::RewindTextFile(FraFil_) == 0;
+    if (!open && textfiles::OpenTextForRead(FraFil_, host_.flettemal()) != 0)
         return false;
-    // The open template made this fail where the program was born; a result over its own
-    // template or data file would destroy them, and one over the settings or the log would be
-    // written over by them in turn.
-    if (textfiles::CreateTextFile(TilFil_, resultName,
-                                QStringList{host_.flettemal(), host_.fletteData()} +
-                                    settings::OwnFiles()) != 0) {
+    const bool clear = guard && !guard->clashes(resultName);
+    if (textfiles::CreateTextFile(TilFil_, resultName, clear ? QStringList() : protectedFiles()) !=
+        0) {
         // The failure is the result's, reported by its box; the template was only read.
         static_cast<void>(textfiles::CloseTextFile(FraFil_));
         return false;
@@ -75,7 +85,7 @@ bool MergeEngine::mergeInto(const QString& resultName, const QString& auditHeade
     if (settings::ReadBool(settings::key::LogUnresolvedTokens))
         audit_.emplace(tokenStart_, Variabel_.data(), AntallVariabler_);
     bool ok = flettfilen(resultName);
-    const bool closedFra = textfiles::CloseTextFile(FraFil_) == 0;
+    const bool closedFra = keepTemplateOpen_ || textfiles::CloseTextFile(FraFil_) == 0;
     const bool closedTil = textfiles::CloseTextFile(TilFil_) == 0;
     ok = ok && closedFra && closedTil;
     if (ok)
@@ -184,6 +194,10 @@ MergeEngine::ObjectEnd MergeEngine::lesObjekt(VariableView* view, bool everyObje
         if (everyObject && line.startsWith(opening)) {
             end = ObjectEnd::OpenedAgain;
             break;
+        }
+        if (!report) { // only counted: the table is filled when the object is merged
+            ++AntallVariabler_;
+            continue;
         }
         const QByteArray s = line.left(kDataLineLength);
         const TagAndValue tv = takeTagAndValue(s);

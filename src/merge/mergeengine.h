@@ -11,6 +11,10 @@
 #include <array>
 #include <optional>
 
+namespace platform {
+class PlaceGuard;
+}
+
 namespace merge {
 
 // What the merge needs of the main form: the three file names (the combo boxes' texts) and a way
@@ -75,7 +79,9 @@ private:
     enum class ObjectEnd { EndTag, Full, ReadFailed, NoEndTag, OpenedAgain };
     ObjectEnd lesObjekt(VariableView* view, bool everyObject, bool report = true);
     bool inputsExist();
-    bool mergeInto(const QString& resultName, const QString& auditHeader = QString());
+    QStringList protectedFiles() const;
+    bool mergeInto(const QString& resultName, const QString& auditHeader = QString(),
+                   const platform::PlaceGuard* guard = nullptr);
     bool flettfilen(const QString& resultName);
     QByteArrayView flettlinjen(QByteArrayView InnLinje, qint64 number);
     void reportAudit(const QString& header);
@@ -94,6 +100,7 @@ private:
     std::array<QByteArray, kMaxVariables> Verdi_;
     int AntallVariabler_ = 0;
     bool dataReadFailed_ = false;
+    bool keepTemplateOpen_ = false; // a run of many results reads the one template again
     TokenIndex index_;
     QByteArray tokenStart_;           // "[" + object name + "." of the last read
     std::optional<MergeAudit> audit_; // during a run with the option "LogUnresolvedTokens"
