@@ -32,15 +32,17 @@ def main():
         out.write("</kunder>\n")
 
     words = "kjære kunde takk for handelen vi viser til avtalen og ber om betaling innen fristen".split()
+    # One token a line, the lines' text filled so that the whole comes to about `size` bytes.
+    per_line = max(size // max(tokens, 1) - 14, 10)
     text = []
     used = 0
     placed = 0
     while used < size or placed < tokens:
         line = []
-        while len(" ".join(line)) < 60:
+        while len(" ".join(line)) < per_line:
             line.append(rng.choice(words))
         if placed < tokens:
-            line.insert(rng.randrange(len(line)), f"[kunde.f{placed % variables + 1:02d}]")
+            line.insert(rng.randrange(len(line) + 1), f"[kunde.f{placed % variables + 1:02d}]")
             placed += 1
         s = " ".join(line)
         text.append(s)

@@ -13,23 +13,29 @@ namespace merge {
 namespace {
 
 struct TagAndValue {
-    QByteArray tag;
-    QByteArray value;
+    QByteArrayView tag;
+    QByteArrayView value;
 };
 
-// "<by>Bergen</by>" gives by and Bergen.
-TagAndValue takeTagAndValue(const QByteArray& line) {
-    QByteArrayView rest(line);
+// "<by>Bergen</by>" gives by and Bergen, as views into the line.
+TagAndValue takeTagAndValue(QByteArrayView line) {
+    QByteArrayView rest = line;
     if (const qsizetype lt = rest.indexOf('<'); lt >= 0)
         rest = rest.sliced(lt + 1);
     TagAndValue out;
     if (const qsizetype gt = rest.indexOf('>'); gt >= 0) {
-        out.tag = rest.first(gt).toByteArray();
+        out.tag = rest.first(gt);
         rest = rest.sliced(gt + 1);
     }
     if (const qsizetype lt = rest.indexOf('<'); lt >= 0)
-        out.value = rest.first(lt).toByteArray();
+        out.value = rest.first(lt);
     return out;
+}
+
+// A slot filled anew in the memory it already has: an object after another costs no allocation.
+void refill(QByteArray& slot, QByteArrayView value) {
+    slot.resize(0);
+    slot.append(value);
 }
 
 } // namespace
@@ -199,11 +205,12 @@ MergeEngine::ObjectEnd MergeEngine::lesObjekt(VariableView* view, bool everyObje
             ++AntallVariabler_;
             continue;
         }
-        const QByteArray s = line.left(kDataLineLength);
+        const QByteArrayView s =
+            QByteArrayView(line).first(std::min(line.size(), qsizetype(kDataLineLength)));
         const TagAndValue tv = takeTagAndValue(s);
         const int n = AntallVariabler_ + 1;
-        Variabel_[size_t(n - 1)] = MakeToken(tokenStart_, tv.tag);
-        Verdi_[size_t(n - 1)] = tv.value;
+        MakeTokenInto(Variabel_[size_t(n - 1)], tokenStart_, tv.tag);
+        refill(Verdi_[size_t(n - 1)], tv.value); // already cut to kDataLineLength
         if (view) {
             view->setVariableRow(n - 1, objectName + u'.' + platform::fromAnsi(tv.tag),
                                  platform::fromAnsi(tv.value));
