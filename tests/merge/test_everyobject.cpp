@@ -566,3 +566,18 @@ TEST_F(EveryObject, ALongRunShowsItsProgressOnlyOnStandardError) {
     for (const QString& line : textfiles::LogLines())
         EXPECT_FALSE(line.contains(u" av 3 objekter"_s));
 }
+
+// The template is opened once and read again from its start for every object: each result is
+// the whole template, line ends, a lone CR and the Ctrl-Z that ends it read as the first time.
+TEST_F(EveryObject, EveryResultHasTheWholeTemplate) {
+    const QByteArray mal =
+        "a\r\n[k.a]\rb\n\n" + QByteArray(2 * 1024 * 1024, 'x') + "\n[k.a]\x1Aikke\n";
+    const QByteArray expected = "a\r\n1b\r\n\r\n" + QByteArray(2 * 1024 * 1024, 'x') + "\r\n";
+    ASSERT_TRUE(
+        run(dataFile({{"k", {"<a>1</a>"}}, {"k", {"<a>2</a>"}}, {"k", {"<a>3</a>"}}}), mal));
+    for (int k = 1; k <= 3; ++k) {
+        QByteArray want = expected;
+        want.replace("1b", QByteArray::number(k) + "b");
+        EXPECT_EQ(read(k, 3), want + QByteArray::number(k) + "\r\n") << k;
+    }
+}
