@@ -10,10 +10,6 @@
 
 namespace merge {
 
-bool AlleRequested(const QStringList& arguments) {
-    return arguments.contains(QStringLiteral("--alle"));
-}
-
 QString NumberedName(const QString& resultName, qint64 k, qint64 count) {
     const int width = int(QString::number(count).size());
     const QString number = u'-' + QStringLiteral("%1").arg(k, width, 10, QLatin1Char('0'));
@@ -78,7 +74,8 @@ private:
         const bool ok = mergeObjects();
         e_.keepTemplateOpen_ = false;
         if (e_.FraFil_.mode() != textfiles::TextFileHandle::Mode::Closed)
-            static_cast<void>(textfiles::CloseFileDirect(e_.FraFil_)); // read only: nothing to report
+            static_cast<void>(
+                textfiles::CloseFileDirect(e_.FraFil_)); // read only: nothing to report
         xmlreader::XmlClose();
         return ok;
     }

@@ -1,13 +1,9 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
 // The run over every object of the data file, asked for with the switch "--alle".
 namespace merge {
-
-// "--alle", exactly so, anywhere on the command line; the merge switches keep their own rules.
-bool AlleRequested(const QStringList& arguments);
 
 // The result of object number k of count: "-k" before the name's extension (from its last dot,
 // when that is not the name's first character), k with zeros in front to as many digits as count

@@ -1,6 +1,5 @@
 #include "headlessbatch.h"
 
-#include "merge/everyobject.h"
 #include "merge/mergeengine.h"
 #include "platform/messages.h"
 #include "platform/platform.h"
@@ -39,8 +38,7 @@ int RunHeadlessBatch(const StartOptions& options) {
     sysinfo::SetProgramName(QStringLiteral("Samflyt"));
     HeadlessHost host(options.merge);
     merge::MergeEngine engine(host);
-    const bool ok = merge::AlleRequested(platform::CommandLine()) ? engine.FlettAlle()
-                                                                  : engine.LesFlettefiler();
+    const bool ok = options.alle ? engine.FlettAlle() : engine.LesFlettefiler();
     // A batch whose settings or log could not be written did not end well either.
     QStringList failures;
     const bool stopped = StopSharedUnits(&failures);

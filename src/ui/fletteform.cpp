@@ -1,6 +1,5 @@
 #include "fletteform.h"
 
-#include "merge/everyobject.h"
 #include "platform/launcher.h"
 #include "platform/messages.h"
 #include "platform/platform.h"
@@ -158,7 +157,6 @@ void TFletteForm::FormCreate() {
     eFletteData->setEditText(sw.fletteData);
     eResultatfil->setEditText(sw.resultatfil);
     batmode_ = sw.batmode;
-    alle_ = merge::AlleRequested(platform::CommandLine());
     WidgetWindow window(this);
     QString onlyPosition = QStringLiteral("OnlyPos");
     settings::RestoreFormPlacement(window, kPlacementName, onlyPosition);
@@ -209,7 +207,7 @@ void TFletteForm::LesFlettefiler() {
 }
 
 bool TFletteForm::flett() {
-    return alle_ ? engine_.FlettAlle() : engine_.LesFlettefiler();
+    return options_.alle ? engine_.FlettAlle() : engine_.LesFlettefiler();
 }
 
 void TFletteForm::browse(const QString& startFolder, QComboBox* box, const QString& recentKey) {

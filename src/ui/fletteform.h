@@ -92,7 +92,6 @@ private:
     std::unique_ptr<OpenDialog> OpenDialog_;
     TXMLVariabelForm* viewer_ = nullptr;
     bool batmode_ = false;
-    bool alle_ = false; // "--alle": every object of the data file, each into a result of its own
     bool batchOk_ = true;
 };
 

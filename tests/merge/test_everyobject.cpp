@@ -125,16 +125,6 @@ TEST(NumberedName, TheNumberGoesBeforeTheExtensionWithTheCountsWidth) {
     }
 }
 
-TEST(AlleSwitch, OnlyTheExactArgumentAnywhereCounts) {
-    const QString program = u"/usr/bin/samflyt"_s;
-    EXPECT_TRUE(merge::AlleRequested({program, u"--alle"_s}));
-    EXPECT_TRUE(merge::AlleRequested({program, u"-m"_s, u"m"_s, u"--alle"_s, u"-b"_s}));
-    // "-r --alle" names the result "--alle" and asks for every object too, as "-m -b" does.
-    EXPECT_TRUE(merge::AlleRequested({program, u"-r"_s, u"--alle"_s}));
-    for (const QString& other : {u"--Alle"_s, u"-alle"_s, u"--alle=1"_s, u"alle"_s, u" --alle"_s})
-        EXPECT_FALSE(merge::AlleRequested({program, other})) << other.toStdString();
-}
-
 TEST_F(EveryObject, EachObjectGoesToItsOwnResultWithATableStartedAfresh) {
     const QByteArray handWritten = "<?xml version=\"1.0\"?>\n<rot>\n"
                                    "<k>\n<navn>Ola</navn>\n<by>Bergen</by>\n<ekstra>E</ekstra>\n"
