@@ -91,8 +91,9 @@ package: program
 
 bench: build
 	@scripts/install-deps bench
-	$(CMAKE) --build $(BUILD) --target bench_floor bench_bareqt
+	$(CMAKE) --build $(BUILD) --target bench_floor bench_bareqt bench_floor_alle
 	bench/run-bench $(BUILD)
+	bench/run-bench-alle $(BUILD)
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h' '*.c')

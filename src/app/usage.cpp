@@ -16,7 +16,7 @@ QString UsageText() {
     const QString base = platform::EnvironmentVariable("APPDATA") + QStringLiteral("/Morvikan/");
     const QString program = QFileInfo(platform::ProgramFilePath()).completeBaseName();
     return QStringLiteral(
-               "Bruk: samflyt [-m MAL] [-d DATA] [-r RESULTAT] [-b] [valg]\n"
+               "Bruk: samflyt [-m MAL] [-d DATA] [-r RESULTAT] [-b] [--alle] [valg]\n"
                "\n"
                "Fletter en mal (Windows-1252-tekst, .flettemal) med verdiene i en XML-datafil og\n"
                "skriver resultatet (.fletteresultat): hvert [objekt.felt] i malen byttes med\n"
@@ -27,6 +27,10 @@ QString UsageText() {
                "  -r RESULTAT   resultatfilen (lages eller erstattes)\n"
                "  -b            batch: flett med en gang og avslutt; uten skjerm vises intet "
                "vindu\n"
+               "  --alle        flett hvert objekt i datafilen til en resultatfil for seg:\n"
+               "                objekt nr. k til RESULTAT med -k foran filtypen, k med like\n"
+               "                mange sifre som antallet objekter (brev.txt gir brev-001.txt\n"
+               "                til brev-250.txt for 250 objekter); krever -r\n"
                "  --debug       detaljert logg (når LogToFile er slått på)\n"
                "  -install      lag mappetreet på nytt, med detaljert logg\n"
                "  -ip ADRESSE   IP-adressen som skal oppgis i loggen\n"
@@ -37,7 +41,7 @@ QString UsageText() {
                "Uten -b åpnes hovedvinduet med feltene fylt ut fra valgene.\n"
                "\n"
                "Avslutningsstatus:\n"
-               "  0  flettingen gikk til ende\n"
+               "  0  flettingen gikk til ende (med --alle: for hvert objekt)\n"
                "  1  flettingen mislyktes (fil mangler, kan ikke åpnes eller skrives)\n"
                "  2  ingen skjerm uten -b, eller vindusmodulen mangler\n"
                "  3  innstillingsfilen kan ikke leses\n"

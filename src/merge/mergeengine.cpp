@@ -3,6 +3,7 @@
 #include "platform/ansi.h"
 #include "platform/fileio.h"
 #include "platform/messages.h"
+#include "platform/placeguard.h"
 #include "settings/keys.h"
 #include "settings/settingsfile.h"
 #include "textfiles/programlog.h"
@@ -12,23 +13,29 @@ namespace merge {
 namespace {
 
 struct TagAndValue {
-    QByteArray tag;
-    QByteArray value;
+    QByteArrayView tag;
+    QByteArrayView value;
 };
 
-// "<by>Bergen</by>" gives by and Bergen.
-TagAndValue takeTagAndValue(const QByteArray& line) {
-    QByteArrayView rest(line);
+// "<by>Bergen</by>" gives by and Bergen, as views into the line.
+TagAndValue takeTagAndValue(QByteArrayView line) {
+    QByteArrayView rest = line;
     if (const qsizetype lt = rest.indexOf('<'); lt >= 0)
         rest = rest.sliced(lt + 1);
     TagAndValue out;
     if (const qsizetype gt = rest.indexOf('>'); gt >= 0) {
-        out.tag = rest.first(gt).toByteArray();
+        out.tag = rest.first(gt);
         rest = rest.sliced(gt + 1);
     }
     if (const qsizetype lt = rest.indexOf('<'); lt >= 0)
-        out.value = rest.first(lt).toByteArray();
+        out.value = rest.first(lt);
     return out;
+}
+
+// A slot filled anew in the memory it already has: an object after another costs no allocation.
+void refill(QByteArray& slot, QByteArrayView value) {
+    slot.resize(0);
+    slot.append(value);
 }
 
 } // namespace
@@ -36,6 +43,22 @@ TagAndValue takeTagAndValue(const QByteArray& line) {
 MergeEngine::MergeEngine(MergeHost& host, VariableView* view) : host_(host), view_(view) {}
 
 bool MergeEngine::LesFlettefiler() {
+    if (!inputsExist())
+        return false;
+    lesflettefil();
+    if (xmlreader::XmlOpenFailed())
+        return false;
+    return mergeInto(host_.resultatfil()) && !dataReadFailed_;
+}
+
+// The open template made this fail where the program was born; a result over its own template
+// or data file would destroy them, and one over the settings or the log would be written over by
+// them in turn.
+QStringList MergeEngine::protectedFiles() const {
+    return QStringList{host_.flettemal(), host_.fletteData()} + settings::OwnFiles();
+}
+
+bool MergeEngine::inputsExist() {
     bool missing = false;
     if (!platform::FileExists(host_.flettemal())) {
         bryt(QStringLiteral("FEIL: Finner ikke kildefil for samflyt!"));
@@ -45,39 +68,41 @@ bool MergeEngine::LesFlettefiler() {
         bryt(QStringLiteral("FEIL: Finner ikke fil med fletteinformasjon!"));
         missing = true;
     }
-    if (missing)
-        return false;
+    return !missing;
+}
 
-    lesflettefil();
-    if (xmlreader::XmlOpenFailed())
+// The template into one result with the variables of the table. auditHeader, when given, goes
+// before the result's first hint, so that a run with many results says which one a hint is of.
+// guard, when given, has already looked at the files a result must never replace.
+bool MergeEngine::mergeInto(const QString& resultName, const QString& auditHeader,
+                            const platform::PlaceGuard* guard) {
+    const bool open = keepTemplateOpen_ &&
+                      FraFil_.mode() == textfiles::TextFileHandle::Mode::Reading &&
+                      textfiles::RewindTextFile(FraFil_) == 0;
+    if (!open && textfiles::OpenTextForRead(FraFil_, host_.flettemal()) != 0)
         return false;
-    if (textfiles::OpenTextForRead(FraFil_, host_.flettemal()) != 0)
-        return false;
-    // The open template made this fail where the program was born; a result over its own
-    // template or data file would destroy them, and one over the settings or the log would be
-    // written over by them in turn.
-    if (textfiles::CreateTextFile(TilFil_, host_.resultatfil(),
-                                  QStringList{host_.flettemal(), host_.fletteData()} +
-                                      settings::OwnFiles()) != 0) {
+    const bool clear = guard && !guard->clashes(resultName);
+    if (textfiles::CreateTextFile(TilFil_, resultName, clear ? QStringList() : protectedFiles()) !=
+        0) {
         // The failure is the result's, reported by its box; the template was only read.
         static_cast<void>(textfiles::CloseTextFile(FraFil_));
         return false;
     }
     if (settings::ReadBool(settings::key::LogUnresolvedTokens))
         audit_.emplace(tokenStart_, Variabel_.data(), AntallVariabler_);
-    bool ok = flettfilen();
-    const bool closedFra = textfiles::CloseTextFile(FraFil_) == 0;
+    bool ok = flettfilen(resultName);
+    const bool closedFra = keepTemplateOpen_ || textfiles::CloseTextFile(FraFil_) == 0;
     const bool closedTil = textfiles::CloseTextFile(TilFil_) == 0;
     ok = ok && closedFra && closedTil;
     if (ok)
-        reportAudit();
+        reportAudit(auditHeader);
     audit_.reset();
-    return ok && !dataReadFailed_;
+    return ok;
 }
 
 // Every template line becomes one result line ended by CR LF; a line without "[" cannot change
 // and is copied as it is, a block of lines at a time.
-bool MergeEngine::flettfilen() {
+bool MergeEngine::flettfilen(const QString& resultName) {
     index_.build(Variabel_.data(), Verdi_.data(), AntallVariabler_);
     index_.setUsed(audit_ ? &audit_->used() : nullptr);
     const int marker = index_.everyLineCounts() ? textfiles::kEveryLine : kTokenOpen;
@@ -89,7 +114,7 @@ bool MergeEngine::flettfilen() {
         reportLoopFailure(QStringLiteral("Feil under lesing av ") + host_.flettemal() +
                           QStringLiteral("  (FEILNR.: ") + QString::number(r.read) + u')');
     } else if (r.write != 0) {
-        reportLoopFailure(QStringLiteral("Feil under skriving til ") + host_.resultatfil() +
+        reportLoopFailure(QStringLiteral("Feil under skriving til ") + resultName +
                           QStringLiteral("  (") + QString::number(r.write) + u')');
     }
     return r.read == 0 && r.write == 0;
@@ -106,12 +131,19 @@ QByteArrayView MergeEngine::flettlinjen(QByteArrayView InnLinje, qint64 number) 
 }
 
 // After the result is written, so that a caller finds the result whole whatever it reads.
-void MergeEngine::reportAudit() {
+void MergeEngine::reportAudit(const QString& header) {
     if (!audit_)
         return;
     // Text is made only for a log that records it; standard error takes the bytes as they are.
     const bool logged = textfiles::LogEnabled();
-    audit_->forEachHint([this, logged](QByteArrayView line) {
+    QByteArray headerLine = header.toUtf8();
+    audit_->forEachHint([this, logged, &header, &headerLine](QByteArrayView line) {
+        if (!headerLine.isEmpty()) {
+            if (logged)
+                textfiles::LogMessage(header);
+            host_.hint(headerLine);
+            headerLine.clear();
+        }
         if (logged)
             textfiles::LogMessage(QString::fromUtf8(line));
         host_.hint(line);
@@ -137,30 +169,60 @@ void MergeEngine::lesflettefil() {
         return;
 
     xmlreader::XmlFindStart();
+    lesObjekt(view_, false);
+    xmlreader::XmlClose();
+}
+
+// The variables of the object the reader stands on, into a table started afresh. Read for a run
+// over every object, an object also ends where the file does or where a line opens it again: its
+// end tag is missing, and reading on would take the next object's lines for its variables.
+MergeEngine::ObjectEnd MergeEngine::lesObjekt(VariableView* view, bool everyObject, bool report) {
+    AntallVariabler_ = 0;
     const QString objectName = xmlreader::XmlObjectName();
-    if (view_)
-        view_->setObjectCaption(objectName);
+    if (view)
+        view->setObjectCaption(objectName);
     tokenStart_ = TokenStart(platform::toAnsi(objectName));
+    const QByteArray opening = "<" + tokenStart_.sliced(1).chopped(1) + ">";
+    ObjectEnd end = ObjectEnd::Full;
     while (AntallVariabler_ < kMaxVariables && xmlreader::XmlReadError() == 0) {
+        if (everyObject && xmlreader::XmlAtEnd()) {
+            end = ObjectEnd::NoEndTag;
+            break;
+        }
         // Only the line's first characters are taken: it is never made UTF-16 text as a whole.
-        const QByteArray s = xmlreader::XmlReadLineAnsi().left(kDataLineLength);
+        const QByteArray& line = xmlreader::XmlReadLineAnsi();
         if (xmlreader::XmlReadError() != 0)
             break;
-        if (xmlreader::XmlObjectEnd())
+        if (xmlreader::XmlObjectEnd()) {
+            end = ObjectEnd::EndTag;
             break;
+        }
+        if (everyObject && line.startsWith(opening)) {
+            end = ObjectEnd::OpenedAgain;
+            break;
+        }
+        if (!report) { // only counted: the table is filled when the object is merged
+            ++AntallVariabler_;
+            continue;
+        }
+        const QByteArrayView s =
+            QByteArrayView(line).first(std::min(line.size(), qsizetype(kDataLineLength)));
         const TagAndValue tv = takeTagAndValue(s);
         const int n = AntallVariabler_ + 1;
-        Variabel_[size_t(n - 1)] = MakeToken(tokenStart_, tv.tag);
-        Verdi_[size_t(n - 1)] = tv.value;
-        if (view_) {
-            view_->setVariableRow(n - 1, objectName + u'.' + platform::fromAnsi(tv.tag),
-                                  platform::fromAnsi(tv.value));
+        MakeTokenInto(Variabel_[size_t(n - 1)], tokenStart_, tv.tag);
+        refill(Verdi_[size_t(n - 1)], tv.value); // already cut to kDataLineLength
+        if (view) {
+            view->setVariableRow(n - 1, objectName + u'.' + platform::fromAnsi(tv.tag),
+                                 platform::fromAnsi(tv.value));
         }
         AntallVariabler_ = n;
     }
-    if (xmlreader::XmlReadError() != 0)
-        reportReadFailure(AntallVariabler_ + 1);
-    xmlreader::XmlClose();
+    if (xmlreader::XmlReadError() != 0) {
+        if (report)
+            reportReadFailure(AntallVariabler_ + 1);
+        return ObjectEnd::ReadFailed;
+    }
+    return end;
 }
 
 void MergeEngine::reportReadFailure(int n) {

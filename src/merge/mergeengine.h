@@ -12,6 +12,10 @@
 #include <array>
 #include <optional>
 
+namespace platform {
+class PlaceGuard;
+}
+
 namespace merge {
 
 // What the merge needs of the main form: the three file names (the combo boxes' texts) and a way
@@ -27,6 +31,9 @@ public:
     virtual void hint(QByteArrayView /*utf8*/) {}
     // The last hint of a run has been given.
     virtual void hintsDone() {}
+    // The closing line of a run over every object (how many results were written), already
+    // logged; a headless batch also tells its caller.
+    virtual void summary(const QString& /*line*/) {}
 };
 
 // The variable viewer's three updates.
@@ -54,6 +61,11 @@ public:
     // Only the data file: fills the variable table (and the viewer) from it.
     SAMFLYT_CORE_EXPORT void lesflettefil();
 
+    // The switch "--alle": every object of the data file, each read as lesflettefil reads the
+    // first and merged into a result of its own (everyobject.h names them). True when every
+    // object was merged.
+    bool FlettAlle();
+
     void bryt(const QString& message);
 
     int AntallVariabler() const { return AntallVariabler_; }
@@ -62,9 +74,18 @@ public:
     const QByteArray& Verdi(int n) const { return Verdi_[size_t(n - 1)]; }
 
 private:
-    bool flettfilen();
+    friend class EveryObjectRun;
+
+    // How the reading of an object ended.
+    enum class ObjectEnd { EndTag, Full, ReadFailed, NoEndTag, OpenedAgain };
+    ObjectEnd lesObjekt(VariableView* view, bool everyObject, bool report = true);
+    bool inputsExist();
+    QStringList protectedFiles() const;
+    bool mergeInto(const QString& resultName, const QString& auditHeader = QString(),
+                   const platform::PlaceGuard* guard = nullptr);
+    bool flettfilen(const QString& resultName);
     QByteArrayView flettlinjen(QByteArrayView InnLinje, qint64 number);
-    void reportAudit();
+    void reportAudit(const QString& header);
     void reportReadFailure(int n);
     void reportLoopFailure(const QString& message);
 
@@ -80,6 +101,7 @@ private:
     std::array<QByteArray, kMaxVariables> Verdi_;
     int AntallVariabler_ = 0;
     bool dataReadFailed_ = false;
+    bool keepTemplateOpen_ = false; // a run of many results reads the one template again
     TokenIndex index_;
     QByteArray tokenStart_;           // "[" + object name + "." of the last read
     std::optional<MergeAudit> audit_; // during a run with the option "LogUnresolvedTokens"

@@ -38,6 +38,13 @@ QByteArray MakeToken(QByteArrayView start, QByteArrayView tag) {
     return token.left(kTokenLength);
 }
 
+void MakeTokenInto(QByteArray& token, QByteArrayView start, QByteArrayView tag) {
+    token.resize(0);
+    token.append(start).append(tag).append(kTokenClose);
+    if (token.size() > kTokenLength)
+        token.truncate(kTokenLength);
+}
+
 qsizetype ReplaceFirstInPlace(QByteArray& text, QByteArrayView token, QByteArrayView value) {
     if (token.isEmpty() || token.size() > text.size())
         return -1;

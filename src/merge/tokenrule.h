@@ -24,6 +24,8 @@ inline constexpr char kTokenClose = ']';
 QByteArray TokenStart(QByteArrayView objectName);
 // start + tag + "]", cut to kTokenLength bytes.
 QByteArray MakeToken(QByteArrayView start, QByteArrayView tag);
+// The same into token's own memory: a table filled again and again costs no allocation.
+void MakeTokenInto(QByteArray& token, QByteArrayView start, QByteArrayView tag);
 
 // The first occurrence of token in text replaced by value; text unchanged when the token does not
 // occur. An empty token never occurs. Exact, case-sensitive, on 8-bit text.

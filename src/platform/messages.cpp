@@ -1,5 +1,7 @@
 #include "messages.h"
 
+#include "platform/progressline.h"
+
 #include <QtGlobal>
 
 #include <algorithm>
@@ -33,6 +35,7 @@ QByteArray lineBytes(const QString& line) {
 }
 
 void writeToStandardError(QByteArrayView bytes) {
+    ClearProgressLine();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
     std::fflush(stderr);
 }

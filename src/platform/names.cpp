@@ -148,6 +148,10 @@ QByteArray placeOf(const QString& name) {
 
 } // namespace
 
+QByteArray PlaceOf(const QString& name) {
+    return placeOf(name);
+}
+
 bool SamePlace(const QString& a, const QString& b) {
     if (a.isEmpty() || b.isEmpty())
         return false;

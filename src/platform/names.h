@@ -28,5 +28,8 @@ QString AbsolutePath(const QString& name);
 // True when both names lead to one file: the same existing file, or, for a file not made yet,
 // the same place once every link on the way is followed.
 bool SamePlace(const QString& a, const QString& b);
+// Where a file of that name is, or would be, made: every link of the name followed, then the real
+// path of its folder and the last part. Empty when there is no telling.
+QByteArray PlaceOf(const QString& name);
 
 } // namespace platform

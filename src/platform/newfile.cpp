@@ -3,6 +3,7 @@
 #include "platform/fileio.h"
 #include "platform/names.h"
 
+#include <QHash>
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -15,6 +16,11 @@
 #include <utility>
 
 namespace platform {
+
+struct SweepEachFolderOnce::Folders {
+    QHash<QByteArray, QList<QByteArray>> hidden; // per folder
+};
+
 namespace {
 
 constexpr int kMaxLinks = 40; // as the kernel allows on one path
@@ -96,13 +102,40 @@ int unlinkName(const QByteArray& name) {
     return sys().unlink(name.constData());
 }
 
+SweepEachFolderOnce::Folders*& foldersSwept() {
+    static SweepEachFolderOnce::Folders* folders = nullptr;
+    return folders;
+}
+
+// The names in folder that may be temporaries: every one, or within a SweepEachFolderOnce the
+// hidden ones it held at the first look. False when it could not be read.
+bool namesIn(const QByteArray& folder, QList<QByteArray>& names) {
+    SweepEachFolderOnce::Folders* once = foldersSwept();
+    if (!once)
+        return sys().listFolder(folder.constData(), names) == 0;
+    auto it = once->hidden.constFind(folder);
+    if (it == once->hidden.constEnd()) {
+        QList<QByteArray> all;
+        if (sys().listFolder(folder.constData(), all) != 0)
+            all.clear(); // as good as a folder without temporaries; looked at once
+        QList<QByteArray> hidden;
+        for (const QByteArray& name : std::as_const(all)) {
+            if (name.startsWith('.'))
+                hidden.append(name);
+        }
+        it = once->hidden.insert(folder, hidden);
+    }
+    names = *it;
+    return true;
+}
+
 // Removes temporaries of target that a program killed between naming one and putting it in place
 // left behind: only this program's names, only the running user's own plain files, only old ones.
 void sweepStaleTemporaries(const QByteArray& target) {
     const QByteArray folder = folderOf(target);
     const QByteArray fileName = fileNameOf(target);
     QList<QByteArray> names;
-    if (sys().listFolder(folder.constData(), names) != 0)
+    if (!namesIn(folder, names))
         return;
     const time_t now = ::time(nullptr);
     for (const QByteArray& name : std::as_const(names)) {
@@ -189,6 +222,18 @@ LinkFreePath ResolveForWriting(const QByteArray& path) {
 QString RefusedLinkReason(const QByteArray& link) {
     return QStringLiteral("lenken ") + DecodeName(link) +
            QStringLiteral(" i en felles mappe tilhører en annen bruker og blir ikke fulgt");
+}
+
+SweepEachFolderOnce::SweepEachFolderOnce() : previous_(foldersSwept()) {
+    if (!previous_)
+        foldersSwept() = new Folders;
+}
+
+SweepEachFolderOnce::~SweepEachFolderOnce() {
+    if (!previous_) {
+        delete foldersSwept();
+        foldersSwept() = nullptr;
+    }
 }
 
 QByteArray TemporaryNameFor(const QByteArray& fileName, quint64 random) {

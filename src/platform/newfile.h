@@ -32,6 +32,23 @@ QString RefusedLinkReason(const QByteArray& link);
 QByteArray TemporaryNameFor(const QByteArray& fileName, quint64 random);
 bool IsTemporaryNameFor(const QByteArray& fileName, const QByteArray& candidate);
 
+// While one lives, a folder is looked through for left-over temporaries once, at the first file
+// written there, and what it held then serves every later file: a run that writes thousands of
+// files into one folder would otherwise read the whole folder again for each of them. A temporary
+// that turns stale meanwhile is swept by the next save of its file.
+class SweepEachFolderOnce {
+public:
+    SweepEachFolderOnce();
+    ~SweepEachFolderOnce();
+    SweepEachFolderOnce(const SweepEachFolderOnce&) = delete;
+    SweepEachFolderOnce& operator=(const SweepEachFolderOnce&) = delete;
+
+    struct Folders;
+
+private:
+    Folders* previous_;
+};
+
 class NewFile {
 public:
     enum class Kind {

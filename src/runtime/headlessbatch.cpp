@@ -20,6 +20,7 @@ public:
     // A pipeline sees the audit whatever the log switch says, written in one go at its end.
     void hint(QByteArrayView utf8) override { hints_.add(utf8); }
     void hintsDone() override { hints_.flush(); }
+    void summary(const QString& line) override { platform::WriteError(line); }
 
 private:
     merge::MergeSwitches names_;
@@ -37,7 +38,7 @@ int RunHeadlessBatch(const StartOptions& options) {
     sysinfo::SetProgramName(QStringLiteral("Samflyt"));
     HeadlessHost host(options.merge);
     merge::MergeEngine engine(host);
-    const bool ok = engine.LesFlettefiler();
+    const bool ok = options.alle ? engine.FlettAlle() : engine.LesFlettefiler();
     // A batch whose settings or log could not be written did not end well either.
     QStringList failures;
     const bool stopped = StopSharedUnits(&failures);

@@ -22,7 +22,9 @@ RuntimeSwitches ScanRuntimeSwitches(const QStringList& arguments) {
 }
 
 StartOptions ScanStartOptions(const QStringList& arguments) {
-    return {merge::ScanMergeSwitches(arguments), ScanRuntimeSwitches(arguments)};
+    StartOptions options{merge::ScanMergeSwitches(arguments), ScanRuntimeSwitches(arguments)};
+    options.alle = arguments.indexOf(QStringLiteral("--alle"), 1) >= 0;
+    return options;
 }
 
 } // namespace runtime

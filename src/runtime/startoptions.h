@@ -26,6 +26,10 @@ RuntimeSwitches ScanRuntimeSwitches(const QStringList& arguments);
 struct StartOptions {
     merge::MergeSwitches merge; // the program's own: "-m", "-d", "-r", "-b"
     RuntimeSwitches family;     // the family's: "--debug", "-install", "-ip", "--user"
+    // "--alle": every object of the data file, each into a result of its own. The program's own
+    // switch, found as the family's are: exactly so, anywhere after the program path, also as the
+    // value of the switch before it.
+    bool alle = false;
 };
 
 // Both scans over the same arguments, the program path first, each by its own rules.

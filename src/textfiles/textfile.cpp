@@ -182,6 +182,17 @@ struct HandleAccess {
         return n > 0;
     }
 
+    static int rewind(TextFileHandle& h) {
+        if (h.mode_ != Mode::Reading)
+            return IoFileNotOpenForInput;
+        if (platform::FileSystem().get().lseek(h.fd_, 0, SEEK_SET) != 0)
+            return platform::WindowsErrorFromErrno(errno, h.name_);
+        h.start_ = h.end_ = h.scanned_ = 0;
+        h.endOfData_ = false;
+        h.readError_ = 0;
+        return IoOk;
+    }
+
     static bool atEnd(TextFileHandle& h) {
         if (h.mode_ != Mode::Reading)
             return true;
@@ -420,6 +431,10 @@ int CloseTextFile(TextFileHandle& handle) {
     if (result != IoOk)
         platform::ShowMessage(QStringLiteral("Feil under lukking av fil"));
     return result;
+}
+
+int RewindTextFile(TextFileHandle& handle) {
+    return record(HandleAccess::rewind(handle));
 }
 
 int CloseFileDirect(TextFileHandle& handle) {

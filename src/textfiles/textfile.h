@@ -79,6 +79,10 @@ private:
 [[nodiscard]] int WriteTextLine(TextFileHandle& handle, QByteArrayView ansiText);
 [[nodiscard]] int WriteTextLine(TextFileHandle& handle, const QString& text);
 
+// Reading starts again from the file's first byte, as after opening it: a file read many times
+// is opened once. No message box on failure.
+[[nodiscard]] int RewindTextFile(TextFileHandle& handle);
+
 [[nodiscard]] int CloseTextFile(TextFileHandle& handle);
 // Closes without a message box and without counting; returns the I/O result.
 [[nodiscard]] int CloseFileDirect(TextFileHandle& handle);

@@ -170,7 +170,7 @@ void TFletteForm::showEvent(QShowEvent* event) {
 
 void TFletteForm::FormShow() {
     if (batmode_) {
-        batchOk_ = engine_.LesFlettefiler();
+        batchOk_ = flett();
         platform::RequestQuit();
     }
     setWindowTitle(QStringLiteral("Morvikan Samflyt ") + QLatin1String(samflyt::kVersion) +
@@ -203,7 +203,11 @@ void TFletteForm::FormClose() {
 }
 
 void TFletteForm::LesFlettefiler() {
-    engine_.LesFlettefiler();
+    flett();
+}
+
+bool TFletteForm::flett() {
+    return options_.alle ? engine_.FlettAlle() : engine_.LesFlettefiler();
 }
 
 void TFletteForm::browse(const QString& startFolder, QComboBox* box, const QString& recentKey) {

@@ -85,6 +85,7 @@ private:
     QString fletteData() const override;
     QString resultatfil() const override;
     void closeMainForm(const QString& reason) override;
+    bool flett();
 
     runtime::StartOptions options_;
     merge::MergeEngine engine_;

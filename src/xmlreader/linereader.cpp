@@ -43,6 +43,7 @@ struct State {
     QString objectName;
     QByteArray objectEnd = "</>"; // "</" + object name + ">" in the ANSI code page
     int readError = 0;
+    bool objectFound = false; // the line at hand opens an object
 };
 
 std::unique_ptr<State>& statePtr() {
@@ -138,6 +139,13 @@ const QByteArray& readNextLine(State& s, bool* declaration = nullptr) {
         *declaration = holds(bytes, "<?xml ");
     s.line = std::move(bytes);
     return s.line;
+}
+
+void takeObjectLine(State& s, const QByteArray& line) {
+    const QByteArrayView name = elementName(line);
+    s.objectName = platform::fromAnsi(name);
+    s.objectEnd = "</" + name.toByteArray() + ">";
+    s.objectFound = !name.isEmpty() && !line.startsWith("</") && s.readError == 0;
 }
 
 } // namespace
@@ -268,6 +276,7 @@ const QByteArray& XmlReadLineAnsi() {
 void XmlFindStart() {
     State& s = st();
     bool declaration = false;
+    s.objectFound = false;
     // A failed read ends the search too: the part of the line read before the failure would
     // keep AtEnd false for ever.
     do {
@@ -281,9 +290,33 @@ void XmlFindStart() {
     }
     if (holds(readNextLine(s), "<?xml-stylesheet"))
         readNextLine(s);
-    const QByteArrayView name = elementName(readNextLine(s));
-    s.objectName = platform::fromAnsi(name);
-    s.objectEnd = "</" + name.toByteArray() + ">";
+    takeObjectLine(s, readNextLine(s));
+}
+
+bool XmlObjectFound() {
+    return st().objectFound;
+}
+
+bool XmlNextObject() {
+    State& s = st();
+    s.objectFound = false;
+    do {
+        if (s.readError != 0 || XmlAtEnd())
+            return false;
+        readNextLine(s);
+    } while (s.line.isEmpty() && s.readError == 0);
+    if (s.readError != 0 || s.line.startsWith("</"))
+        return false;
+    takeObjectLine(s, s.line);
+    return true;
+}
+
+bool XmlAtEnd() {
+    return textfiles::AtEnd(st().file);
+}
+
+void SetXmlEncoding(const QString& encoding) {
+    st().utf8 = encoding == kUtf8;
 }
 
 bool XmlObjectEnd() {

@@ -32,6 +32,18 @@ int XmlReadError();
 // family's common helpers, at home here as the reader trims its lines so.
 QString TrimSpaces(const QString& text);
 
+// For a run over every object of the file (the switch "--alle"). XmlObjectFound: whether the last
+// XmlFindStart or XmlNextObject stands on an object's line, one that is neither empty nor an end
+// tag. XmlNextObject reads on from an object's end line to the next line that is not empty and
+// says whether there was one that is no end tag: the end of the file or the root's end tag means
+// there is no more object; any other line stands where one must be, and XmlObjectFound tells
+// whether it opens one. It sets XmlObjectName as XmlFindStart does. XmlAtEnd: no line is left.
+bool XmlObjectFound();
+bool XmlNextObject();
+bool XmlAtEnd();
+// The encoding in force, put back after a look through the file that must leave no trace.
+void SetXmlEncoding(const QString& encoding);
+
 // The building blocks, public for the caller's tests.
 QString XmlFixLetters(QString line);
 QString XmlCleanLine(const QString& line); // also updates XmlEncoding

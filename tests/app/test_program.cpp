@@ -659,7 +659,7 @@ TEST_F(Program, HelpAndVersionTouchNothing) {
             EXPECT_EQ(out, u"Samflyt 5.36\n"_s);
         } else {
             for (const char* word : {"-m MAL", "-d DATA", "-r RESULTAT", "-b ", "--debug",
-                                     "-install", "-ip", "--user", "Avslutningsstatus"})
+                                     "-install", "-ip", "--user", "--alle", "Avslutningsstatus"})
                 EXPECT_TRUE(out.contains(QLatin1String(word))) << word;
             EXPECT_TRUE(out.contains(fresh + u"/Morvikan/etc/morvikan.ini"_s));
             EXPECT_TRUE(out.contains(fresh + u"/Morvikan/log/samflyt.log"_s));
@@ -1022,4 +1022,71 @@ TEST_F(Program, LinksPlantedInASharedFolderAreNotFollowed) {
         QFile::remove(c.link);
     }
     env.start();
+}
+
+// "--alle": every object into a numbered result, headless and with a display, with the summary
+// on standard error in headless batch and an exit status of 0 only when every object merged.
+TEST_F(Program, AlleMergesEveryObjectAndSaysHowManyResultsWereWritten) {
+    env.write(u"work/mal.flettemal"_s, "[k.a]\n");
+    QByteArray data = "<?xml version=\"1.0\" ?>\n<r>\n";
+    for (int k = 1; k <= 12; ++k)
+        data += "<k>\n<a>" + QByteArray::number(k) + "</a>\n</k>\n";
+    env.write(u"work/data.xml"_s, data + "</r>\n");
+    const QStringList args = {u"-m"_s, u"mal.flettemal"_s, u"-d"_s,     u"data.xml"_s,
+                              u"-r"_s, u"brev.txt"_s,      u"--alle"_s, u"-b"_s};
+    Outcome r = run(args);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.err, u"FLETTET: 12 av 12 resultatfiler skrevet (brev-01.txt til brev-12.txt)\n"_s);
+    EXPECT_EQ(env.read(u"work/brev-01.txt"_s), QByteArray("1\r\n"));
+    EXPECT_EQ(env.read(u"work/brev-12.txt"_s), QByteArray("12\r\n"));
+    EXPECT_FALSE(QFile::exists(env.path(u"work/brev.txt"_s)));
+
+    QFile::remove(env.path(u"work/brev-05.txt"_s));
+    r = runWithDisplay(QStringLiteral(SAMFLYT_BINARY), args);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(env.read(u"work/brev-05.txt"_s), QByteArray("5\r\n"));
+
+    // Without the switch, the first object only, as always.
+    r = run({u"-m"_s, u"mal.flettemal"_s, u"-d"_s, u"data.xml"_s, u"-r"_s, u"brev.txt"_s, u"-b"_s});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+    EXPECT_EQ(env.read(u"work/brev.txt"_s), QByteArray("1\r\n"));
+}
+
+TEST_F(Program, AlleThatCannotMergeEveryObjectExitsWithOne) {
+    env.write(u"work/mal.flettemal"_s, "[k.a]\n");
+    env.write(u"work/ingen.xml"_s, "<?xml version=\"1.0\" ?>\n<r>\n</r>\n");
+    env.write(u"work/brutt.xml"_s,
+              "<?xml version=\"1.0\" ?>\n<r>\n<k>\n<a>1</a>\n</k>\n<k>\n<a>2</a>\n");
+    struct Case {
+        const char* name;
+        QStringList args;
+        const char* message;
+        const char* summary;
+    };
+    const std::vector<Case> cases = {
+        {"no -r",
+         {u"-m"_s, u"mal.flettemal"_s, u"-d"_s, u"brutt.xml"_s, u"--alle"_s, u"-b"_s},
+         "FEIL: Med --alle må resultatfilen oppgis (-r RESULTAT)",
+         "FLETTET: 0 resultatfiler skrevet"},
+        {"no object",
+         {u"-m"_s, u"mal.flettemal"_s, u"-d"_s, u"ingen.xml"_s, u"-r"_s, u"u.txt"_s, u"--alle"_s,
+          u"-b"_s},
+         "FEIL: Fant ingen objekter i ingen.xml",
+         "FLETTET: 0 resultatfiler skrevet"},
+        {"no end tag",
+         {u"-m"_s, u"mal.flettemal"_s, u"-d"_s, u"brutt.xml"_s, u"-r"_s, u"u.txt"_s, u"--alle"_s,
+          u"-b"_s},
+         "FEIL: Objekt nr. 2 i brutt.xml (k) slutter ikke med </k> før filen er slutt.",
+         "FLETTET: 1 av 2 resultatfiler skrevet (u-1.txt til u-1.txt)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome r = run(c.args);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.message))) << r.err.toStdString();
+        EXPECT_TRUE(r.err.endsWith(QString::fromUtf8(c.summary) + u'\n')) << r.err.toStdString();
+    }
+    EXPECT_EQ(env.read(u"work/u-1.txt"_s), QByteArray("1\r\n"));
+    EXPECT_FALSE(QFile::exists(env.path(u"work/u-2.txt"_s)));
 }

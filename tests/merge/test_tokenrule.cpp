@@ -41,3 +41,16 @@ TEST(TokenRule, ATokenIsCutToSixtyThreeBytes) {
         EXPECT_EQ(MakeToken(start, QByteArray(tag, 'x')), whole.left(63));
     }
 }
+
+// A slot filled again in its own memory holds the same token as a new one, whatever it held
+// before: longer, shorter, cut or empty.
+TEST(TokenRule, ATokenMadeIntoASlotIsTheTokenMadeAfresh) {
+    const QByteArray start = TokenStart("k");
+    QByteArray slot;
+    for (const qsizetype tag : {1000, 0, 61, 3, 59, 60, 1000, 1}) {
+        SCOPED_TRACE(tag);
+        merge::MakeTokenInto(slot, start, QByteArray(tag, 'x'));
+        EXPECT_EQ(slot, MakeToken(start, QByteArray(tag, 'x')));
+        EXPECT_LE(slot.size(), merge::kTokenLength);
+    }
+}

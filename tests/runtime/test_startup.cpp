@@ -100,6 +100,36 @@ TEST(StartupSwitches, BothScansReadTheSameArgumentsEachByItsOwnRules) {
     }
 }
 
+// "--alle" counts exactly so, anywhere after the program path, as the family's switches do; the
+// merge switches beside it keep their own rules.
+TEST(StartupSwitches, AlleCountsExactlySoAnywhereAfterTheProgramPath) {
+    struct Case {
+        QStringList args;
+        bool alle;
+        QString resultatfil;
+    };
+    const std::vector<Case> cases = {
+        {{u"prog"_s, u"--alle"_s}, true, {}},
+        {{u"prog"_s, u"-m"_s, u"m"_s, u"--alle"_s, u"-b"_s}, true, {}},
+        // "-r --alle" names the result "--alle" and asks for every object too, as "-m -b" does.
+        {{u"prog"_s, u"-r"_s, u"--alle"_s}, true, u"--alle"_s},
+        {{u"--alle"_s}, false, {}},
+        {{u"--alle"_s, u"-r"_s, u"r"_s}, false, u"r"_s},
+        {{u"prog"_s, u"--Alle"_s}, false, {}},
+        {{u"prog"_s, u"-alle"_s}, false, {}},
+        {{u"prog"_s, u"--alle=1"_s}, false, {}},
+        {{u"prog"_s, u"alle"_s}, false, {}},
+        {{u"prog"_s, u" --alle"_s}, false, {}},
+        {{}, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(u' ').toStdString());
+        const StartOptions o = ScanStartOptions(c.args);
+        EXPECT_EQ(o.alle, c.alle);
+        EXPECT_EQ(o.merge.resultatfil, c.resultatfil);
+    }
+}
+
 TEST_F(Startup, FirstStartRecordsEtcAndCreatesTheTree) {
     SectionScope folders(u"FOLDERS"_s);
     EXPECT_EQ(IniReadString(u"etc_folder"_s), env.path(u"appdata/Morvikan/etc/"_s));

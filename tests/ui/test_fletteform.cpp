@@ -184,6 +184,30 @@ TEST_F(MainForm, BatchModeMergesInTheFirstShowAndEnds) {
     EXPECT_TRUE(personalSections().contains(u"VINDU-Fletteform"_s)) << "closing stores it";
 }
 
+// Started with "--alle", "Flett" and a batch run merge every object, each into its own result.
+TEST_F(MainForm, WithAlleFlettMergesEveryObject) {
+    env.write(u"work/data.xml"_s, "<?xml version=\"1.0\" ?>\n<r>\n<k>\n<navn>Ola</navn>\n</k>\n"
+                                  "<k>\n<navn>Kari</navn>\n</k>\n</r>\n");
+    commandLine(
+        {u"-m"_s, u"mal.flettemal"_s, u"-d"_s, u"data.xml"_s, u"-r"_s, u"ut.txt"_s, u"--alle"_s});
+    auto form = makeForm();
+    form->show();
+    EXPECT_FALSE(QFile::exists(env.path(u"work/ut-1.txt"_s))); // nothing runs by itself
+    form->BitBtn1->click();
+    EXPECT_EQ(env.read(u"work/ut-1.txt"_s), QByteArray("Hei Ola\r\n"));
+    EXPECT_EQ(env.read(u"work/ut-2.txt"_s), QByteArray("Hei Kari\r\n"));
+    EXPECT_FALSE(QFile::exists(env.path(u"work/ut.txt"_s)));
+    form.reset();
+
+    commandLine({u"-m"_s, u"mal.flettemal"_s, u"-d"_s, u"data.xml"_s, u"-r"_s, u"batch.txt"_s,
+                 u"--alle"_s, u"-b"_s});
+    auto batch = makeForm();
+    batch->show();
+    EXPECT_EQ(env.read(u"work/batch-2.txt"_s), QByteArray("Hei Kari\r\n"));
+    EXPECT_FALSE(batch->batchFailed());
+    EXPECT_TRUE(QuitRequested());
+}
+
 TEST_F(MainForm, BrowsingFillsTheBoxAndTheRecentList) {
     auto form = makeForm();
     const QString mal = env.path(u"work/brev.flettemal"_s);
