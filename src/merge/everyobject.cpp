@@ -6,7 +6,7 @@
 #include "platform/placeguard.h"
 #include "platform/progressline.h"
 #include "textfiles/programlog.h"
-#include "xmlreader/xmldata.h"
+#include "xmlreader/linereader.h"
 
 namespace merge {
 

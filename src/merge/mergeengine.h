@@ -64,7 +64,7 @@ public:
     // The switch "--alle": every object of the data file, each read as lesflettefil reads the
     // first and merged into a result of its own (everyobject.h names them). True when every
     // object was merged.
-    bool FlettAlle();
+    SAMFLYT_CORE_EXPORT bool FlettAlle();
 
     void bryt(const QString& message);
 

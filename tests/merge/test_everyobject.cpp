@@ -10,7 +10,7 @@
 #include "settings/settingsfile.h"
 #include "textfiles/programlog.h"
 #include "textfiles/textfile.h"
-#include "xmlreader/xmldata.h"
+#include "xmlreader/linereader.h"
 
 #include <QDir>
 #include <QFile>
