@@ -212,7 +212,7 @@ protected:
             if (!now || !seen || now->frame != seen->frame)
                 still.start();
             seen = now;
-            return now && still.elapsed() >= 400;
+            return now && still.elapsed() >= 1000;
         });
         EXPECT_TRUE(settled) << "no main window appeared";
         return settled ? window : QString();
