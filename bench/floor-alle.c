@@ -155,7 +155,7 @@ int main(int argc, char** argv) {
         fprintf(stderr, "usage: floor-alle TEMPLATE DATA RESULT [--direct]\n");
         return 2;
     }
-    const int how = argc < 5                          ? kUnnamed
+    const int how = argc < 5                           ? kUnnamed
                     : strcmp(argv[4], "--direct") == 0 ? kDirect
                     : strcmp(argv[4], "--rename") == 0 ? kRename
                                                        : -1;
