@@ -2,6 +2,7 @@
 
 #include "platform/names.h"
 #include "platform/newfile.h"
+#include "platform/trust.h"
 
 #include <algorithm>
 #include <cctype>
@@ -70,6 +71,14 @@ bool statName(const QString& name, struct stat& info) {
     return !name.isEmpty() && sys().stat(EncodeName(name).constData(), &info) == 0;
 }
 
+// Another user's file in a shared folder is not ours to add to.
+bool mayAppendTo(const QByteArray& path, const struct stat& info) {
+    const qsizetype slash = path.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : path.left(qMax(slash, qsizetype(1)));
+    struct stat holder;
+    return sys().stat(folder.constData(), &holder) == 0 && MayUseFile(info, holder);
+}
+
 } // namespace
 
 bool FileExists(const QString& name) {
@@ -126,7 +135,8 @@ OpenedFile OpenFile(const QString& name, OpenMode mode) {
     const bool usable =
         sys().fstat(fd, &info) == 0 &&
         (S_ISREG(info.st_mode) || (mode != OpenMode::Read && S_ISCHR(info.st_mode)));
-    if (!usable) {
+    if (!usable ||
+        (mode == OpenMode::Append && S_ISREG(info.st_mode) && !mayAppendTo(path, info))) {
         sys().close(fd);
         return {-1, EACCES};
     }

@@ -59,8 +59,8 @@ enum class OpenMode { Read, Append };
 
 // Opens a file for a stream of lines. Lines come only from plain files; output may also go to a
 // character device such as /dev/null. A FIFO or socket is refused with EACCES before it can block
-// the program. Appending follows links by the rule for shared folders (platform/newfile.h). A new
-// version of a whole file is a NewFile.
+// the program. Appending follows links and keeps off other users' files in shared folders by the
+// rule of platform/trust.h. A new version of a whole file is a NewFile.
 OpenedFile OpenFile(const QString& name, OpenMode mode);
 // open() through the seam, repeated when interrupted: a descriptor, or -1 with errno set.
 [[nodiscard]] int OpenRetrying(const char* path, int flags, mode_t mode);
@@ -79,11 +79,12 @@ ReadOutcome ReadWholeFile(const QString& name, QByteArray& bytes, QString* reaso
 
 // Writes bytes to path so that every reader sees either the old file or the new one whole: a new
 // file beside it takes its place once every byte is there (a NewFile), and a crash leaves nothing
-// behind. Through a chain of links the final file is replaced and the links stay; a link that the
-// rule for shared folders forbids is not followed. The old file's mode, owner and group are kept
-// (a file the user may not write, in a folder of theirs, becomes theirs), and a read-only file is
-// never replaced. Where no new file can be made beside it, or its other hard links or its owner
-// would be lost, the file is written over in place instead. NewFile::Kind::Whole says the rest.
+// behind. Through a chain of links the final file is replaced and the links stay; a link or a
+// folder that the rule of platform/trust.h refuses is not used. The old file's mode, owner and
+// group are kept (a file the user may not write, in a folder of theirs, becomes theirs), and a
+// read-only file is never replaced. Where no new file can be made beside it, or its other hard
+// links or its owner would be lost, the file is written over in place instead. NewFile::Kind::Whole
+// says the rest.
 struct WriteOutcome {
     int error = 0;            // 0 when written, else the errno of the step that failed
     bool refusedLink = false; // a link was not followed (error is EACCES, as the kernel's)

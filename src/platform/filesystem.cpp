@@ -1,6 +1,7 @@
 #include "filesystem.h"
 
 #include "platform/names.h"
+#include "platform/trust.h"
 
 #include <QDir>
 
@@ -28,12 +29,15 @@ bool refused(const QByteArray& path) {
 } // namespace
 
 int MakeFolder(const QString& path) {
+    // Not even an empty folder goes where the rule would not let a file go.
+    if (!WriteRefusal(path).isEmpty())
+        return EACCES;
     return ::mkdir(EncodeName(path).constData(), kNewFolderMode) == 0 ? 0 : errno;
 }
 
 bool MakeFolderTree(const QString& path) {
     const QByteArray native = EncodeName(QDir::cleanPath(path));
-    if (native.isEmpty())
+    if (native.isEmpty() || !WriteRefusal(path).isEmpty())
         return false;
     // Parents from the top down; one that exists already is no error.
     for (qsizetype at = native.indexOf('/', 1); at > 0; at = native.indexOf('/', at + 1))

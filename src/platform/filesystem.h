@@ -18,7 +18,8 @@ namespace platform {
 
 // Creates one folder whose parent exists; 0 or the errno.
 [[nodiscard]] int MakeFolder(const QString& path);
-// Creates a folder with every missing parent; true when it exists afterwards.
+// Creates a folder with every missing parent; true when it exists afterwards. Neither makes a
+// folder where the rule of platform/trust.h would refuse to write a file (EACCES, false).
 [[nodiscard]] bool MakeFolderTree(const QString& path);
 
 // The absolute path with every link, "." and ".." resolved; empty when it does not exist.

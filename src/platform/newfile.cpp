@@ -2,6 +2,7 @@
 
 #include "platform/fileio.h"
 #include "platform/names.h"
+#include "platform/trust.h"
 
 #include <QHash>
 #include <QRandomGenerator>
@@ -63,14 +64,6 @@ mode_t currentUmask() {
     return mask;
 }
 
-// In a sticky folder that everyone may write, only the owner of an entry or of the folder may
-// follow it (a link) or write it in place (a file): anyone may put a name there.
-bool sharedFolderForbids(const struct stat& entry, const struct stat& folder) {
-    const mode_t shared = S_ISVTX | S_IWOTH;
-    return (folder.st_mode & shared) == shared && entry.st_uid != ::geteuid() &&
-           entry.st_uid != folder.st_uid;
-}
-
 // The parts of a path, last part first, without empty parts and ".".
 QList<QByteArray> partsReversed(const QByteArray& path) {
     QList<QByteArray> parts;
@@ -92,6 +85,10 @@ QByteArray parentOf(const QByteArray& resolved) {
     if (slash < 0)
         return {};
     return slash == 0 ? QByteArray("/") : resolved.left(slash);
+}
+
+QByteArray absoluteOf(const QByteArray& path) {
+    return path.startsWith('/') ? path : join(EncodeName(CurrentFolder()), path);
 }
 
 QByteArray randomDigits(quint64 random) {
@@ -158,14 +155,57 @@ int closeFd(int& fd) {
 } // namespace
 
 LinkFreePath ResolveForWriting(const QByteArray& path) {
+    return ResolveForWriting(path, GuardedTree());
+}
+
+LinkFreePath ResolveForWriting(const QByteArray& path, const QByteArray& guarded) {
     LinkFreePath out;
+    int links = 0;
     QList<QByteArray> todo = partsReversed(path);
     QByteArray done = path.startsWith('/') ? QByteArray("/") : QByteArray();
-    int links = 0;
+    // The folders are checked once the parts of `guarded` are behind, with every link they held
+    // followed; the name is then taken as absolute, as `guarded` is.
+    qsizetype guardedParts = -1;
+    if (!guarded.isEmpty()) {
+        const QList<QByteArray> whole = partsReversed(absoluteOf(path));
+        const QList<QByteArray> top = partsReversed(absoluteOf(guarded));
+        if (whole.size() >= top.size() && std::equal(top.rbegin(), top.rend(), whole.rbegin()) &&
+            !top.contains("..")) {
+            todo = whole;
+            done = "/";
+            guardedParts = top.size();
+        }
+    }
+    const qsizetype parts = todo.size();
+    qsizetype partsLeft = parts; // of the name itself; a link's parts go on top
+    bool guarding = false;
+    const auto refuseFolder = [&](const QByteArray& folder) {
+        struct stat info;
+        if (sys().lstat(folder.constData(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+            TrustedFolder(info))
+            return false;
+        out.error = EACCES;
+        out.refusal = FolderRefusal(folder, info);
+        return true;
+    };
+    const auto startGuarding = [&] {
+        if (!guarding && guardedParts >= 0 && todo.size() == partsLeft &&
+            parts - partsLeft >= guardedParts) {
+            guarding = true;
+            return refuseFolder(done);
+        }
+        return false;
+    };
     while (!todo.isEmpty()) {
+        if (startGuarding())
+            return out;
+        if (todo.size() == partsLeft)
+            --partsLeft;
         const QByteArray part = todo.takeLast();
         if (part == "..") {
             done = parentOf(done);
+            if (guarding && refuseFolder(done))
+                return out;
             continue;
         }
         const QByteArray candidate = join(done, part);
@@ -186,6 +226,11 @@ LinkFreePath ResolveForWriting(const QByteArray& path) {
             continue;
         }
         if (!S_ISLNK(link.st_mode)) {
+            if (guarding && S_ISDIR(link.st_mode) && !TrustedFolder(link)) {
+                out.error = EACCES;
+                out.refusal = FolderRefusal(candidate, link);
+                return out;
+            }
             done = candidate;
             continue;
         }
@@ -193,14 +238,13 @@ LinkFreePath ResolveForWriting(const QByteArray& path) {
             out.error = ELOOP;
             return out;
         }
-        struct stat folder;
-        if (sys().stat(done.isEmpty() ? "." : done.constData(), &folder) != 0) {
-            out.error = errno;
-            return out;
-        }
-        if (sharedFolderForbids(link, folder)) {
+        if (!MayFollowLink(link)) {
+            struct stat folder;
+            const bool shared = sys().stat(done.isEmpty() ? "." : done.constData(), &folder) == 0 &&
+                                SharedFolder(folder);
             out.error = EACCES;
             out.refusedLink = candidate;
+            out.refusal = LinkRefusal(candidate, shared);
             return out;
         }
         QByteArray target(PATH_MAX, Qt::Uninitialized);
@@ -215,13 +259,10 @@ LinkFreePath ResolveForWriting(const QByteArray& path) {
             done = "/";
         todo.append(partsReversed(target));
     }
+    if (startGuarding()) // the name is the guarded folder itself
+        return out;
     out.path = done.isEmpty() ? QByteArray(".") : done;
     return out;
-}
-
-QString RefusedLinkReason(const QByteArray& link) {
-    return QStringLiteral("lenken ") + DecodeName(link) +
-           QStringLiteral(" i en felles mappe tilhører en annen bruker og blir ikke fulgt");
 }
 
 SweepEachFolderOnce::SweepEachFolderOnce() : previous_(foldersSwept()) {
@@ -263,6 +304,7 @@ NewFile& NewFile::operator=(NewFile&& other) noexcept {
         fd_ = std::exchange(other.fd_, -1);
         error_ = other.error_;
         refusedLink_ = std::move(other.refusedLink_);
+        refusal_ = std::move(other.refusal_);
         kind_ = other.kind_;
         target_ = std::move(other.target_);
         temporary_ = std::exchange(other.temporary_, {});
@@ -283,7 +325,7 @@ NewFile& NewFile::fail(int error) {
 }
 
 QString NewFile::reason() const {
-    return refusedLink() ? RefusedLinkReason(refusedLink_) : ErrorText(error_);
+    return refused() ? refusal_ : ErrorText(error_);
 }
 
 NewFile NewFile::create(const QString& name, Kind kind) {
@@ -297,6 +339,7 @@ NewFile NewFile::create(const QString& name, Kind kind) {
     const LinkFreePath resolved = ResolveForWriting(path);
     if (resolved.error != 0) {
         file.refusedLink_ = resolved.refusedLink;
+        file.refusal_ = resolved.refusal;
         file.fail(resolved.error);
         return file;
     }
@@ -382,8 +425,14 @@ void NewFile::openExisting(const struct stat& old) {
         fail(err);
         return;
     }
-    const bool mayWriteInPlace = !sharedFolderForbids(info, folder);
-    if (info.st_nlink > 1 && mayWriteInPlace) {
+    if (!MayUseFile(info, folder)) {
+        // Another user's name in a shared folder: neither written nor given our content.
+        closeFd(fd);
+        refusal_ = FileRefusal(target_, true);
+        fail(EACCES);
+        return;
+    }
+    if (info.st_nlink > 1) {
         writeInPlace(fd, info); // replacing it would part it from its other names
         return;
     }
@@ -393,7 +442,7 @@ void NewFile::openExisting(const struct stat& old) {
         return;
     }
     // No temporary can be made beside it, or it could not keep the file's owner.
-    if ((err == EACCES || err == EPERM) && mayWriteInPlace) {
+    if (err == EACCES || err == EPERM) {
         error_ = 0;
         writeInPlace(fd, info);
         return;

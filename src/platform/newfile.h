@@ -11,20 +11,20 @@
 // takes the file's place when it is committed.
 namespace platform {
 
-// A name with every link on the way resolved by the kernel's rule for shared folders: a link in a
-// sticky folder that everyone may write is followed only when it belongs to the running user or
-// to the folder's owner. Such a link planted by someone else is not followed (error EACCES, the
-// link in refusedLink). Names below /proc are left to the kernel: their links are no files.
+// A name with every link on the way resolved, each link followed only where the rule of
+// platform/trust.h allows: one that belongs to another user is not (error EACCES, the link in
+// refusedLink). Where the name lies in the program's own tree, or below `guarded` when that is
+// given, every folder from there down must pass the rule as well, those a link leads to included
+// (error EACCES). Names below /proc are left to the kernel: their links are no files.
 struct LinkFreePath {
     QByteArray path; // no link in any part; the last part may not exist
     int error = 0;
     QByteArray refusedLink;
+    QString refusal;       // why the rule refused it, for people; empty when it did not
     bool byKernel = false; // below /proc: path is the name as given
 };
 LinkFreePath ResolveForWriting(const QByteArray& path);
-
-// Why a link was not followed, for people.
-QString RefusedLinkReason(const QByteArray& link);
+LinkFreePath ResolveForWriting(const QByteArray& path, const QByteArray& guarded);
 
 // Temporaries are hidden and carry the program's name and a random part of fixed length:
 // ".morvikan.ini.samflyt-0123456789abcdef" beside "morvikan.ini". Only names of exactly this form
@@ -67,7 +67,9 @@ public:
     // in place where no temporary can be made beside it (a folder the user cannot write), where
     // the file has other hard links or where its owner or group could not be kept; a character
     // device such as /dev/null is written as it is. A read-only file, a folder, a FIFO or another
-    // special file is refused (EACCES, or the open's own errno).
+    // special file is refused (EACCES, or the open's own errno), and so is another user's file in
+    // a shared folder (EACCES, with the reason): it would either be written for them to read and
+    // change, or replaced by one they own.
     static NewFile create(const QString& name, Kind kind);
 
     NewFile() = default;
@@ -81,7 +83,8 @@ public:
     int fd() const { return fd_; }
     int error() const { return error_; } // why create failed
     bool refusedLink() const { return !refusedLink_.isEmpty(); }
-    QString reason() const; // why create failed, for people
+    bool refused() const { return !refusal_.isEmpty(); } // by the rule of platform/trust.h
+    QString reason() const;                              // why create failed, for people
     bool inPlace() const { return inPlace_; }
 
     // Closes the file and puts the new version in place: 0, or the errno of the step that failed,
@@ -102,6 +105,7 @@ private:
     int fd_ = -1;
     int error_ = 0;
     QByteArray refusedLink_;
+    QString refusal_;
     Kind kind_ = Kind::Stream;
     QByteArray target_;    // the final file, without links
     QByteArray temporary_; // the temporary's name once it has one

@@ -4,8 +4,10 @@
 #include "support/testenv.h"
 
 #include "platform/fileio.h"
+#include "platform/filesystem.h"
 #include "platform/names.h"
 #include "platform/newfile.h"
+#include "platform/trust.h"
 #include "textfiles/textfile.h"
 
 #include <QDir>
@@ -398,10 +400,11 @@ TEST_F(FileIo, AFileInAFolderTheUserCannotWriteIsWrittenInPlace) {
     ::chmod(lockedName.constData(), 0755);
 }
 
-// The kernel's rule for links in shared folders, kept by the program's own writer at every link
-// on the way: in a sticky folder everyone may write (such as /tmp), a link is followed only when
-// it belongs to the running user or to the folder's owner. A link planted there by another user
-// is neither followed nor written through, and what it points to stays as it was.
+// A link on the way is followed only when it belongs to the running user or to root, wherever it
+// lies: in a sticky folder everyone may write (such as /tmp) as the kernel's rule has it, and in
+// any other folder too, as another user's link would lead a write of root's wherever they like.
+// A link planted by another user is neither followed nor written through, and what it points to
+// stays as it was.
 TEST_F(FileIo, ALinkPlantedInASharedFolderIsNotFollowed) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "planting a link as another user needs root";
@@ -415,9 +418,11 @@ TEST_F(FileIo, ALinkPlantedInASharedFolderIsNotFollowed) {
     const std::vector<Case> cases = {
         {"another user's link in a shared folder", 01777, 0, kNobody, false},
         {"the running user's own link", 01777, 0, 0, true},
-        {"the folder owner's link", 01777, kNobody, kNobody, true},
-        {"a folder everyone may write, not sticky", 0777, 0, kNobody, true},
-        {"a sticky folder only its owner may write", 01755, 0, kNobody, true},
+        {"the folder owner's link", 01777, kNobody, kNobody, false},
+        {"a folder everyone may write, not sticky", 0777, 0, kNobody, false},
+        {"a sticky folder only its owner may write", 01755, 0, kNobody, false},
+        {"another user's link in their own folder", 0755, kNobody, kNobody, false},
+        {"root's link in another user's folder", 0755, kNobody, 0, true},
     };
     const QByteArray original = "offerets innhold\r\n";
     const auto plant = [](const QString& target, const QString& link, uid_t owner) {
@@ -450,9 +455,10 @@ TEST_F(FileIo, ALinkPlantedInASharedFolderIsNotFollowed) {
                     platform::WriteWholeFile(folder + u"/fil.ini"_s, "ny");
                 EXPECT_EQ(outcome.error, EACCES);
                 EXPECT_TRUE(outcome.refusedLink);
-                EXPECT_EQ(outcome.reason, u"lenken "_s + folder +
-                                              u"/fil.ini i en felles mappe tilhører en annen "
-                                              u"bruker og blir ikke fulgt"_s);
+                const bool shared = c.folderMode == 01777;
+                EXPECT_EQ(outcome.reason, u"lenken "_s + folder + u"/fil.ini"_s +
+                                              (shared ? u" i en felles mappe"_s : QString()) +
+                                              u" tilhører en annen bruker og blir ikke fulgt"_s);
             }
         }
     }
@@ -487,4 +493,146 @@ TEST_F(FileIo, AFileTheUserMayNotWriteInAFolderOfTheirsIsReplacedWhole) {
                Check((statOf(file()).st_mode & 07777) == 0644, "the mode kept") &&
                Check(entries() == QStringList{u"fil.ini"_s}, "nothing beside it");
     }));
+}
+
+namespace {
+
+void own(const QString& path, uid_t owner) {
+    EXPECT_EQ(::lchown(QFile::encodeName(path).constData(), owner, owner), 0);
+}
+
+void setMode(const QString& path, mode_t mode) {
+    EXPECT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+}
+
+} // namespace
+
+// The program's own tree (the family's folder below APPDATA) is written only where every folder
+// from its top down belongs to the running user or to root and not every user may change it:
+// root running with another user's HOME would otherwise write wherever that user's folders lead.
+// Nothing is written then, not even a folder, and the reason names the folder or link.
+TEST_F(FileIo, TheProgramsOwnTreeIsWrittenOnlyWhereNoOtherUserCanChangeIt) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "folders of another user's need root to make";
+    struct Case {
+        const char* what;
+        std::function<void(const QString& top)> arrange; // top: APPDATA/Morvikan
+        QString refusal; // the reason, with "<top>" for the top folder; empty when written
+    };
+    const QString elsewhere = env.path(u"annensteds"_s);
+    const std::vector<Case> cases = {
+        {"every folder the running user's", [](const QString&) {}, {}},
+        {"the top folder another user's", [](const QString& top) { own(top, kNobody); },
+         u"mappen <top> tilhører en annen bruker"_s},
+        {"a folder on the way another user's",
+         [](const QString& top) { own(top + u"/etc"_s, kNobody); },
+         u"mappen <top>/etc tilhører en annen bruker"_s},
+        {"a folder every user may write",
+         [](const QString& top) { setMode(top + u"/etc"_s, 0777); },
+         u"mappen <top>/etc kan endres av alle brukere"_s},
+        {"a sticky folder every user may write",
+         [](const QString& top) { setMode(top + u"/etc"_s, 01777); },
+         {}},
+        {"a folder shared with a group",
+         [](const QString& top) {
+             EXPECT_EQ(::chown(QFile::encodeName(top + u"/etc"_s).constData(), 0, kNobody), 0);
+             setMode(top + u"/etc"_s, 02775);
+         },
+         {}},
+        {"a folder above the tree another user's",
+         [](const QString& top) { own(QFileInfo(top).path(), kNobody); },
+         {}},
+        {"the running user's link to another user's folder",
+         [&](const QString& top) {
+             QDir(top + u"/etc"_s).removeRecursively();
+             QDir().mkpath(elsewhere + u"/etc"_s);
+             own(elsewhere + u"/etc"_s, kNobody);
+             EXPECT_TRUE(QFile::link(elsewhere + u"/etc"_s, top + u"/etc"_s));
+         },
+         u"mappen "_s + env.path(u"annensteds/etc"_s) + u" tilhører en annen bruker"_s},
+        {"another user's link on the way",
+         [&](const QString& top) {
+             QDir(top + u"/etc"_s).removeRecursively();
+             QDir().mkpath(elsewhere + u"/etc"_s);
+             EXPECT_TRUE(QFile::link(elsewhere + u"/etc"_s, top + u"/etc"_s));
+             own(top + u"/etc"_s, kNobody);
+         },
+         u"lenken <top>/etc tilhører en annen bruker og blir ikke fulgt"_s},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        for (const Writer& w : writers()) {
+            SCOPED_TRACE(std::string(c.what) + ", " + w.what);
+            QDir(elsewhere).removeRecursively();
+            const QString appData = env.path(u"tre"_s + QString::number(++n));
+            const QString top = appData + u"/Morvikan"_s;
+            env.setEnv("APPDATA", QFile::encodeName(appData));
+            QDir().mkpath(top + u"/etc"_s);
+            c.arrange(top);
+            // The file there already, so that a line can be added to it.
+            const QString name = top + u"/etc/morvikan.ini"_s;
+            QFile existing(name);
+            ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+            existing.write("gammelt\r\n");
+            existing.close();
+            const bool written = w.write(name, "ny");
+            EXPECT_EQ(written, c.refusal.isEmpty());
+            EXPECT_EQ(bytesOf(name).contains("ny"), c.refusal.isEmpty());
+            EXPECT_EQ(platform::MakeFolderTree(top + u"/etc/maler/docs"_s), c.refusal.isEmpty());
+            EXPECT_EQ(QFileInfo::exists(top + u"/etc/maler"_s), c.refusal.isEmpty());
+            if (!c.refusal.isEmpty()) {
+                QString expected = c.refusal;
+                expected.replace(u"<top>"_s, top);
+                EXPECT_EQ(platform::WriteWholeFile(name, "ny").reason, expected);
+                EXPECT_EQ(platform::WriteRefusal(name), expected);
+            }
+        }
+    }
+}
+
+// As the kernel's protected_regular has it: in a sticky folder every user may write, a name that
+// another user made is neither written for them to read and change, nor replaced by a file that
+// keeps their owner and mode. The write is refused and their file stays as it was.
+TEST_F(FileIo, AnotherUsersFileInASharedFolderIsNeitherWrittenNorReplaced) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a file of another user's needs root to make";
+    struct Case {
+        const char* what;
+        mode_t folderMode;
+        uid_t folderOwner;
+        uid_t fileOwner;
+        bool written;
+    };
+    const std::vector<Case> cases = {
+        {"another user's file in a shared folder", 01777, 0, kNobody, false},
+        {"the folder owner's file in their shared folder", 01777, kNobody, kNobody, false},
+        {"the running user's own file in a shared folder", 01777, kNobody, 0, true},
+        {"another user's file in a folder that is not shared", 0755, 0, kNobody, true},
+    };
+    const QByteArray theirs = "deres innhold\r\n";
+    int n = 0;
+    for (const Case& c : cases) {
+        for (const Writer& w : writers()) {
+            SCOPED_TRACE(std::string(c.what) + ", " + w.what);
+            const QString folder = env.path(u"delt"_s + QString::number(++n));
+            const QString name = env.write(u"delt"_s + QString::number(n) + u"/r.txt"_s, theirs);
+            setMode(folder, c.folderMode);
+            own(folder, c.folderOwner);
+            own(name, c.fileOwner);
+            setMode(name, 0666);
+            EXPECT_EQ(w.write(name, "roots resultat"), c.written);
+            EXPECT_EQ(bytesOf(name) == theirs, !c.written);
+            EXPECT_EQ(statOf(name).st_uid, c.fileOwner);
+            if (!c.written) {
+                EXPECT_EQ(statOf(name).st_mode & 07777, mode_t(0666));
+                EXPECT_EQ(
+                    QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                    QStringList{u"r.txt"_s});
+                const platform::WriteOutcome outcome = platform::WriteWholeFile(name, "ny");
+                EXPECT_EQ(outcome.error, EACCES);
+                EXPECT_EQ(outcome.reason,
+                          u"filen "_s + name + u" i en felles mappe tilhører en annen bruker"_s);
+            }
+        }
+    }
 }
