@@ -9,16 +9,17 @@
 
 // Keeping the family's runs apart while one of them reads a shared file and writes it back.
 //
-// The lock is an advisory lock (flock) on the folder that holds the file, not on the file
-// itself: a save replaces the file by a rename, so a lock on the old file would guard nothing
-// once it is gone, while the folder stays. A folder opened for reading takes flock without write
-// permission, and no lock file is left beside the settings for the siblings to trip over. Every
-// run of the program names its settings and log by the same path, so they all meet at the same
-// folder.
+// The lock is an advisory lock (flock) on a lock file beside the file, not on the file itself: a
+// save replaces the file by a rename, so a lock on the old file would guard nothing once it is
+// gone, while the lock file stays. One lock file serves every file of its folder, so that the
+// shared and the personal settings are guarded as one. It is the running user's own and only they
+// may open it (mode 0600): anyone may open a folder, and another user holding a lock on one would
+// make every run wait, while a lock file of another user's is not waited for at all. Every run of
+// the program names its settings and log by the same path, so they all meet at the same lock.
 namespace platform {
 
 struct LockCalls {
-    std::function<int(const char* path, int flags)> open;
+    std::function<int(const char* path, int flags)> open; // a file made is given mode 0600
     std::function<int(int fd, int operation)> flock;
     std::function<int(int fd)> close;
     // Waits between two tries; a test double may return at once.
@@ -36,8 +37,13 @@ inline constexpr std::chrono::milliseconds kReadLockWait{100};
 
 enum class LockKind { Shared, Exclusive };
 
-// The lock on the folder holding `file`, held for the object's lifetime. When it cannot be had
-// within `wait` the object holds nothing and says why; the caller goes on regardless.
+// The lock file's name in the folder: hidden, not of the form of a temporary (platform/newfile.h),
+// so that no sweep removes it, and named after the program rather than any file of the family's.
+inline constexpr char kLockFileName[] = ".samflyt.lock";
+
+// The lock of the folder holding `file`, held for the object's lifetime. When it cannot be had
+// within `wait` the object holds nothing and says why; the caller goes on regardless. A lock file
+// that the rule of platform/trust.h refuses, or that is not the running user's, is not waited for.
 class FolderLock {
 public:
     FolderLock(const QString& file, LockKind kind, std::chrono::milliseconds wait);

@@ -5,11 +5,15 @@
 #include "platform/filelock.h"
 #include "platform/names.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <cerrno>
+#include <grp.h>
 #include <optional>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -133,17 +137,16 @@ TEST_F(FolderLocks, ALockThatCannotBeHadIsReportedAtOnce) {
 TEST_F(FolderLocks, AnotherProcessSeesTheLock) {
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
-    const QByteArray folder = QFile::encodeName(env.path(u"mappe"_s));
     const pid_t child = ::fork();
     if (child == 0) {
-        const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY);
-        ::flock(fd, LOCK_EX);
-        (void)!::write(ready[1], "x", 1);
+        const FolderLock held(file(), LockKind::Exclusive, milliseconds(0));
+        (void)!::write(ready[1], held.held() ? "x" : "-", 1);
         ::usleep(300 * 1000);
         ::_exit(0);
     }
     char byte;
     ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ASSERT_EQ(byte, 'x');
     const auto waitForReal = platform::LockSystem().replace(real);
     {
         const FolderLock early(file(), LockKind::Shared, milliseconds(10));
@@ -154,6 +157,97 @@ TEST_F(FolderLocks, AnotherProcessSeesTheLock) {
     ::waitpid(child, nullptr, 0);
     ::close(ready[0]);
     ::close(ready[1]);
+}
+
+// The lock is taken on a file beside the settings that only its owner may open: another user who
+// may open the folder (anyone may) and holds a lock on it, or on anything else there, keeps no
+// run of ours waiting, and cannot open the lock file itself.
+TEST_F(FolderLocks, AnotherUserCannotHoldTheLock) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another user's lock needs root to take";
+    const QByteArray folder = QFile::encodeName(env.path(u"mappe"_s));
+    const QByteArray lockFile = folder + '/' + platform::kLockFileName;
+    {
+        const FolderLock made(file(), LockKind::Shared, milliseconds(0));
+        ASSERT_TRUE(made.held());
+    }
+    struct stat info;
+    ASSERT_EQ(::stat(lockFile.constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, mode_t(0600));
+    EXPECT_EQ(info.st_uid, ::geteuid());
+    for (const QByteArray& path : {QFile::encodeName(env.path(QString())), folder})
+        ::chmod(path.constData(), 0755);
+    int ready[2];
+    int done[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        char verdict = 'x';
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+            verdict = 'u';
+        const int onFolder = ::open(folder.constData(), O_RDONLY | O_DIRECTORY);
+        if (onFolder < 0 || ::flock(onFolder, LOCK_EX) != 0)
+            verdict = 'f';
+        if (::open(lockFile.constData(), O_RDONLY) >= 0 || errno != EACCES)
+            verdict = 'o';
+        (void)!::write(ready[1], &verdict, 1);
+        (void)!::read(done[0], &verdict, 1); // holds on until the parent is through
+        ::_exit(0);
+    }
+    char verdict = 0;
+    ASSERT_EQ(::read(ready[0], &verdict, 1), 1);
+    EXPECT_EQ(verdict, 'x') << "u: could not become nobody, f: no lock on the folder, o: opened";
+    const FolderLock save(file(), LockKind::Exclusive, platform::kSaveLockWait);
+    EXPECT_TRUE(save.held()) << save.failure().toStdString();
+    EXPECT_TRUE(pauses.empty());
+    (void)!::write(done[1], "x", 1);
+    ::waitpid(child, nullptr, 0);
+    for (const int fd : {ready[0], ready[1], done[0], done[1]})
+        ::close(fd);
+}
+
+// A lock file that is not the running user's own, or a folder in its place, is not waited for:
+// whoever made it could hold it for ever. Nor is a lock file reached through another user's link.
+TEST_F(FolderLocks, ALockFileOfAnotherUsersIsNotWaitedFor) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another user's file needs root to make";
+    const QString lockFile = env.path(u"mappe/"_s) + QLatin1String(platform::kLockFileName);
+    const QByteArray native = QFile::encodeName(lockFile);
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+        QString failure;
+    };
+    const std::vector<Case> cases = {
+        {"another user's file",
+         [&] {
+             env.write(u"mappe/"_s + QLatin1String(platform::kLockFileName), {});
+             ASSERT_EQ(::chown(native.constData(), 65534, 65534), 0);
+             ::chmod(native.constData(), 0666);
+         },
+         u"filen "_s + lockFile + u" tilhører en annen bruker"_s},
+        {"a folder", [&] { env.mkdir(u"mappe/"_s + QLatin1String(platform::kLockFileName)); },
+         platform::ErrorText(EISDIR)},
+        {"another user's link",
+         [&] {
+             env.write(u"annen.lock"_s, {});
+             ASSERT_TRUE(QFile::link(env.path(u"annen.lock"_s), lockFile));
+             ASSERT_EQ(::lchown(native.constData(), 65534, 65534), 0);
+         },
+         u"lenken "_s + lockFile + u" tilhører en annen bruker og blir ikke fulgt"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(lockFile);
+        QDir(lockFile).removeRecursively();
+        c.plant();
+        pauses.clear();
+        const FolderLock lock(file(), LockKind::Exclusive, platform::kSaveLockWait);
+        EXPECT_FALSE(lock.held());
+        EXPECT_EQ(lock.failure(), c.failure);
+        EXPECT_TRUE(pauses.empty());
+    }
 }
 
 // Names compared by the file they lead to, also for a file that is not there yet.

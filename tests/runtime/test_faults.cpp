@@ -5,6 +5,7 @@
 #include "support/testenv.h"
 
 #include "platform/fileio.h"
+#include "platform/filelock.h"
 #include "platform/platform.h"
 #include "runtime/headlessbatch.h"
 #include "runtime/sharedunits.h"
@@ -37,6 +38,7 @@ protected:
         QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
         names.removeAll(u"morvikan.ini"_s);
         names.removeAll(QFileInfo(log()).fileName());
+        names.removeAll(QLatin1String(platform::kLockFileName)); // it stays for every run to meet
         return names;
     }
     // A program killed in the moment between a new file's last byte and its taking the old one's

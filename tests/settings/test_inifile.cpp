@@ -1,6 +1,7 @@
 #include "support/faultyfile.h"
 #include "support/testenv.h"
 
+#include "platform/filelock.h"
 #include "platform/names.h"
 #include "settings/inifile.h"
 
@@ -193,8 +194,12 @@ protected:
     QString file() const { return folder() + u"/test.ini"_s; }
     QByteArray content() const { return env.read(u"ini/test.ini"_s); }
     void writeFile(const QByteArray& bytes) const { env.write(u"ini/test.ini"_s, bytes); }
+    // But the lock file, which stays for every run to meet at.
     QStringList folderEntries() const {
-        return QDir(folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QStringList names =
+            QDir(folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        names.removeAll(QLatin1String(platform::kLockFileName));
+        return names;
     }
 };
 
