@@ -3,9 +3,11 @@
 #include "platform/clock.h"
 #include "platform/fileio.h"
 #include "platform/filesystem.h"
+#include "platform/messages.h"
 #include "platform/names.h"
 #include "platform/platform.h"
 #include "platform/registry.h"
+#include "platform/trust.h"
 #include "settings/inifile.h"
 #include "textfiles/programlog.h"
 
@@ -27,6 +29,9 @@ struct State {
     IniFile ini;
     QString openFile;            // the file the open settings object belongs to
     bool openUnreadable = false; // it exists but could not be read: never write over it
+    // Why the settings folder, or a link on the way, is not to be trusted: then no settings file
+    // there is read or written, and the run goes on with what it holds in memory.
+    QString untrusted;
     // The shared settings while the personal file is open, should the shared file turn
     // unreadable before it is read back.
     IniFile shared;
@@ -49,9 +54,26 @@ QString defaultSettingsFolder() {
            platform::NativePath(QStringLiteral("\\Morvikan\\etc\\"));
 }
 
+// Said where it is seen whether the log is on or not: the run leaves out files the user expects.
+void warn(const QString& text) {
+    textfiles::LogMessage(text);
+    platform::WriteError(text);
+}
+
 void locateSettingsFile() {
     const QString cwd = platform::WithSeparator(platform::CurrentFolder());
-    QString folder = platform::FileExists(cwd + kSharedName) ? cwd : defaultSettingsFolder();
+    bool here = platform::FileExists(cwd + kSharedName);
+    if (here) {
+        // Another user's file, or one in a folder every user may change, steers nothing here.
+        const QString refusal = platform::UseRefusal(cwd + kSharedName);
+        if (!refusal.isEmpty()) {
+            here = false;
+            warn(QStringLiteral("ADVARSEL: Bruker ikke ") + cwd + kSharedName +
+                 QStringLiteral(" (") + refusal + QStringLiteral("); bruker ") +
+                 defaultSettingsFolder() + kSharedName);
+        }
+    }
+    QString folder = here ? cwd : defaultSettingsFolder();
     if (!platform::FolderExists(folder)) {
         folder = defaultSettingsFolder();
         // A folder that cannot be made shows when the file is read or written.
@@ -59,6 +81,7 @@ void locateSettingsFile() {
     }
     st().settingsFileName = platform::AbsolutePath(folder + kSharedName);
     st().settingsFolder = platform::WithSeparator(QFileInfo(st().settingsFileName).path());
+    st().untrusted = platform::WriteRefusal(st().settingsFileName);
 }
 
 void stamp(const char* prefix) {
@@ -102,6 +125,10 @@ bool holdsLineBreak(const QString& text) {
 bool openFile(const QString& path) {
     QString reason;
     st().openFile = path;
+    if (!st().untrusted.isEmpty()) {
+        st().ini.clear();
+        return false;
+    }
     st().openUnreadable = !st().ini.load(path, &reason);
     if (st().openUnreadable && !st().reported.contains(path)) {
         st().reported.insert(path);
@@ -131,7 +158,10 @@ bool SettingsStartup(QString* error) {
     locateSettingsFile();
     const QString& name = st().settingsFileName;
     QString reason;
-    if (!st().ini.load(name, &reason)) {
+    if (!st().untrusted.isEmpty()) {
+        warn(QStringLiteral("ADVARSEL: Innstillingene i ") + name +
+             QStringLiteral(" blir verken lest eller lagret: ") + st().untrusted);
+    } else if (!st().ini.load(name, &reason)) {
         if (error)
             *error = QStringLiteral("Kan ikke lese innstillingsfilen ") + name +
                      QStringLiteral(": ") + reason;
@@ -154,15 +184,19 @@ bool SettingsShutdown(QString* error, const std::function<void()>& exitSummary) 
     const QString name = st().settingsFileName;
     bool written = true;
     QString reason;
-    if (!platform::IsReadOnly(name) && !st().openUnreadable)
+    if (!st().untrusted.isEmpty()) {
+        // Said once at the start; not written, as nothing else there was.
+        written = false;
+        reason = st().untrusted;
+    } else if (!platform::IsReadOnly(name) && !st().openUnreadable) {
         written = saveOpenObject(name, &reason);
+        if (!written)
+            textfiles::LogMessage(QStringLiteral("INI-CRASH i KT_REG: ") + name);
+    }
     st().ini.clear();
     st().openFile.clear();
-    if (!written) {
-        textfiles::LogMessage(QStringLiteral("INI-CRASH i KT_REG: ") + name);
-        if (error)
-            *error = QStringLiteral("Kan ikke lagre ") + name + QStringLiteral(": ") + reason;
-    }
+    if (!written && error)
+        *error = QStringLiteral("Kan ikke lagre ") + name + QStringLiteral(": ") + reason;
     if (exitSummary)
         exitSummary();
     st() = State{};
@@ -228,7 +262,7 @@ void IniWriteBool(const QString& key, bool value) {
 }
 
 bool FlushSettings() {
-    if (st().openFile.isEmpty() || st().openUnreadable)
+    if (st().openFile.isEmpty() || st().openUnreadable || !st().untrusted.isEmpty())
         return false;
     QString reason;
     if (writeOpenFile(&reason))
@@ -239,7 +273,7 @@ bool FlushSettings() {
 }
 
 void RefreshSettings() {
-    if (!st().openFile.isEmpty() && !st().openUnreadable)
+    if (!st().openFile.isEmpty() && !st().openUnreadable && st().untrusted.isEmpty())
         st().ini.refresh();
 }
 

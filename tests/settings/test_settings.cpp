@@ -121,6 +121,70 @@ TEST_F(Settings, AFileInTheCurrentFolderIsUsedInPlace) {
     EXPECT_FALSE(env.read(u"work/morvikan.ini"_s).contains("; lokal")); // comments do not survive
 }
 
+// A settings file in the working folder steers the run (its folders, the clean-up of temporary
+// files) only when no other user controls it: it belongs to the running user or to root, and so
+// does its folder, which not every user may change unless it is sticky. Otherwise it is passed
+// over with one warning, left as it was, and the settings in the application-data folder are used.
+TEST_F(Settings, AFileInTheCurrentFolderIsUsedOnlyWhenNoOtherUserControlsIt) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "files of another user's need root to make";
+    constexpr uid_t kNobody = 65534;
+    const QString here = env.path(u"work/morvikan.ini"_s);
+    const QByteArray native = QFile::encodeName(here);
+    const QByteArray work = QFile::encodeName(env.work());
+    struct Case {
+        const char* what;
+        mode_t folderMode;
+        uid_t folderOwner;
+        uid_t fileOwner;
+        bool link;       // the file is a link of fileOwner's to a file of root's
+        QString refusal; // empty when used
+    };
+    const std::vector<Case> cases = {
+        {"the running user's file in their folder", 0755, 0, 0, false, {}},
+        {"another user's file in a shared folder", 01777, 0, kNobody, false,
+         u"filen "_s + here + u" i en felles mappe tilhører en annen bruker"_s},
+        {"the running user's file in a shared folder", 01777, 0, 0, false, {}},
+        {"the running user's file in a folder every user may write", 0777, 0, 0, false,
+         u"mappen "_s + env.work() + u" kan endres av alle brukere"_s},
+        {"the running user's file in another user's folder", 0755, kNobody, 0, false,
+         u"mappen "_s + env.work() + u" tilhører en annen bruker"_s},
+        {"a folder shared with a group", 02775, 0, 0, false, {}},
+        {"another user's file in their own folder", 0755, kNobody, kNobody, false,
+         u"mappen "_s + env.work() + u" tilhører en annen bruker"_s},
+        {"another user's link to a file of root's", 0755, 0, kNobody, true,
+         u"lenken "_s + here + u" tilhører en annen bruker og blir ikke fulgt"_s},
+    };
+    const QByteArray foreign = "[STANDARD]\r\nEgen=1\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        env.stop();
+        QFile::remove(here);
+        const QString target = c.link ? env.write(u"roots.ini"_s, foreign) : here;
+        if (c.link)
+            ASSERT_TRUE(QFile::link(target, here));
+        else
+            env.write(u"work/morvikan.ini"_s, foreign);
+        ASSERT_EQ(::lchown(native.constData(), c.fileOwner, c.fileOwner), 0);
+        ASSERT_EQ(::chown(work.constData(), c.folderOwner, c.folderOwner), 0);
+        chmod(env.work(), c.folderMode);
+        env.errors.clear();
+        ASSERT_TRUE(env.start());
+        const bool used = c.refusal.isEmpty();
+        EXPECT_EQ(SettingsFileName(), used ? here : sharedFile());
+        EXPECT_EQ(IniReadBool(u"Egen"_s), used);
+        EXPECT_EQ(env.errors, used ? QStringList()
+                                   : QStringList{u"ADVARSEL: Bruker ikke "_s + here + u" ("_s +
+                                                 c.refusal + u"); bruker "_s + sharedFile()});
+        IniWriteString(u"Ny"_s, u"x"_s);
+        env.stop();
+        EXPECT_EQ(QFile(target).size() == foreign.size(), !used) << "written over";
+        ASSERT_EQ(::chown(work.constData(), 0, 0), 0);
+        chmod(env.work(), 0755);
+        env.start();
+    }
+}
+
 TEST_F(Settings, UserNameComesFromOverrideLogonOrFallback) {
     EXPECT_EQ(CurrentUserName(), u"KARI"_s);
     ASSERT_TRUE(env.restart({u"--user"_s, u"Åse"_s}));
@@ -263,6 +327,22 @@ void takeOver(const QString& path) {
         file.write(bytes);
 }
 
+// A run with a new tree of the running user's own below the folder the test opened to every user:
+// a folder every user may change is no place for anyone's settings.
+void startInOwnTree(TestEnv& env) {
+    env.stop();
+    const QString appData = env.path(u"appdata-"_s + QString::number(::geteuid()));
+    QDir(appData).removeRecursively();
+    env.setEnv("APPDATA", QFile::encodeName(appData));
+    env.start();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+}
+
 QStringList warningsAbout(const QString& path, qsizetype since) {
     return LogMessagesOnly().mid(since).filter(u"ADVARSEL: Kan ikke lese "_s + path + u": "_s);
 }
@@ -272,7 +352,6 @@ QStringList warningsAbout(const QString& path, qsizetype since) {
 // A personal file that exists but cannot be read holds what this program does not know, a sibling
 // program's window among it: it is never written over, the run goes on, and one line says why.
 TEST_F(Settings, AnUnreadablePersonalFileIsNeverWrittenOver) {
-    const QString personal = env.path(u"appdata/Morvikan/etc/KARI.INI"_s);
     const QByteArray sibling = "[VINDU-Regnskapform]\r\nLeft=10\r\n";
     struct Case {
         const char* what;
@@ -282,7 +361,8 @@ TEST_F(Settings, AnUnreadablePersonalFileIsNeverWrittenOver) {
          {Case{"owner may not read it", false}, Case{"a folder in its place", true}}) {
         SCOPED_TRACE(c.what);
         EXPECT_TRUE(AsEveryUser(env.path(QString()), [&] {
-            env.restart();
+            startInOwnTree(env);
+            const QString personal = SettingsFolder() + u"KARI.INI"_s;
             textfiles::SetLogEnabled(true);
             const qsizetype logged = LogMessagesOnly().size();
             QDir(personal).removeRecursively();
@@ -290,7 +370,7 @@ TEST_F(Settings, AnUnreadablePersonalFileIsNeverWrittenOver) {
             if (c.folder) {
                 QDir().mkpath(personal + u"/inni"_s);
             } else {
-                env.write(u"appdata/Morvikan/etc/KARI.INI"_s, sibling);
+                writeFile(personal, sibling);
                 ::chmod(QFile::encodeName(personal).constData(), 0200);
             }
             for (int round = 0; round < 2; ++round) {
@@ -314,13 +394,14 @@ TEST_F(Settings, AnUnreadablePersonalFileIsNeverWrittenOver) {
 // is not written again.
 TEST_F(Settings, ASharedFileThatTurnsUnreadableIsNeverWrittenOver) {
     EXPECT_TRUE(AsEveryUser(env.path(QString()), [&] {
-        env.restart();
+        startInOwnTree(env);
+        const QString sharedFile = SettingsFileName();
         textfiles::SetLogEnabled(true);
         IniWriteString(u"Farge"_s, u"gul"_s);
         static_cast<void>(FlushSettings());
-        takeOver(sharedFile());
-        ::chmod(QFile::encodeName(sharedFile()).constData(), 0200);
-        const QByteArray before = bytesOf(sharedFile());
+        takeOver(sharedFile);
+        ::chmod(QFile::encodeName(sharedFile).constData(), 0200);
+        const QByteArray before = bytesOf(sharedFile);
 
         OpenUserSettings();
         CloseUserSettings(); // reads the shared file back, and cannot
@@ -328,8 +409,8 @@ TEST_F(Settings, ASharedFileThatTurnsUnreadableIsNeverWrittenOver) {
         IniWriteString(u"Ny"_s, u"x"_s);
         morvikanpath(u"data"_s); // each resolution flushes
         env.stop();
-        const bool kept = bytesOf(sharedFile()) == before;
-        ::chmod(QFile::encodeName(sharedFile()).constData(), 0644);
+        const bool kept = bytesOf(sharedFile) == before;
+        ::chmod(QFile::encodeName(sharedFile).constData(), 0644);
         env.start();
         return Check(inMemory, "the values in memory") && Check(kept, "the file was written");
     }));
