@@ -6,7 +6,9 @@
 #include "platform/clock.h"
 #include "platform/fileio.h"
 #include "platform/filelock.h"
+#include "platform/messages.h"
 #include "platform/platform.h"
+#include "platform/trust.h"
 
 #include <QFileInfo>
 
@@ -27,6 +29,21 @@ void countLevel(const QString& message) {
         detail::countOne(st().hintCount);
 }
 
+// Why the log may not be written where it is (a link or folder another user controls), said once
+// where it is seen: in the log in memory and on standard error, as the file will not hold it.
+QString refusedPlace() {
+    const QString refusal = platform::WriteRefusal(st().logFileName);
+    // With logging off nothing of this run is lost.
+    if (!refusal.isEmpty() && !st().refusalReported && st().logEnabled) {
+        st().refusalReported = true;
+        const QString warning = QStringLiteral("ADVARSEL: Loggen blir ikke lagret i ") +
+                                st().logFileName + QStringLiteral(": ") + refusal;
+        LogMessage(warning);
+        platform::WriteError(warning);
+    }
+    return refusal;
+}
+
 } // namespace
 
 int LogMessage(const QString& message) {
@@ -35,7 +52,7 @@ int LogMessage(const QString& message) {
     const QString line = platform::NowText() + u' ' + message;
     st().logLines.append(line);
     int result = 0;
-    if (st().logWriteThrough) {
+    if (st().logWriteThrough && refusedPlace().isEmpty()) {
         result = AppendLineToFile(st().logFileName, line);
         // In the file already: the save must not add it a second time.
         if (result == 0 && !st().cleared && st().savedLines == st().logLines.size() - 1)
@@ -51,7 +68,7 @@ void ClearLog() {
     st().logEncoding = platform::TextEncoding::Ansi;
     st().savedLines = 0;
     st().cleared = true; // until the file holds just this line
-    {
+    if (refusedPlace().isEmpty()) {
         const platform::FolderLock lock(st().logFileName, platform::LockKind::Exclusive,
                                         platform::kSaveLockWait);
         TextFileHandle handle;
@@ -116,6 +133,8 @@ bool SaveLog(QString* error) {
             *error = QStringLiteral("Kan ikke lagre ") + name + QStringLiteral(": ") + reason;
         return false;
     };
+    if (const QString refusal = refusedPlace(); !refusal.isEmpty())
+        return failed(refusal);
     const platform::FolderLock lock(name, platform::LockKind::Exclusive, platform::kSaveLockWait);
     // Without its folder the save fails anyway, and says so itself.
     if (!lock.held() && !st().unlockedReported && platform::FolderExists(lock.folder())) {

@@ -19,6 +19,7 @@ struct State {
     qsizetype savedLines = 0;
     bool cleared = false;          // ClearLog's content has yet to replace the file
     bool unlockedReported = false; // a save without the lock is logged once
+    bool refusalReported = false;  // so is a place the rule of platform/trust.h refuses
     bool logUnreadable = false;    // the file could not be read at the start
     bool logEnabled = false;
     bool verboseLog = false;

@@ -11,7 +11,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <functional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <limits>
 #include <vector>
@@ -446,6 +448,71 @@ TEST_F(ProgramLog, WriteThroughReturnsTheFailedAppend) {
     EXPECT_EQ(result, textfiles::LastIOResult());
     EXPECT_FALSE(env.messages.isEmpty());
     EXPECT_EQ(textfiles::LogLines().size(), 1);
+}
+
+// A log folder that another user controls (theirs, or one every user may change), or a log that is
+// another user's link, is not written: root would otherwise write wherever they lead. The run goes
+// on with its lines in memory and says why once, in the log and on standard error, as the file
+// will not hold it; each save then fails with the reason.
+TEST_F(ProgramLog, ALogWhereAnotherUserControlsTheWayIsNotWritten) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "folders of another user's need root to make";
+    constexpr uid_t kNobody = 65534;
+    const QString name = textfiles::LogFileName();
+    const QByteArray native = QFile::encodeName(name);
+    const QByteArray folder = QFile::encodeName(logFolder());
+    const QString victim = env.path(u"offer.log"_s);
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        QString refusal;
+    };
+    const std::vector<Case> cases = {
+        {"the log folder another user's",
+         [&] { ASSERT_EQ(::chown(folder.constData(), kNobody, kNobody), 0); },
+         u"mappen "_s + logFolder() + u" tilhører en annen bruker"_s},
+        {"a log folder every user may write",
+         [&] { ASSERT_EQ(::chmod(folder.constData(), 0777), 0); },
+         u"mappen "_s + logFolder() + u" kan endres av alle brukere"_s},
+        {"the log another user's link",
+         [&] {
+             QFile::remove(name);
+             ASSERT_TRUE(QFile::link(victim, name));
+             ASSERT_EQ(::lchown(native.constData(), kNobody, kNobody), 0);
+         },
+         u"lenken "_s + name + u" tilhører en annen bruker og blir ikke fulgt"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeLogFile("tidligere\r\n");
+        env.write(u"offer.log"_s, "offerets\r\n");
+        c.arrange();
+        restartUnit();
+        env.errors.clear();
+        textfiles::SetLogEnabled(true);
+        textfiles::SetLogWriteThrough(true);
+        textfiles::ClearLog();
+        textfiles::LogMessage(u"en"_s);
+        textfiles::LogMessage(u"to"_s);
+        QString error;
+        EXPECT_FALSE(textfiles::SaveLog(&error));
+        EXPECT_FALSE(textfiles::SaveLog());
+        EXPECT_EQ(error, u"Kan ikke lagre "_s + name + u": "_s + c.refusal);
+        const QString warning =
+            u"ADVARSEL: Loggen blir ikke lagret i "_s + name + u": "_s + c.refusal;
+        EXPECT_EQ(env.errors, QStringList{warning});
+        EXPECT_EQ(textfiles::LogLines().filter(warning).size(), 1);
+        EXPECT_TRUE(env.messages.isEmpty());
+        EXPECT_EQ(env.read(u"offer.log"_s), "offerets\r\n");
+        if (!QFileInfo(name).isSymLink()) {
+            EXPECT_EQ(logFile(), "tidligere\r\n");
+        }
+        textfiles::SetLogWriteThrough(false);
+        textfiles::SetLogEnabled(false);
+        QFile::remove(name);
+        ASSERT_EQ(::chown(folder.constData(), 0, 0), 0);
+        ASSERT_EQ(::chmod(folder.constData(), 0755), 0);
+    }
 }
 
 TEST_F(ProgramLog, StoppingTheUnitSavesTheLogEvenWhenLoggingIsOff) {
