@@ -972,8 +972,9 @@ TEST_F(Program, SettingsAndLogInFoldersTheUserCannotWriteAreSaved) {
 }
 
 // Links planted by another user in a shared folder (sticky, writable by everyone) where the run
-// writes its settings, its log or its result: none is followed, what they point to stays byte for
-// byte, and the run says it did not end well.
+// writes its settings, its log or its result: none is followed and what they point to stays byte
+// for byte. A log or result not written means the run did not end well; a settings file in the
+// working folder that is another user's link is passed over for the user's own settings.
 TEST_F(Program, LinksPlantedInASharedFolderAreNotFollowed) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "planting a link as another user needs root";
@@ -996,12 +997,13 @@ TEST_F(Program, LinksPlantedInASharedFolderAreNotFollowed) {
         QString link;
         QString folder; // where the program runs
         QStringList args;
+        bool endsWell = false;
     };
     const QStringList merge = {u"-m"_s, env.path(u"work/mal.flettemal"_s), u"-d"_s,
                                env.path(u"work/data.xml"_s), u"-b"_s};
     const std::vector<Case> cases = {
         {"the settings file in the current folder", delt + u"/morvikan.ini"_s, delt,
-         merge + QStringList{u"-r"_s, env.path(u"work/ut.txt"_s)}},
+         merge + QStringList{u"-r"_s, env.path(u"work/ut.txt"_s)}, true},
         {"the log", logFolder + u"/samflyt.log"_s, env.work(),
          merge + QStringList{u"-r"_s, u"ut.txt"_s}},
         {"the result", delt + u"/ut.txt"_s, env.work(),
@@ -1016,12 +1018,126 @@ TEST_F(Program, LinksPlantedInASharedFolderAreNotFollowed) {
         const QString victim = env.write(u"offer.ini"_s, original);
         plant(victim, c.link);
         const pid_t child = spawn(c.args, env.appData(), c.folder);
-        EXPECT_NE(waitFor(child), 0);
+        EXPECT_EQ(waitFor(child) == 0, c.endsWell);
         EXPECT_EQ(env.read(u"offer.ini"_s), original);
         EXPECT_TRUE(QFileInfo(c.link).isSymLink());
         QFile::remove(c.link);
     }
     env.start();
+}
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+void chownTree(const QString& root, uid_t owner) {
+    ::lchown(QFile::encodeName(root).constData(), owner, owner);
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        ::lchown(QFile::encodeName(it.next()).constData(), owner, owner);
+}
+
+} // namespace
+
+// Root running with another user's application-data folder (as after "su" without "-"): that
+// user has made the settings and the log links to root's own files. Neither is followed, nothing
+// is written in their folders (their settings are not even read, so the log stays off), the merge
+// itself is done, and the run says why on standard error and does not count as a success, as its
+// settings were not saved.
+TEST_F(Program, RootNeverWritesThroughAnotherUsersFolders) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another user's folders need root to make";
+    env.write(u"work/mal.flettemal"_s, "[k.a]\n");
+    env.write(u"work/data.xml"_s, "<?xml version=\"1.0\" ?>\n<r>\n<k>\n<a>1</a>\n</k>\n");
+    const QByteArray rootsIni = "[STANDARD]\r\nLogToFile=1\r\n; roots egen fil\r\n";
+    const QByteArray rootsLog = "roots egen logg\r\n";
+    env.stop();
+    const QString top = env.appData() + u"/Morvikan"_s;
+    QDir(top).removeRecursively();
+    QDir().mkpath(top + u"/etc"_s);
+    QDir().mkpath(top + u"/log"_s);
+    QDir().mkpath(top + u"/data"_s);
+    const QString ini = env.write(u"roots/morvikan.ini"_s, rootsIni);
+    const QString log = env.write(u"roots/samflyt.log"_s, rootsLog);
+    ASSERT_TRUE(QFile::link(ini, top + u"/etc/morvikan.ini"_s));
+    ASSERT_TRUE(QFile::link(log, top + u"/log/samflyt.log"_s));
+    chownTree(top, kNobody);
+    const QStringList args = {u"-m"_s, u"mal.flettemal"_s, u"-d"_s, u"data.xml"_s,
+                              u"-r"_s, u"ut.txt"_s,        u"-b"_s};
+    const Outcome r = run(args);
+    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+    EXPECT_EQ(env.read(u"roots/morvikan.ini"_s), rootsIni);
+    EXPECT_EQ(env.read(u"roots/samflyt.log"_s), rootsLog);
+    EXPECT_EQ(env.read(u"work/ut.txt"_s), QByteArray("1\r\n"));
+    const QString refusal = u"mappen "_s + top + u" tilhører en annen bruker"_s;
+    EXPECT_TRUE(r.err.contains(u"ADVARSEL: Innstillingene i "_s + top +
+                               u"/etc/morvikan.ini blir verken lest eller lagret: "_s + refusal))
+        << r.err.toStdString();
+    QDirIterator it(top, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString entry = it.next();
+        struct stat info;
+        ASSERT_EQ(::lstat(QFile::encodeName(entry).constData(), &info), 0);
+        EXPECT_EQ(info.st_uid, kNobody) << "made by the run: " << entry.toStdString();
+    }
+    chownTree(top, 0);
+    env.start();
+}
+
+// A settings file that another user left in a shared working folder steers nothing of root's: with
+// "DeleteTemporaryFiles" and a "tmp" folder of root's named in it, root's run would empty that
+// folder. It is passed over with a warning and the user's own settings are used.
+TEST_F(Program, AnotherUsersSettingsInTheWorkingFolderAreNotUsed) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another user's file needs root to make";
+    const QString shared = env.path(u"delt"_s);
+    env.write(u"delt/mal.flettemal"_s, "[k.a]\n");
+    env.write(u"delt/data.xml"_s, "<?xml version=\"1.0\" ?>\n<r>\n<k>\n<a>1</a>\n</k>\n");
+    const QString precious = env.write(u"ROOTS-TMP/viktig.txt"_s, "viktig");
+    const QByteArray planted = "[STANDARD]\r\nDeleteTemporaryFiles=1\r\n[FOLDERS]\r\ntmp_folder=" +
+                               QFile::encodeName(env.path(u"ROOTS-TMP/"_s)) + "\r\n";
+    const QString ini = env.write(u"delt/morvikan.ini"_s, planted);
+    ::chmod(QFile::encodeName(shared).constData(), 01777);
+    ::chown(QFile::encodeName(ini).constData(), kNobody, kNobody);
+    ::chmod(QFile::encodeName(ini).constData(), 0666);
+    env.stop();
+    const int status = waitFor(spawn({u"-m"_s, u"mal.flettemal"_s, u"-d"_s, u"data.xml"_s, u"-r"_s,
+                                      env.path(u"work/ut.txt"_s), u"-b"_s},
+                                     env.appData(), shared));
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(QFile::exists(precious));
+    EXPECT_EQ(env.read(u"delt/morvikan.ini"_s), planted);
+    EXPECT_TRUE(env.read(u"appdata/Morvikan/etc/morvikan.ini"_s).contains("MODIFIED_TIME="));
+    EXPECT_EQ(env.read(u"work/ut.txt"_s), QByteArray("1\r\n"));
+    env.start();
+}
+
+// A result name that another user made in a shared folder (sticky, writable by everyone) never
+// receives root's result, whatever root's umask: it is refused with a message and the run fails,
+// and their file keeps its owner, mode and content.
+TEST_F(Program, AResultNameAnotherUserMadeInASharedFolderIsRefused) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another user's file needs root to make";
+    env.write(u"work/mal.flettemal"_s, "[k.a]\n");
+    env.write(u"work/data.xml"_s, "<?xml version=\"1.0\" ?>\n<r>\n<k>\n<a>1</a>\n</k>\n");
+    const QString shared = env.path(u"delt"_s);
+    const QString result = env.write(u"delt/r.txt"_s, "");
+    ::chmod(QFile::encodeName(shared).constData(), 01777);
+    ::chown(QFile::encodeName(result).constData(), kNobody, kNobody);
+    ::chmod(QFile::encodeName(result).constData(), 0666);
+    const mode_t mask = ::umask(077);
+    const Outcome r =
+        run({u"-m"_s, u"mal.flettemal"_s, u"-d"_s, u"data.xml"_s, u"-r"_s, result, u"-b"_s});
+    ::umask(mask);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_FALSE(r.err.isEmpty());
+    struct stat info;
+    ASSERT_EQ(::stat(QFile::encodeName(result).constData(), &info), 0);
+    EXPECT_EQ(info.st_uid, kNobody);
+    EXPECT_EQ(info.st_mode & 07777, mode_t(0666));
+    EXPECT_EQ(env.read(u"delt/r.txt"_s), QByteArray());
 }
 
 // "--alle": every object into a numbered result, headless and with a display, with the summary
