@@ -171,8 +171,8 @@ TEST_F(FolderLocks, AnotherUserCannotHoldTheLock) {
         const FolderLock made(file(), LockKind::Shared, milliseconds(0));
         ASSERT_TRUE(made.held());
     }
-    struct stat info;
-    ASSERT_EQ(::stat(lockFile.constData(), &info), 0);
+    struct stat info {};
+    EXPECT_EQ(::stat(lockFile.constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, mode_t(0600));
     EXPECT_EQ(info.st_uid, ::geteuid());
     for (const QByteArray& path : {QFile::encodeName(env.path(QString())), folder})
