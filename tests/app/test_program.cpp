@@ -944,12 +944,21 @@ TEST_F(Program, SettingsAndLogInFoldersTheUserCannotWriteAreSaved) {
     const auto chmod = [](const QString& path, mode_t mode) {
         ::chmod(QFile::encodeName(path).constData(), mode);
     };
-    // Every folder open to the ordinary user the run is made as, but these two.
+    // Every folder open to the ordinary user the run is made as, but these two; the family's tree
+    // is that user's own, as one every user may change is no place for anyone's settings.
     QDirIterator folders(env.path(QString()), QDir::Dirs | QDir::NoDotAndDotDot,
                          QDirIterator::Subdirectories);
     chmod(env.path(QString()), 0755);
     while (folders.hasNext())
         chmod(folders.next(), 0777);
+    const uid_t user = ::geteuid() == 0 ? 65534 : ::geteuid();
+    const QString top = env.path(u"appdata/Morvikan"_s);
+    QDirIterator tree(top, QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    for (QString entry = top; !entry.isEmpty(); entry = tree.hasNext() ? tree.next() : QString()) {
+        static_cast<void>(::chown(QFile::encodeName(entry).constData(), user, user));
+        if (QFileInfo(entry).isDir())
+            chmod(entry, 0755);
+    }
     for (const QString& file : {ini, log})
         chmod(file, 0666);
     for (const QString& folder : {QFileInfo(ini).path(), QFileInfo(log).path()})
