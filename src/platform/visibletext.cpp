@@ -1,5 +1,7 @@
 #include "visibletext.h"
 
+#include <cstring>
+
 namespace platform {
 namespace {
 
@@ -47,26 +49,38 @@ QString VisibleText(const QString& text) {
 }
 
 // C0 controls and DEL are single bytes; a C1 control is 0xC2 followed by 0x80 to 0x9F. No other
-// sequence of UTF-8 holds those bytes, so the scan needs no decoding.
+// sequence of UTF-8 holds those bytes, so the scan needs no decoding. The runs between them, the
+// whole line as a rule, are copied as they are.
 char* WriteVisibleUtf8(char* to, QByteArrayView utf8) {
     const char* from = utf8.data();
     const char* const end = from + utf8.size();
+    auto mayBeControl = [](unsigned char byte) {
+        return byte < 0x20 || byte == 0x7F || byte == 0xC2;
+    };
     while (from != end) {
+        const char* clean = from;
+        while (clean != end && !mayBeControl(static_cast<unsigned char>(*clean)))
+            ++clean;
+        std::memcpy(to, from, size_t(clean - from));
+        to += clean - from;
+        from = clean;
+        if (from == end)
+            break;
         const auto byte = static_cast<unsigned char>(*from);
-        if (byte < 0x80 && isControl(byte)) {
-            to += escape(to, byte);
-            ++from;
-            continue;
-        }
-        if (byte == 0xC2 && end - from >= 2) {
-            const auto next = static_cast<unsigned char>(from[1]);
+        if (byte == 0xC2) {
+            const auto next = end - from >= 2 ? static_cast<unsigned char>(from[1]) : 0;
             if (next >= 0x80 && next <= 0x9F) {
                 to += escape(to, next);
                 from += 2;
-                continue;
+            } else {
+                *to++ = *from++;
             }
+        } else if (isControl(byte)) {
+            to += escape(to, byte);
+            ++from;
+        } else {
+            *to++ = *from++; // a tab
         }
-        *to++ = *from++;
     }
     return to;
 }
