@@ -1,12 +1,12 @@
 #include "messages.h"
 
 #include "platform/progressline.h"
+#include "platform/visibletext.h"
 
 #include <QtGlobal>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 namespace platform {
 
@@ -15,23 +15,22 @@ Seam<MessageSink>& MessageBox() {
     return seam;
 }
 
+// Whatever shows the message, a box or standard error, gets it with its control characters
+// escaped: a name or a value in it comes from data.
 void ShowMessage(const QString& text) {
+    const QString visible = VisibleText(text);
     if (MessageBox()) {
-        MessageBox()(text);
+        MessageBox()(visible);
         return;
     }
-    WriteError(QStringLiteral("FEIL: ") + text);
+    WriteError(QStringLiteral("FEIL: ") + visible);
 }
 
 namespace {
 
-// A line as printf's "%s" wrote it: up to its first NUL, then a line end.
+// A line and its line end; a NUL in it is escaped like any other control character.
 QByteArray lineBytes(const QString& line) {
-    QByteArray bytes = line.toLocal8Bit();
-    if (const qsizetype nul = bytes.indexOf('\0'); nul >= 0)
-        bytes.truncate(nul);
-    bytes += '\n';
-    return bytes;
+    return line.toLocal8Bit() + '\n';
 }
 
 void writeToStandardError(QByteArrayView bytes) {
@@ -62,33 +61,32 @@ Seam<MessageSink>& ErrorOutput() {
 }
 
 void WriteError(const QString& line) {
+    const QString visible = VisibleText(line);
     if (ErrorOutput()) {
-        ErrorOutput()(line);
+        ErrorOutput()(visible);
         return;
     }
-    writeToStandardError(lineBytes(line));
+    writeToStandardError(lineBytes(visible));
 }
 
 // Standard error's text is UTF-8, as toLocal8Bit writes it on Linux: the lines come encoded and
-// are copied into the block, so that a million of them cost no text of their own.
+// are copied into the block, so that a million of them cost no text of their own. Their control
+// characters are escaped on the way, as WriteError escapes them.
 void ErrorLines::add(QByteArrayView utf8) {
     if (ErrorOutput()) {
-        ErrorOutput()(QString::fromUtf8(utf8));
+        WriteError(QString::fromUtf8(utf8));
         return;
     }
     constexpr qsizetype kBlock = 1 << 20;
-    const qsizetype needed = utf8.size() + 1;
+    const qsizetype needed = 4 * utf8.size() + 1; // an escape takes four bytes for one
     if (used_ + needed > block_.size()) {
         flush();
         block_.resize(std::max(kBlock, needed));
     }
     char* start = block_.data() + used_;
-    qsizetype size = utf8.size();
-    if (const void* nul = std::memchr(utf8.data(), 0, size_t(size)))
-        size = static_cast<const char*>(nul) - utf8.data(); // as printf's "%s" stopped
-    std::memcpy(start, utf8.data(), size_t(size));
-    start[size] = '\n';
-    used_ += size + 1;
+    char* end = WriteVisibleUtf8(start, utf8);
+    *end++ = '\n';
+    used_ += end - start;
 }
 
 void ErrorLines::flush() {

@@ -91,8 +91,7 @@ void SetFolder(const QString& name, const QString& path) {
         const QString usual = defaultPlace(name);
         textfiles::LogMessage(QStringLiteral("ADVARSEL: Mappen ") + name +
                               QStringLiteral(" har linjeskift i navnet og kan ikke lagres: ") +
-                              VisibleLineBreaks(stored) + QStringLiteral("; bruker ") +
-                              VisibleLineBreaks(usual));
+                              stored + QStringLiteral("; bruker ") + usual);
         stored = usual;
     }
     IniWriteString(keyOf(name), stored);

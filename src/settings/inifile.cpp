@@ -40,14 +40,17 @@ bool IniFile::load(const QString& path, QString* error) {
     clear();
     QByteArray bytes;
     platform::ReadOutcome outcome;
+    platform::FileStamp stamp;
     {
         const platform::FolderLock lock(path, platform::LockKind::Shared, platform::kReadLockWait);
         outcome = platform::ReadWholeFile(path, bytes, error);
+        stamp = platform::StampOf(path);
     }
     if (outcome == platform::ReadOutcome::Unreadable)
         return false;
     if (outcome == platform::ReadOutcome::Read)
         parse(bytes);
+    diskStamp_ = stamp;
     loadedFromFile_ = outcome == platform::ReadOutcome::Read;
     // Also for a file still missing: a sibling may write it first, and a save then keeps that.
     diskPath_ = path;
@@ -55,32 +58,50 @@ bool IniFile::load(const QString& path, QString* error) {
 }
 
 bool IniFile::save(const QString& path, QString* error, QString* unlocked) {
+    const bool ownFile = path == diskPath_;
+    // Nothing to replay, and nobody wrote the file since: the merge would give what it holds.
+    if (ownFile && !differs_ && diskFileUnchanged(path)) {
+        forgetChanges();
+        return true;
+    }
     const platform::FolderLock lock(path, platform::LockKind::Exclusive, platform::kSaveLockWait);
     // Without its folder the save fails anyway, and says so itself.
     if (!lock.held() && unlocked && platform::FolderExists(lock.folder()))
         *unlocked = lock.failure();
+    // Still the file this store last read or wrote: replayed on it, the changes give this store.
+    if (ownFile && diskFileUnchanged(path))
+        return writeWhole(path, error);
     QByteArray disk;
     const platform::ReadOutcome outcome = platform::ReadWholeFile(path, disk, error);
     if (outcome == platform::ReadOutcome::Unreadable)
         return false; // what it holds is not ours to throw away
+    if (!ownFile)
+        return writeWhole(path, error);
+    // What a sibling wrote since this store read the file stays, and what it removed stays
+    // removed, an emptied or deleted file included: only the changes made here go on top.
     const bool onDisk = outcome == platform::ReadOutcome::Read;
-    // What a sibling wrote since this store read the file stays; what was written here goes on
-    // top. A file gone in the meantime, or one that holds no settings any more (something else
-    // was written over it), gets everything this store knows.
     IniFile merged;
-    if (onDisk && path == diskPath_)
+    if (onDisk)
         merged.parse(disk);
-    const bool merging = !merged.sections_.empty();
-    if (merging)
-        applyChangesTo(merged);
-    const QByteArray bytes = (merging ? merged : *this).serialize();
-    // Writing back what the file already holds would only cost a flush to the disk.
-    if (!(onDisk && bytes == disk) && !platform::WriteFileAtomically(path, bytes, error))
+    applyChangesTo(merged);
+    const QByteArray bytes = merged.serialize();
+    // Writing back what the file already holds would only cost a flush to the disk; a file that
+    // is gone and would stay empty is not made either.
+    const bool same = onDisk ? bytes == disk : merged.sections_.empty();
+    if (!same && !platform::WriteFileAtomically(path, bytes, error))
         return false;
-    if (merging)
-        takeContent(std::move(merged));
+    takeContent(std::move(merged));
+    forgetChanges();
+    diskStamp_ = platform::StampOf(path);
+    return true;
+}
+
+bool IniFile::writeWhole(const QString& path, QString* error) {
+    if (!platform::WriteFileAtomically(path, serialize(), error))
+        return false;
     forgetChanges();
     diskPath_ = path;
+    diskStamp_ = platform::StampOf(path);
     return true;
 }
 
@@ -94,22 +115,28 @@ bool IniFile::refresh() {
                                         platform::kReadLockWait);
         outcome = platform::ReadWholeFile(diskPath_, disk);
     }
+    if (outcome == platform::ReadOutcome::Unreadable)
+        return false;
     IniFile merged;
     if (outcome == platform::ReadOutcome::Read)
         merged.parse(disk);
-    if (merged.sections_.empty())
-        return false;
     applyChangesTo(merged);
     takeContent(std::move(merged));
+    // The file may hold other values than this store now: the next save must look.
+    differs_ = true;
     return true;
 }
 
 void IniFile::applyChangesTo(IniFile& base) const {
-    for (const Written& w : written_) {
-        const Section* s = find(w.section);
-        const qsizetype at = s ? entryAt(*s, w.key) : -1;
+    for (const QString& section : removedSections_)
+        base.eraseSection(section);
+    for (const Touched& t : touched_) {
+        const Section* s = find(t.section);
+        const qsizetype at = s ? entryAt(*s, t.key) : -1;
         if (at >= 0)
-            base.setValue(w.section, w.key, s->entries[size_t(at)].value);
+            base.setValue(t.section, t.key, s->entries[size_t(at)].value);
+        else
+            base.eraseKey(t.section, t.key);
     }
 }
 
@@ -120,8 +147,23 @@ void IniFile::takeContent(IniFile&& other) {
 }
 
 void IniFile::forgetChanges() {
-    written_.clear();
-    writtenIndex_.clear();
+    touched_.clear();
+    touchedIndex_.clear();
+    removedSections_.clear();
+    differs_ = false;
+}
+
+void IniFile::touch(const QString& section, const QString& key) {
+    // The same value again counts too: the file may hold another by now.
+    const QString id = folded(section) + u'\n' + folded(key);
+    if (!touchedIndex_.contains(id)) {
+        touchedIndex_.insert(id);
+        touched_.push_back({section, key});
+    }
+}
+
+bool IniFile::diskFileUnchanged(const QString& path) const {
+    return platform::StampOf(path) == diskStamp_;
 }
 
 void IniFile::parse(const QByteArray& bytes) {
@@ -176,16 +218,63 @@ QString IniFile::value(const QString& section, const QString& key) const {
 
 void IniFile::setValue(const QString& section, const QString& key, const QString& value) {
     Section& s = findOrAdd(section);
-    if (const qsizetype at = entryAt(s, key); at >= 0)
-        s.entries[size_t(at)].value = value;
-    else
+    if (const qsizetype at = entryAt(s, key); at >= 0) {
+        QString& stored = s.entries[size_t(at)].value;
+        if (stored != value) {
+            stored = value;
+            differs_ = true;
+        }
+    } else {
         addEntry(s, key, value);
-    // The same value again counts too: the file may hold another by now.
-    const QString id = folded(section) + u'\n' + folded(key);
-    if (!writtenIndex_.contains(id)) {
-        writtenIndex_.insert(id);
-        written_.push_back({section, key});
+        differs_ = true;
     }
+    touch(section, key);
+}
+
+bool IniFile::removeKey(const QString& section, const QString& key) {
+    const Section* s = find(section);
+    if (s == nullptr || entryAt(*s, key) < 0)
+        return false;
+    eraseKey(section, key);
+    touch(section, key);
+    differs_ = true;
+    return true;
+}
+
+bool IniFile::removeSection(const QString& section) {
+    if (find(section) == nullptr)
+        return false;
+    eraseSection(section);
+    removedSections_.append(section);
+    differs_ = true;
+    return true;
+}
+
+void IniFile::eraseKey(const QString& section, const QString& key) {
+    const auto it = sectionIndex_.constFind(folded(section));
+    if (it == sectionIndex_.cend())
+        return;
+    Section& s = sections_[size_t(*it)];
+    std::erase_if(s.entries, [&key](const Entry& entry) { return sameName(entry.key, key); });
+    s.index.clear();
+    if (qsizetype(s.entries.size()) >= kIndexedFrom) {
+        for (qsizetype i = qsizetype(s.entries.size()) - 1; i >= 0; --i)
+            s.index.insert(folded(s.entries[size_t(i)].key), i);
+    }
+}
+
+void IniFile::eraseSection(const QString& section) {
+    const auto it = sectionIndex_.constFind(folded(section));
+    if (it == sectionIndex_.cend())
+        return;
+    sections_.erase(sections_.begin() + *it);
+    rebuildSectionIndex();
+}
+
+void IniFile::rebuildSectionIndex() {
+    sectionIndex_.clear();
+    for (qsizetype i = 0; i < qsizetype(sections_.size()); ++i)
+        sectionIndex_.insert(folded(sections_[size_t(i)].name), i);
 }
 
 QStringList IniFile::sections() const {
@@ -213,6 +302,7 @@ void IniFile::clear() {
     sections_.clear();
     sectionIndex_.clear();
     diskPath_.clear();
+    diskStamp_ = {};
     loadedFromFile_ = false;
     forgetChanges();
     encoding_ = platform::TextEncoding::Ansi;

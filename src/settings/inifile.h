@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ansi.h"
+#include "platform/filestamp.h"
 
 #include <QHash>
 #include <QSet>
@@ -24,8 +25,9 @@
 // linear time.
 //
 // Every program of the family keeps its own copy and writes the whole file back, so the store
-// remembers which keys it wrote since it last read or wrote its file: a save reads the file again
-// and puts only those on top of what the file holds by then.
+// remembers what it changed since it last read or wrote its file (keys written, keys and sections
+// removed): a save reads the file again and replays only those changes on what the file holds by
+// then, whatever that is. What a sibling wrote stays, and so does what it removed.
 class IniFile {
 public:
     // Replaces the content by the file's. A missing file gives an empty store and true; a file
@@ -36,20 +38,21 @@ public:
 
     // Writes the store to path through a temporary file that replaces the old one only when
     // everything was written, under the lock of the file's folder. When path is the file this
-    // store was loaded from, the file is read again first and only the keys written here since
-    // are put on top of it (a key keeps its place there, a new one goes to the end of its
-    // section, a new section to the end of the file); the store then holds the result. Any other
-    // path, a file gone in the meantime or one left without a section (something else written
-    // over it) gets the whole store. Nothing is written when the
-    // file already holds the result. False, with the reason in *error, when it could not, and
-    // never over a file that cannot be read. When the lock could not be had in an existing folder
-    // the save goes on without it and *unlocked says why.
+    // store was loaded from, the file is read again first and only this store's changes since
+    // are replayed on it (a key keeps its place there, a new one goes to the end of its section,
+    // a new section to the end of the file); the store then holds the result. A file emptied or
+    // removed meanwhile counts as empty: what a sibling removed stays removed. Any other path
+    // gets the whole store. Nothing is written when the file already holds the result, nor when
+    // nothing changed here and the file is still the one last read or written (same inode, size
+    // and times): then not even the lock is taken. False, with the reason in *error, when it
+    // could not, and never over a file that cannot be read. When the lock could not be had in an
+    // existing folder the save goes on without it and *unlocked says why.
     bool save(const QString& path, QString* error = nullptr, QString* unlocked = nullptr);
 
-    // Reads the file this store was loaded from again and puts the keys written here since on
-    // top, writing nothing: what a sibling wrote meanwhile comes into view, and this store's
-    // writes stay pending for the next save. False, with the store as it was, when the file
-    // cannot be read or holds no section.
+    // Reads the file this store was loaded from again and replays the changes made here since,
+    // writing nothing: what a sibling wrote or removed meanwhile comes into view, and this store's
+    // changes stay pending for the next save. False, with the store as it was, when the file
+    // cannot be read.
     bool refresh();
 
     // Replaces the content by the bytes, as if read from a file: nothing counts as written.
@@ -59,13 +62,16 @@ public:
     bool contains(const QString& section, const QString& key) const;
     QString value(const QString& section, const QString& key) const; // empty when missing
     void setValue(const QString& section, const QString& key, const QString& value);
+    // Removes the key (every line of it) or the whole section; false when there was none.
+    bool removeKey(const QString& section, const QString& key);
+    bool removeSection(const QString& section);
 
     QStringList sections() const;
     QStringList keys(const QString& section) const;
     void clear();
 
-    // True when a key was written since the store last read or wrote its file.
-    bool hasChanges() const { return !written_.empty(); }
+    // True when something was written or removed since the store last read or wrote its file.
+    bool hasChanges() const { return !touched_.empty() || !removedSections_.empty(); }
 
 private:
     struct Entry {
@@ -85,20 +91,34 @@ private:
     static qsizetype entryAt(const Section& section, const QString& key); // -1 when missing
     static void addEntry(Section& section, const QString& key, const QString& value);
 
-    // Puts the keys written here on top of `base`, in the order they were first written.
+    // Replays the changes made here on `base`: removed sections first, then each key touched,
+    // in the order first touched, as this store holds it now (written, or gone).
     void applyChangesTo(IniFile& base) const;
     void takeContent(IniFile&& other);
+    // Writes this store as it is and takes the file as the one it last wrote.
+    bool writeWhole(const QString& path, QString* error);
     void forgetChanges();
+    void touch(const QString& section, const QString& key);
+    void eraseKey(const QString& section, const QString& key);
+    void eraseSection(const QString& section);
+    void rebuildSectionIndex();
+    // True when the file is still the one this store last read or wrote.
+    bool diskFileUnchanged(const QString& path) const;
 
     std::vector<Section> sections_;
     QHash<QString, qsizetype> sectionIndex_; // folded name -> place in sections_
     platform::TextEncoding encoding_ = platform::TextEncoding::Ansi;
     QString diskPath_; // the file last loaded or saved
     bool loadedFromFile_ = false;
-    struct Written {
+    struct Touched {
         QString section;
         QString key;
     };
-    std::vector<Written> written_; // keys written since, each once, oldest first
-    QSet<QString> writtenIndex_;   // their folded "section\nkey"
+    std::vector<Touched> touched_; // keys written or removed since, each once, oldest first
+    QSet<QString> touchedIndex_;   // their folded "section\nkey"
+    QStringList removedSections_;  // sections removed since, oldest first
+    // A value differs from the file's, or a key or section came or went: the file as last read
+    // or written no longer holds this store.
+    bool differs_ = false;
+    platform::FileStamp diskStamp_; // of diskPath_ when last read or written; none when missing
 };

@@ -235,10 +235,10 @@ void IniWriteString(const QString& key, const QString& value) {
     // A line break would end the line in the file: the rest would come back as a key or a
     // section of its own, or not at all.
     if (holdsLineBreak(section) || holdsLineBreak(key) || holdsLineBreak(value)) {
+        // The log shows the line breaks escaped.
         textfiles::LogMessage(QStringLiteral("ADVARSEL: Linjeskift kan ikke lagres i ") +
-                              VisibleLineBreaks(st().openFile) + QStringLiteral(": [") +
-                              VisibleLineBreaks(section) + QStringLiteral("] ") +
-                              VisibleLineBreaks(key) + u'=' + VisibleLineBreaks(value));
+                              st().openFile + QStringLiteral(": [") + section +
+                              QStringLiteral("] ") + key + u'=' + value);
         return;
     }
     st().ini.setValue(section, key, value);
@@ -307,10 +307,6 @@ QString LogonName() {
     if (registry.keyExists(root, key))
         return registry.readString(root, key, QStringLiteral("Username")).value_or(QString());
     return platform::EnvironmentVariable("USERNAME");
-}
-
-QString VisibleLineBreaks(QString text) {
-    return text.replace(u'\r', QStringLiteral("\\r")).replace(u'\n', QStringLiteral("\\n"));
 }
 
 QStringList OwnFiles() {

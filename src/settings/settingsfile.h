@@ -73,9 +73,6 @@ SAMFLYT_CORE_EXPORT QString SettingsFolder(); // ends in a separator
 // file and the log. Nothing else may replace them. Empty before the start.
 QStringList OwnFiles();
 
-// The text with its line breaks shown as "\r" and "\n", fit for one line of the log.
-QString VisibleLineBreaks(QString text);
-
 QString UserOverride();
 void SetUserOverride(const QString& name);
 QString IpOverride();

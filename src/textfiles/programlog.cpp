@@ -3,12 +3,14 @@
 #include "unitstate.h"
 
 #include "platform/ansi.h"
+#include "platform/appendlines.h"
 #include "platform/clock.h"
 #include "platform/fileio.h"
 #include "platform/filelock.h"
 #include "platform/messages.h"
 #include "platform/platform.h"
 #include "platform/trust.h"
+#include "platform/visibletext.h"
 
 #include <QFileInfo>
 
@@ -49,7 +51,9 @@ QString refusedPlace() {
 int LogMessage(const QString& message) {
     if (!st().logEnabled)
         return -1;
-    const QString line = platform::NowText() + u' ' + message;
+    // A name or a value in the message comes from data: its control characters must neither
+    // forge a line of the log nor reach a terminal that shows it.
+    const QString line = platform::NowText() + u' ' + platform::VisibleText(message);
     st().logLines.append(line);
     int result = 0;
     if (st().logWriteThrough && refusedPlace().isEmpty()) {
@@ -65,12 +69,13 @@ int LogMessage(const QString& message) {
 void ClearLog() {
     const QString line = platform::NowText() + QStringLiteral(" LOGGFIL TØMT (TextFile.ClearLog).");
     st().logLines = QStringList{line};
-    st().logEncoding = platform::TextEncoding::Ansi;
     st().savedLines = 0;
     st().cleared = true; // until the file holds just this line
     if (refusedPlace().isEmpty()) {
         const platform::FolderLock lock(st().logFileName, platform::LockKind::Exclusive,
                                         platform::kSaveLockWait);
+        // What an append cut short left is emptied with the rest.
+        platform::ForgetInterruptedAppend(st().logFileName);
         TextFileHandle handle;
         if (CreateTextFile(handle, st().logFileName) == IoOk) {
             const bool written = WriteTextLine(handle, line) == IoOk;
@@ -94,36 +99,23 @@ QString GetLogFileName() {
     return st().logFileName;
 }
 
+// The earlier runs' lines stay in the file: a run reads none of them, so that neither its time nor
+// its memory grows with the log. What is left to know is whether the file can be read at all.
 void LoadLog() {
-    QByteArray bytes;
-    QString reason;
-    platform::ReadOutcome outcome;
-    {
-        const platform::FolderLock lock(st().logFileName, platform::LockKind::Shared,
-                                        platform::kReadLockWait);
-        outcome = platform::ReadWholeFile(st().logFileName, bytes, &reason);
-    }
-    switch (outcome) {
-    case platform::ReadOutcome::Missing:
+    const platform::AppendOutcome probe = platform::ProbeTextFile(st().logFileName);
+    if (probe.kind != platform::AppendOutcome::Unreadable)
         return;
-    case platform::ReadOutcome::Unreadable:
-        // What the file holds is not ours to throw away: the log goes on in memory, and its lines
-        // are added to the file only if it can be read by the time it is saved.
-        st().logUnreadable = true;
-        LogMessage(QStringLiteral("ADVARSEL: Kan ikke lese ") + st().logFileName +
-                   QStringLiteral(": ") + reason);
-        return;
-    case platform::ReadOutcome::Read:
-        break;
-    }
-    st().logLines = platform::splitLines(platform::decodeText(bytes, st().logEncoding));
-    st().savedLines = st().logLines.size();
-    st().cleared = false;
+    // What the file holds is not ours to throw away: the log goes on in memory, and its lines
+    // are added to the file only if it can be read by the time it is saved.
+    st().logUnreadable = true;
+    LogMessage(QStringLiteral("ADVARSEL: Kan ikke lese ") + st().logFileName +
+               QStringLiteral(": ") + probe.reason);
 }
 
-// Each program of the family that logs here saves at its end: the lines this run added go on top
-// of what the file holds by then, so a sibling's lines written meanwhile stay. After ClearLog the
-// run's own lines replace the file until that has happened once.
+// Each program of the family that logs here saves at its end: the lines this run added since its
+// last save are appended to what the file holds by then, so a sibling's lines written meanwhile
+// stay and the file is never read whole. After ClearLog the run's own lines replace the file
+// until that has happened once.
 bool SaveLog(QString* error) {
     const QString& name = st().logFileName;
     if (name.isEmpty() || platform::IsReadOnly(name))
@@ -135,6 +127,10 @@ bool SaveLog(QString* error) {
     };
     if (const QString refusal = refusedPlace(); !refusal.isEmpty())
         return failed(refusal);
+    // Nothing to add to a file that is there and whole: nothing to do.
+    if (!st().cleared && st().savedLines == st().logLines.size() && platform::FileExists(name) &&
+        !platform::AppendInterrupted(name))
+        return true;
     const platform::FolderLock lock(name, platform::LockKind::Exclusive, platform::kSaveLockWait);
     // Without its folder the save fails anyway, and says so itself.
     if (!lock.held() && !st().unlockedReported && platform::FolderExists(lock.folder())) {
@@ -142,28 +138,32 @@ bool SaveLog(QString* error) {
         LogMessage(QStringLiteral("ADVARSEL: Kan ikke låse mappen til ") + name +
                    QStringLiteral(" (") + lock.failure() + QStringLiteral("); lagrer uten lås"));
     }
-    QByteArray disk;
-    QString reason;
-    const platform::ReadOutcome outcome = platform::ReadWholeFile(name, disk, &reason);
-    // A file that could not be read at the start either is left alone, as that warning said; one
-    // that turned unreadable since is a failed save.
-    if (outcome == platform::ReadOutcome::Unreadable)
-        return st().logUnreadable ? false : failed(reason);
-    const bool onDisk = outcome == platform::ReadOutcome::Read;
-    platform::TextEncoding encoding = st().logEncoding;
-    QStringList lines;
-    if (onDisk && !st().cleared)
-        lines = platform::splitLines(platform::decodeText(disk, encoding)) +
-                st().logLines.mid(st().savedLines);
-    else
-        lines = st().logLines; // a file gone in the meantime gets every line known here
-    const QByteArray bytes = platform::encodeLines(lines, encoding);
-    // A file that holds these bytes already is not written again: that would only cost a flush.
-    if (!(onDisk && bytes == disk) && !platform::WriteFileAtomically(name, bytes, &reason))
-        return failed(reason);
-    st().logLines = lines;
-    st().logEncoding = encoding;
-    st().savedLines = lines.size();
+    const QStringList pending = st().logLines.mid(st().savedLines);
+    platform::AppendOutcome outcome{platform::AppendOutcome::Missing, {}};
+    if (!st().cleared)
+        outcome = platform::AppendLines(name, pending);
+    switch (outcome.kind) {
+    case platform::AppendOutcome::Appended:
+        break;
+    case platform::AppendOutcome::Unreadable:
+        // A file that could not be read at the start either is left alone, as that warning said;
+        // one that turned unreadable since is a failed save.
+        return st().logUnreadable ? false : failed(outcome.reason);
+    case platform::AppendOutcome::Failed:
+        return failed(outcome.reason);
+    case platform::AppendOutcome::Missing: {
+        // A new file, or the one ClearLog could not write: it gets the lines not in it yet, or
+        // after a clear every line since; with none it is made empty.
+        const QStringList& lines = st().cleared ? st().logLines : pending;
+        QString reason;
+        if (!platform::WriteFileAtomically(
+                name, platform::encodeLines(lines, platform::TextEncoding::Ansi), &reason))
+            return failed(reason);
+        platform::ForgetInterruptedAppend(name);
+        break;
+    }
+    }
+    st().savedLines = st().logLines.size();
     st().cleared = false;
     return true;
 }

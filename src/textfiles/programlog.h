@@ -5,19 +5,23 @@
 #include <QString>
 #include <QStringList>
 
-// The program log, kept in memory during the run and saved at its end, with the run's error,
-// warning and hint counts.
+// The program log: this run's lines, kept in memory and appended to the log file when it is
+// saved (at the end of the run, and before the system information dialog opens the file), with
+// the run's error, warning and hint counts. The earlier runs' lines are never read.
 namespace textfiles {
 
 SAMFLYT_CORE_EXPORT int LogMessage(const QString& message);
 void ClearLog();
 QString GetLogFileName();
+// Finds out whether the log file can be read; if not, says so in the log, and the file is left
+// alone unless it can be read by the time it is saved. Reads none of its lines.
 void LoadLog();
-// False when the file was not replaced: read-only or unreadable (left alone on purpose), or a
-// failed write, whose reason goes to *error. The program goes on regardless.
+// Appends the lines logged since the last save. False when the file was not written: read-only
+// or unreadable (left alone on purpose), or a failed write, whose reason goes to *error and
+// which leaves the file as it was. The program goes on regardless.
 [[nodiscard]] SAMFLYT_CORE_EXPORT bool SaveLog(QString* error = nullptr);
 
-const QStringList& LogLines();
+const QStringList& LogLines(); // this run's
 SAMFLYT_CORE_EXPORT QString LogFileName();
 bool LogEnabled();
 void SetLogEnabled(bool on);

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/ansi.h"
-
 #include <QString>
 #include <QStringList>
 
@@ -13,9 +11,8 @@ namespace textfiles::detail {
 struct State {
     QStringList logLines;
     QString logFileName;
-    platform::TextEncoding logEncoding = platform::TextEncoding::Ansi;
-    // The first savedLines of logLines are in the file already (loaded or saved); the rest were
-    // added by this run and go on top of whatever the file holds when it is saved.
+    // This run's lines; the first savedLines of them are in the file already, the rest are
+    // appended to whatever the file holds when it is saved.
     qsizetype savedLines = 0;
     bool cleared = false;          // ClearLog's content has yet to replace the file
     bool unlockedReported = false; // a save without the lock is logged once

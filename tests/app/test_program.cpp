@@ -21,6 +21,7 @@
 #include <string>
 
 #include <elf.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -578,7 +579,7 @@ TEST_F(Program, ABatchRunTellsItsCallerWhichTokensWereNotFilled) {
 
 // Hints by the ten thousand reach standard error in blocks, not a write and a flush each: the
 // text is the same, line for line, across the edges of the blocks. A letter of the code page
-// arrives in UTF-8; a NUL ends its line there, as it always did.
+// arrives in UTF-8; a NUL is shown escaped, as every control character is.
 TEST_F(Program, ManyHintsReachStandardErrorWhole) {
     env.stop();
     env.write(u"appdata/Morvikan/etc/morvikan.ini"_s, "[STANDARD]\r\nLogUnresolvedTokens=1\r\n");
@@ -591,7 +592,7 @@ TEST_F(Program, ManyHintsReachStandardErrorWhole) {
                     QString::number(n) + u'\n';
     }
     mal += QByteArray("[k.x\0y]\n", 8);
-    expected += u"HINT: Ufylt felt [k.x\n"_s;
+    expected += u"HINT: Ufylt felt [k.x\\x00y] i linje 40001\n"_s;
     expected += u"HINT: Ubrukt variabel [k.a]\n"_s;
     env.write(u"work/mal.flettemal"_s, mal);
     env.write(u"work/data.xml"_s, "<?xml version=\"1.0\" ?>\n<r>\n<k>\n<a>1</a>\n</k>\n");
@@ -599,6 +600,74 @@ TEST_F(Program, ManyHintsReachStandardErrorWhole) {
     EXPECT_EQ(r.exitCode, 0);
     ASSERT_GT(r.err.toUtf8().size(), 1 << 20);
     EXPECT_EQ(r.err, expected);
+}
+
+// A data file's object name that holds ESC sequences reaches neither the terminal nor the log raw:
+// the audit's lines show it escaped on standard error and in the log.
+TEST_F(Program, ControlCharactersOfDataReachNeitherTerminalNorLogRaw) {
+    env.stop();
+    env.write(u"appdata/Morvikan/etc/morvikan.ini"_s,
+              "[STANDARD]\r\nLogToFile=1\r\nLogUnresolvedTokens=1\r\n");
+    env.start();
+    env.write(u"work/mal.flettemal"_s, "[k.a]\n");
+    env.write(u"work/data.xml"_s,
+              "<?xml version=\"1.0\" ?>\n<r>\n<k\x1b[2J\x1b]0;x\x07>\n<a>1</a>\n"
+              "</k\x1b[2J\x1b]0;x\x07>\n</r>\n");
+    const Outcome r = run(kMerge);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(u"[k\\x1b[2J\\x1b]0;x\\x07.a]"_s)) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(u'\x1b')) << r.err.toStdString();
+    const QByteArray log = env.read(u"appdata/Morvikan/log/samflyt.log"_s);
+    EXPECT_TRUE(log.contains("[k\\x1b[2J\\x1b]0;x\\x07.a]")) << log.toStdString();
+    EXPECT_FALSE(log.contains('\x1b') || log.contains('\x07'));
+}
+
+// A log of 100 MB costs a run neither time nor memory: it is not read, and this run's lines are
+// appended to it. The run's peak memory stays that of a run with an empty log.
+TEST_F(Program, ABigLogCostsARunNoMemory) {
+    env.stop();
+    env.write(u"appdata/Morvikan/etc/morvikan.ini"_s, "[STANDARD]\r\nLogToFile=1\r\n");
+    env.start();
+    env.write(u"work/mal.flettemal"_s, "[k.a]\n");
+    env.write(u"work/data.xml"_s, "<?xml version=\"1.0\" ?>\n<r>\n<k>\n<a>1</a>\n</k>\n");
+    const QString log = env.path(u"appdata/Morvikan/log/samflyt.log"_s);
+    // The peak resident memory of one run, in KiB.
+    const auto peakOfARun = [&] {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::setenv("APPDATA", QFile::encodeName(env.appData()).constData(), 1);
+            ::unsetenv("DISPLAY");
+            ::unsetenv("WAYLAND_DISPLAY");
+            if (::chdir(QFile::encodeName(env.work()).constData()) == 0)
+                ::execl(SAMFLYT_BINARY, SAMFLYT_BINARY, "-m", "mal.flettemal", "-d", "data.xml",
+                        "-r", "ut.txt", "-b", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        int status = 0;
+        struct rusage usage {};
+        EXPECT_EQ(::wait4(child, &status, 0, &usage), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        return qint64(usage.ru_maxrss);
+    };
+    QFile::remove(log);
+    const qint64 small = peakOfARun();
+    constexpr qint64 kSize = 100 << 20;
+    {
+        QFile file(log);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_TRUE(file.resize(kSize - 2)); // sparse: no disk space for it
+        ASSERT_TRUE(file.seek(kSize - 2));
+        ASSERT_EQ(file.write("\r\n"), 2);
+    }
+    const qint64 big = peakOfARun();
+    EXPECT_LT(big, small + 8 * 1024) << "KiB, against " << small << " KiB with an empty log";
+    QFile file(log);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    ASSERT_GT(file.size(), kSize);
+    ASSERT_TRUE(file.seek(kSize - 2));
+    const QByteArray added = file.readAll();
+    EXPECT_TRUE(added.startsWith("\r\n")) << added.toStdString();
+    EXPECT_TRUE(added.contains(" START: ")) << added.toStdString();
 }
 
 // Whatever the umask lets through, nothing the program makes (settings, log, folders, result) is

@@ -99,7 +99,8 @@ TEST_F(Faults, KilledDuringASettingsFlushLeavesAWholeFile) {
     EXPECT_EQ(leftovers(env.path(u"appdata/Morvikan/etc"_s)), QStringList());
 }
 
-// The log grows line by line; killed while it saves, the file holds the first n lines whole.
+// The log grows line by line; killed while it saves, the file holds the first n lines whole once
+// the next save has taken back the part of a line that an append cut short may leave.
 TEST_F(Faults, KilledDuringALogSaveLeavesAWholeLog) {
     textfiles::SetLogEnabled(true);
     const auto line = [](int i) {
@@ -122,6 +123,7 @@ TEST_F(Faults, KilledDuringALogSaveLeavesAWholeLog) {
                 static_cast<void>(textfiles::SaveLog());
             }
         });
+        static_cast<void>(textfiles::SaveLog()); // with no line of its own
         const QByteArray now = env.read(u"appdata/Morvikan/log/test_core.log"_s);
         ASSERT_TRUE(now == "<missing>" || whole(now)) << "round " << round;
         ASSERT_TRUE(leftoversAreWhole(folder, whole));
@@ -212,7 +214,7 @@ TEST_F(Faults, AFullDiskFailsABatchRunAndDamagesNothingElse) {
 }
 
 // A log that cannot be saved fails a batch run only while logging is on: with it off the run adds
-// nothing to the log, and its save, which only tidies the old lines, loses nothing.
+// nothing to the log and leaves it alone.
 TEST_F(Faults, ALogThatCannotBeSavedFailsABatchOnlyWhileLoggingIsOn) {
     env.write(u"work/mal.flettemal"_s, "[k.a]\n");
     env.write(u"work/data.xml"_s, "<?xml version=\"1.0\" ?>\n<r>\n<k>\n<a>1</a>\n</k>\n");
@@ -224,7 +226,7 @@ TEST_F(Faults, ALogThatCannotBeSavedFailsABatchOnlyWhileLoggingIsOn) {
         env.stop();
         env.write(u"appdata/Morvikan/etc/morvikan.ini"_s,
                   logging ? "[STANDARD]\r\nLogToFile=1\r\n" : "[STANDARD]\r\nLogToFile=0\r\n");
-        // Without its last line end, the log is written again even when nothing is added.
+        // Without its last line end: an append would end that line first.
         env.write(u"appdata/Morvikan/log/test_core.log"_s, "tidligere linje");
         env.errors.clear();
         int status;

@@ -170,11 +170,14 @@ TEST_F(Startup, LoggingOptionsGiveStartLinesAndTheExitSummary) {
     EXPECT_EQ(end, (QStringList{u"ADVARSEL: passe på"_s, u"Oppdaterer "_s + sharedFile(),
                                 u"AVSLUTTER PROGRAM. 0 feilmeldinger og 1 advarsler"_s}));
 
-    // The next run adds its lines after these; a hint gets a line of its own at the end.
+    // The next run adds its lines after these, without reading them; a hint gets a line of its
+    // own at the end.
+    const QStringList first = logFileMessages();
     ASSERT_TRUE(env.start());
-    EXPECT_EQ(LogMessagesOnly().mid(0, 7), logFileMessages().mid(0, 7));
+    EXPECT_TRUE(LogMessagesOnly().first().startsWith(u"START: "_s));
     textfiles::LogMessage(u"HINT: et hint"_s);
     env.stop();
+    EXPECT_EQ(logFileMessages().mid(0, first.size()), first);
     EXPECT_EQ(logFileMessages().last(), u"Det ble gitt 1 hint i programmet"_s);
     EXPECT_EQ(logFileMessages().count(u"AVSLUTTER PROGRAM. 0 feilmeldinger og 0 advarsler"_s), 1);
     env.start();
@@ -199,9 +202,14 @@ TEST_F(Startup, ClearLogFileOnStartupEmptiesTheLog) {
     EXPECT_FALSE(lines.contains(u"gammel linje"_s));
 }
 
-TEST_F(Startup, AnExistingLogIsLoadedEvenWithLoggingOff) {
+// The earlier runs' lines stay in the file, unread, with the log on or off; a run with the log
+// off leaves the file as it was.
+TEST_F(Startup, AnExistingLogIsKeptEvenWithLoggingOff) {
     env.stop();
     env.write(u"appdata/Morvikan/log/test_core.log"_s, "fra f\xF8r\r\n");
     ASSERT_TRUE(env.start());
-    EXPECT_EQ(textfiles::LogLines(), QStringList{u"fra før"_s});
+    EXPECT_TRUE(textfiles::LogLines().isEmpty());
+    env.stop();
+    EXPECT_EQ(env.read(u"appdata/Morvikan/log/test_core.log"_s), QByteArray("fra f\xF8r\r\n"));
+    env.start();
 }

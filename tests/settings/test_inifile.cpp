@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -352,12 +353,51 @@ TEST_F(IniFileDisk, AnUnchangedStoreIsNotWrittenAgain) {
     EXPECT_NE(inodeOf(file()), first);
     EXPECT_EQ(content(), bytes("[S]\r\nk=2\r\n\r\n"));
 
-    // A file removed behind the store's back is written again, and so is another path.
+    // A file removed behind the store's back stays removed when the store has nothing new for
+    // it, and the store holds what the file holds: nothing. Another path is written.
     QFile::remove(file());
     ASSERT_TRUE(ini.save(file()));
-    EXPECT_EQ(content(), bytes("[S]\r\nk=2\r\n\r\n"));
+    EXPECT_FALSE(QFile::exists(file()));
+    EXPECT_TRUE(ini.sections().isEmpty());
     ASSERT_TRUE(ini.save(folder() + u"/annen.ini"_s));
     EXPECT_TRUE(QFile::exists(folder() + u"/annen.ini"_s));
+}
+
+// A save that has nothing new for a file nobody wrote since neither takes the lock nor opens the
+// file. A file written since, even in place with its size kept, is read and merged.
+TEST_F(IniFileDisk, ASaveWithNothingNewTouchesNoFile) {
+    writeFile("[S]\r\nk=1\r\n\r\n");
+    IniFile ini;
+    ASSERT_TRUE(ini.load(file()));
+    int opened = 0;
+    auto calls = platform::FileSystem().get();
+    calls.open = [&opened, real = calls.open](const char* path, int flags, mode_t mode) {
+        ++opened;
+        return real(path, flags, mode);
+    };
+    auto locks = platform::LockSystem().get();
+    locks.open = [&opened, real = locks.open](const char* path, int flags) {
+        ++opened;
+        return real(path, flags);
+    };
+    const auto countingFiles = platform::FileSystem().replace(calls);
+    const auto countingLocks = platform::LockSystem().replace(locks);
+    ini.setValue(u"S"_s, u"k"_s, u"1"_s); // what the file holds already
+    ASSERT_TRUE(ini.save(file()));
+    EXPECT_EQ(opened, 0);
+
+    // A sibling writes the file in place: same inode, same size, other times.
+    {
+        QFile f(file());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.write("[S]\r\nk=2\r\n\r\n") > 0);
+    }
+    const struct timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(file()).constData(), past, 0), 0);
+    ini.setValue(u"S"_s, u"x"_s, u"3"_s);
+    ASSERT_TRUE(ini.save(file()));
+    EXPECT_GT(opened, 0);
+    EXPECT_EQ(content(), bytes("[S]\r\nk=2\r\nx=3\r\n\r\n"));
 }
 
 // Another program of the family writes the file while this store holds its copy: a save keeps
@@ -407,20 +447,67 @@ TEST_F(IniFileDisk, AValueWrittenAgainStillLands) {
     EXPECT_EQ(content(), bytes("[INI_SELF]\r\nMODIFIED_TIME=1\r\n\r\n"));
 }
 
-// A file that holds no settings any more (a merge result written over it, an empty file) is no
-// sibling's work: the save writes everything the store knows, never skipping it as unchanged.
-TEST_F(IniFileDisk, AFileThatLostItsSettingsGetsThemBack) {
-    const QByteArray settings = bytes("[STANDARD]\r\nLogToFile=1\r\n\r\n");
-    for (const QByteArray& overwritten : {QByteArray("Til: Bj\xF8rg\r\nkr 747,00\r\n"),
-                                          QByteArray(""), QByteArray("; bare en kommentar\r\n")}) {
-        SCOPED_TRACE(overwritten.constData());
-        writeFile(settings);
+// A sibling that emptied the file, left only a comment or keys outside any section, or removed
+// it, while this store held its copy: the save writes only what this store changed, and what the
+// sibling removed stays removed, a later save without changes included.
+TEST_F(IniFileDisk, WhatASiblingRemovedStaysRemoved) {
+    const QByteArray before =
+        bytes("[STANDARD]\r\nLogToFile=1\r\n\r\n[FOLDERS]\r\ndata_folder=/d/\r\n\r\n");
+    const QByteArray ours = bytes("[STANDARD]\r\nFarge=gul\r\n\r\n");
+    struct Case {
+        const char* what;
+        std::optional<QByteArray> sibling; // none: the file removed
+        QByteArray after;
+    };
+    const std::vector<Case> cases = {
+        {"emptied", QByteArray(""), ours},
+        {"only a comment left", QByteArray("; tom\r\n"), ours},
+        {"keys outside any section", QByteArray("LogToFile=1\r\ndata_folder=/d/\r\n"), ours},
+        {"a merge result written over it", QByteArray("Til: Bj\xF8rg\r\nkr 747,00\r\n"), ours},
+        {"removed", std::nullopt, ours},
+        {"a key and a section removed", bytes("[STANDARD]\r\nVerbose=1\r\n\r\n"),
+         bytes("[STANDARD]\r\nVerbose=1\r\nFarge=gul\r\n\r\n")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(before);
         IniFile ini;
         ASSERT_TRUE(ini.load(file()));
-        writeFile(overwritten);
+        ini.setValue(u"STANDARD"_s, u"Farge"_s, u"gul"_s);
+        if (c.sibling)
+            writeFile(*c.sibling);
+        else
+            ASSERT_TRUE(QFile::remove(file()));
         ASSERT_TRUE(ini.save(file()));
-        EXPECT_EQ(content(), settings);
+        EXPECT_EQ(content(), c.after);
+        EXPECT_EQ(ini.value(u"FOLDERS"_s, u"data_folder"_s), QString());
+        ASSERT_TRUE(ini.save(file()));
+        EXPECT_EQ(content(), c.after);
     }
+}
+
+// Keys and sections removed here are removed from the file as the sibling left it; its other
+// keys and sections stay. A section removed and written again holds only what was written since.
+TEST_F(IniFileDisk, RemovalsHereAreReplayedOnTheFile) {
+    writeFile("[A]\r\nk=1\r\nx=1\r\n\r\n[B]\r\nb=1\r\n\r\n");
+    IniFile ini;
+    ASSERT_TRUE(ini.load(file()));
+    EXPECT_TRUE(ini.removeKey(u"a"_s, u"K"_s));
+    EXPECT_TRUE(ini.removeSection(u"b"_s));
+    EXPECT_FALSE(ini.removeKey(u"A"_s, u"k"_s));
+    EXPECT_FALSE(ini.removeSection(u"C"_s));
+    EXPECT_TRUE(ini.hasChanges());
+    writeFile("[A]\r\nk=2\r\nx=1\r\nk=3\r\ny=2\r\n\r\n[B]\r\nb=1\r\nc=2\r\n\r\n"
+              "[D]\r\nd=1\r\n\r\n");
+    ASSERT_TRUE(ini.save(file()));
+    EXPECT_EQ(content(), bytes("[A]\r\nx=1\r\ny=2\r\n\r\n[D]\r\nd=1\r\n\r\n"));
+    EXPECT_EQ(ini.value(u"A"_s, u"y"_s), u"2"_s);
+
+    ini.removeSection(u"A"_s);
+    ini.setValue(u"A"_s, u"n"_s, u"1"_s);
+    writeFile("[A]\r\nx=1\r\ny=2\r\nz=3\r\n\r\n[D]\r\nd=1\r\n\r\n");
+    ASSERT_TRUE(ini.save(file()));
+    EXPECT_EQ(content(), bytes("[D]\r\nd=1\r\n\r\n[A]\r\nn=1\r\n\r\n"));
 }
 
 // The file a store writes is the one it read, through every link; a store that read another

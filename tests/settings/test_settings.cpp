@@ -276,6 +276,7 @@ TEST_F(Settings, AFailedFinalFlushIsLoggedAsACrash) {
     env.stop();
     env.write(u"appdata/Morvikan/etc/morvikan.ini"_s, "[STANDARD]\nLogToFile=1\n");
     ASSERT_TRUE(env.start());
+    IniWriteString(u"Farge"_s, u"gul"_s); // something to save
     ASSERT_TRUE(QDir(env.path(u"appdata/Morvikan/etc"_s)).removeRecursively());
     env.restart();
     const QByteArray log = env.read(u"appdata/Morvikan/log/test_core.log"_s);
@@ -509,6 +510,25 @@ TEST_F(Settings, ASiblingsWritesSurviveThisRunsFlushes) {
     const IniFile windows = onDisk(personal);
     EXPECT_EQ(windows.value(u"VINDU-Regnskapform"_s, u"Left"_s), u"10"_s);
     EXPECT_EQ(windows.value(u"VINDU-Fletteform"_s, u"Left"_s), u"5"_s);
+    env.start();
+}
+
+// A sibling that empties the shared file while this run is under way keeps its deletions: the
+// flushes of this run write only what it wrote itself, never the keys it read at its start.
+TEST_F(Settings, ASiblingThatEmptiedTheFileKeepsItEmptied) {
+    IniWriteString(u"Farge"_s, u"gul"_s);
+    ASSERT_TRUE(FlushSettings());
+    ASSERT_TRUE(onDisk(sharedFile()).contains(u"INI_SELF"_s, u"CREATED_TIME"_s));
+    env.write(u"appdata/Morvikan/etc/morvikan.ini"_s, "; tømt av søsken\r\n");
+    morvikanpath(u"data"_s); // flushes
+    IniWriteString(u"Etter"_s, u"1"_s);
+    env.stop();
+    const IniFile after = onDisk(sharedFile());
+    EXPECT_FALSE(after.contains(u"INI_SELF"_s, u"CREATED_TIME"_s));
+    EXPECT_FALSE(after.contains(u"STANDARD"_s, u"Farge"_s));
+    EXPECT_FALSE(after.contains(u"FOLDERS"_s, u"log_folder"_s));
+    EXPECT_EQ(after.value(u"FOLDERS"_s, u"data_folder"_s), env.path(u"appdata/Morvikan/data/"_s));
+    EXPECT_EQ(after.value(u"STANDARD"_s, u"Etter"_s), u"1"_s);
     env.start();
 }
 

@@ -166,47 +166,119 @@ TEST_F(ProgramLog, ClearLogLeavesOneLineAndResetsOnlyTheErrorCount) {
     }
 }
 
-TEST_F(ProgramLog, SaveAndLoadRoundTripSplitsAMessageWithALineBreak) {
+// A message is one line of the log, whatever it holds: a line break or another control character
+// of a name or a value is shown escaped, so that data can neither forge a line of the log nor
+// drive the terminal that shows it. A tab stays a tab.
+TEST_F(ProgramLog, AMessageIsOneLineWithItsControlCharactersEscaped) {
+    struct Case {
+        QString message;
+        QByteArray line; // in the file, after the stamp and its blank
+    };
+    const std::vector<Case> cases = {
+        {u"første\nandre"_s, "f\xF8rste\\nandre"},
+        {u"første\r\nandre"_s, "f\xF8rste\\r\\nandre"},
+        {u"første\randre"_s, "f\xF8rste\\randre"},
+        {u"objekt k\x1b[2J.a"_s, "objekt k\\x1b[2J.a"},
+        {u"tittel \x1b]0;x\x07 slutt"_s, "tittel \\x1b]0;x\\x07 slutt"},
+        {QString(u"nul \0 og del \x7f"_s), "nul \\x00 og del \\x7f"},
+        {u"C1 \u009b31m"_s, "C1 \\x9b31m"},
+        {u"tab\tstår, data\\maler står"_s, "tab\tst\xE5r, data\\maler st\xE5r"},
+    };
     makeLogFolder();
     textfiles::SetLogEnabled(true);
-    for (const QString& lineBreak : {u"\n"_s, u"\r\n"_s, u"\r"_s}) {
-        SCOPED_TRACE(QByteArray(lineBreak.toLatin1().toHex()).toStdString());
+    QByteArray expected;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        textfiles::LogMessage(c.message);
+        EXPECT_EQ(textfiles::LogLines().last(), stamp() + u' ' + platform::fromAnsi(c.line));
+        expected += ansiStamp() + ' ' + c.line + "\r\n";
+    }
+    ASSERT_TRUE(textfiles::SaveLog());
+    EXPECT_EQ(logFile(), expected);
+}
+
+// The earlier runs' lines stay in the file: LoadLog reads none of them, and the save appends this
+// run's lines to the file as it is, in its encoding, after a line end of its own when the file's
+// last line has none. A sibling's lines keep their bytes.
+TEST_F(ProgramLog, ThisRunsLinesAreAppendedToTheFileAsItIs) {
+    const QString line = u" ny \u00F8\r\n"_s;
+    struct Case {
+        const char* label;
+        QByteArray before;
+        QByteArray added; // after `before`
+    };
+    const QByteArray ansi = ansiStamp() + " ny \xF8\r\n";
+    const QByteArray utf8 = (stamp() + line).toUtf8();
+    const std::vector<Case> cases = {
+        {"empty", "", ansi},
+        {"CR LF", "a\r\nb\r\n", ansi},
+        {"a sibling's LF", "a\nb\n", ansi},
+        {"a lone CR", "a\r", ansi},
+        {"no line end", "a\r\nb", "\r\n" + ansi},
+        {"UTF-8 with its mark",
+         bytes("\xEF\xBB\xBF"
+               "bl\xC3\xA5\r\n"),
+         utf8},
+        {"UTF-8, no line end",
+         bytes("\xEF\xBB\xBF"
+               "bl\xC3\xA5"),
+         "\r\n" + utf8},
+        {"only a mark", bytes("\xEF\xBB\xBF"), utf8},
+        {"UTF-16 LE, no line end", bytes("\xFF\xFE") + Utf16Bytes(u"a"_s, false),
+         Utf16Bytes(u"\r\n"_s + stamp() + line, false)},
+        {"UTF-16 BE", bytes("\xFE\xFF") + Utf16Bytes(u"a\r\n"_s, true),
+         Utf16Bytes(stamp() + line, true)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
         restartUnit();
-        QFile::remove(textfiles::LogFileName()); // the earlier rounds' lines would stay
-        textfiles::SetLogEnabled(true);
-        textfiles::LogMessage(u"første"_s + lineBreak + u"andre"_s);
-        ASSERT_EQ(textfiles::LogLines().size(), 1);
-        ASSERT_TRUE(textfiles::SaveLog());
+        writeLogFile(c.before);
         textfiles::LoadLog();
-        EXPECT_EQ(textfiles::LogLines(), (QStringList{stamp() + u" første"_s, u"andre"_s}));
+        EXPECT_TRUE(textfiles::LogLines().isEmpty()) << "no line of the file read";
+        textfiles::SetLogEnabled(true);
+        textfiles::LogMessage(u"ny ø"_s);
+        ASSERT_TRUE(textfiles::SaveLog());
+        EXPECT_EQ(logFile(), c.before + c.added);
     }
 }
 
-TEST_F(ProgramLog, LoadLogSplitsOnEveryLineEndAndReplacesTheLines) {
-    struct Case {
-        const char* label;
-        QByteArray content;
-        QStringList lines;
-    };
-    const std::vector<Case> cases = {
-        {"empty", "", {}},
-        {"CR LF", "a\r\nb\r\n", {u"a"_s, u"b"_s}},
-        {"LF", "a\nb\n", {u"a"_s, u"b"_s}},
-        {"CR", "a\rb\r", {u"a"_s, u"b"_s}},
-        {"mixed, no final end", "a\r\nb\nc\rd", {u"a"_s, u"b"_s, u"c"_s, u"d"_s}},
-        {"empty lines", "\r\n\n\r", {u""_s, u""_s, u""_s}},
-        {"CR then CR LF", "a\r\r\nb", {u"a"_s, u""_s, u"b"_s}},
-        {"LF then CR", "a\n\rb", {u"a"_s, u""_s, u"b"_s}},
-        {"ANSI bytes", "bl\xE5\x80\r\n", {u"blå€"_s}},
-    };
-    textfiles::SetLogEnabled(true);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
-        textfiles::LogMessage(u"før innlesing"_s);
-        writeLogFile(c.content);
-        textfiles::LoadLog();
-        EXPECT_EQ(textfiles::LogLines(), c.lines);
+// A log of 100 MB costs a run nothing: the start reads none of it, and the save appends this run's
+// lines to the same file, reading no more of it than the mark at its start and its last line end.
+TEST_F(ProgramLog, ABigLogIsNeitherReadNorWrittenAgain) {
+    constexpr qint64 kSize = 100 << 20;
+    makeLogFolder();
+    {
+        QFile file(textfiles::LogFileName());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(kSize - 3)); // sparse: no disk space for it
+        ASSERT_TRUE(file.seek(kSize - 3));
+        ASSERT_EQ(file.write("x\r\n"), 3);
     }
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(textfiles::LogFileName()).constData(), &before), 0);
+    qint64 bytesRead = 0;
+    auto calls = platform::FileSystem().get();
+    calls.read = [&bytesRead, real = calls.read](int fd, void* buffer, size_t size) {
+        const ssize_t n = real(fd, buffer, size);
+        bytesRead += std::max<ssize_t>(n, 0);
+        return n;
+    };
+    const auto counting = platform::FileSystem().replace(calls);
+
+    textfiles::LoadLog();
+    textfiles::SetLogEnabled(true);
+    textfiles::LogMessage(u"ny"_s);
+    ASSERT_TRUE(textfiles::SaveLog());
+    EXPECT_LE(bytesRead, 8);
+    const QByteArray line = ansiStamp() + " ny\r\n";
+    struct stat after {};
+    ASSERT_EQ(::stat(QFile::encodeName(textfiles::LogFileName()).constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "appended, not replaced";
+    EXPECT_EQ(after.st_size, kSize + line.size());
+    QFile file(textfiles::LogFileName());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(file.seek(kSize - 3));
+    EXPECT_EQ(file.readAll(), "x\r\n" + line);
 }
 
 TEST_F(ProgramLog, SaveLogKeepsTheEncodingOfTheLoadedFile) {
@@ -226,7 +298,7 @@ TEST_F(ProgramLog, SaveLogKeepsTheEncodingOfTheLoadedFile) {
         restartUnit();
         writeLogFile(c.bom + c.encode(old + u"\r\n"_s));
         textfiles::LoadLog();
-        EXPECT_EQ(textfiles::LogLines(), QStringList{old});
+        EXPECT_TRUE(textfiles::LogLines().isEmpty()) << "the earlier lines stay in the file";
         textfiles::SetLogEnabled(true);
         textfiles::LogMessage(u"ny ø Ω"_s);
         ASSERT_TRUE(textfiles::SaveLog());
@@ -237,7 +309,6 @@ TEST_F(ProgramLog, SaveLogKeepsTheEncodingOfTheLoadedFile) {
 TEST_F(ProgramLog, SaveLogWritesWindows1252WithoutAMark) {
     writeLogFile("gammel \xF8\r\n");
     textfiles::LoadLog();
-    EXPECT_EQ(textfiles::LogLines(), QStringList{u"gammel ø"_s});
     textfiles::SetLogEnabled(true);
     textfiles::LogMessage(u"ny Ø"_s);
     ASSERT_TRUE(textfiles::SaveLog());
@@ -254,19 +325,22 @@ TEST_F(ProgramLog, SaveLogAddsThisRunsLinesToWhatTheFileHoldsNow) {
     const QByteArray sibling = QByteArray(10000, 'x') + "\nfra s\xF8sken"; // written meanwhile
     writeLogFile("tidligere\r\n" + sibling);
     ASSERT_TRUE(textfiles::SaveLog());
-    const QByteArray expected = "tidligere\r\n" + QByteArray(10000, 'x') + "\r\nfra s\xF8sken\r\n" +
-                                ansiStamp() + " min\r\n";
+    const QByteArray expected = "tidligere\r\n" + sibling + "\r\n" + ansiStamp() + " min\r\n";
     EXPECT_EQ(logFile(), expected);
-    EXPECT_EQ(textfiles::LogLines().size(), 4) << "the log in memory is the file's again";
+    EXPECT_EQ(textfiles::LogLines().size(), 1) << "this run's lines only";
 
     textfiles::LogMessage(u"senere"_s); // only this one is new at the next save
     ASSERT_TRUE(textfiles::SaveLog());
     EXPECT_EQ(logFile(), expected + ansiStamp() + " senere\r\n");
 
-    // A file gone in the meantime gets every line the run knows.
+    // A file removed in the meantime stays without the lines it held: the next save makes it
+    // again with the lines logged since.
     QFile::remove(textfiles::LogFileName());
     ASSERT_TRUE(textfiles::SaveLog());
-    EXPECT_EQ(logFile(), expected + ansiStamp() + " senere\r\n");
+    EXPECT_EQ(logFile(), QByteArray());
+    textfiles::LogMessage(u"etter"_s);
+    ASSERT_TRUE(textfiles::SaveLog());
+    EXPECT_EQ(logFile(), ansiStamp() + " etter\r\n");
 }
 
 // ClearLog empties the file at once; from then on the run's lines go on top of what siblings add.
@@ -353,6 +427,7 @@ TEST_F(ProgramLog, ASaveWithoutTheLockGoesOnAndSaysSo) {
     EXPECT_TRUE(logFile().startsWith(ansiStamp() + " en\r\n" + ansiStamp() + " ADVARSEL: "));
 }
 
+// A save with no new line writes nothing; one with new lines adds them to the same file.
 TEST_F(ProgramLog, AnUnchangedLogIsNotWrittenAgain) {
     makeLogFolder();
     textfiles::SetLogEnabled(true);
@@ -363,12 +438,20 @@ TEST_F(ProgramLog, AnUnchangedLogIsNotWrittenAgain) {
         return ::stat(QFile::encodeName(textfiles::LogFileName()).constData(), &st) == 0 ? st.st_ino
                                                                                          : 0;
     };
+    int writes = 0;
+    auto calls = platform::FileSystem().get();
+    calls.write = [&writes, real = calls.write](int fd, const void* data, size_t size) {
+        ++writes;
+        return real(fd, data, size);
+    };
+    const auto counting = platform::FileSystem().replace(calls);
     const auto first = inode();
     ASSERT_TRUE(textfiles::SaveLog());
-    EXPECT_EQ(inode(), first);
+    EXPECT_EQ(writes, 0);
     textfiles::LogMessage(u"to"_s);
     ASSERT_TRUE(textfiles::SaveLog());
-    EXPECT_NE(inode(), first);
+    EXPECT_GT(writes, 0);
+    EXPECT_EQ(inode(), first);
     EXPECT_EQ(logFile(), ansiStamp() + " en\r\n" + ansiStamp() + " to\r\n");
 }
 
