@@ -68,8 +68,7 @@ Opened openForAppending(const QString& name) {
     const LinkFreePath resolved = ResolveForWriting(path);
     if (resolved.error != 0)
         return {-1, resolved.error,
-                resolved.refusedLink.isEmpty() ? ErrorText(resolved.error)
-                                               : RefusedLinkReason(resolved.refusedLink)};
+                resolved.refusal.isEmpty() ? ErrorText(resolved.error) : resolved.refusal};
     if (!resolved.byKernel)
         path = resolved.path, flags |= O_NOFOLLOW;
     const int fd = OpenRetrying(path.constData(), flags, 0);
