@@ -1,6 +1,7 @@
 #include "everyobject.h"
 
 #include "merge/mergeengine.h"
+#include "platform/fileio.h"
 #include "platform/messages.h"
 #include "platform/newfile.h"
 #include "platform/placeguard.h"
@@ -58,6 +59,8 @@ private:
                                 "nummer foran filtypen. Ingenting er skrevet."));
             return false;
         }
+        if (!namesAFile(host_.resultatfil()))
+            return false;
         if (!e_.inputsExist())
             return false;
         total_ = countObjects();
@@ -78,6 +81,24 @@ private:
                 textfiles::CloseFileDirect(e_.FraFil_)); // read only: nothing to report
         xmlreader::XmlClose();
         return ok;
+    }
+
+    // Numbers go into the name of a file: a folder ("o/", "..") or a device ("/dev/null") would
+    // get them as a name beside it, in a folder the user never meant.
+    bool namesAFile(const QString& name) {
+        const QString last = name.mid(name.lastIndexOf(u'/') + 1);
+        const platform::EntryKind kind = platform::KindOf(name);
+        QString what;
+        if (last.isEmpty() || last == QLatin1String(".") || last == QLatin1String("..") ||
+            kind == platform::EntryKind::Folder)
+            what = QStringLiteral("en mappe");
+        else if (kind == platform::EntryKind::Other)
+            what = QStringLiteral("en enhet eller en annen spesiell fil");
+        else
+            return true;
+        fail(QStringLiteral("Med --alle må resultatfilen (-r) være navnet på en fil: ") + name +
+             QStringLiteral(" er ") + what + QStringLiteral(". Ingenting er skrevet."));
+        return false;
     }
 
     bool open() {

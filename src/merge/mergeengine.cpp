@@ -90,9 +90,15 @@ bool MergeEngine::mergeInto(const QString& resultName, const QString& auditHeade
     }
     if (settings::ReadBool(settings::key::LogUnresolvedTokens))
         audit_.emplace(tokenStart_, Variabel_.data(), AntallVariabler_);
-    bool ok = flettfilen(resultName);
+    const QString failure = flettfilen(resultName);
+    bool ok = failure.isEmpty();
+    if (!ok) {
+        // A result the loop could not finish never takes the earlier one's place.
+        const bool kept = textfiles::AbandonTextFile(TilFil_);
+        reportLoopFailure(kept ? failure + u' ' + textfiles::KeptText(resultName) : failure);
+    }
     const bool closedFra = keepTemplateOpen_ || textfiles::CloseTextFile(FraFil_) == 0;
-    const bool closedTil = textfiles::CloseTextFile(TilFil_) == 0;
+    const bool closedTil = !ok || textfiles::CloseTextFile(TilFil_) == 0;
     ok = ok && closedFra && closedTil;
     if (ok)
         reportAudit(auditHeader);
@@ -101,8 +107,8 @@ bool MergeEngine::mergeInto(const QString& resultName, const QString& auditHeade
 }
 
 // Every template line becomes one result line ended by CR LF; a line without "[" cannot change
-// and is copied as it is, a block of lines at a time.
-bool MergeEngine::flettfilen(const QString& resultName) {
+// and is copied as it is, a block of lines at a time. What went wrong, or nothing.
+QString MergeEngine::flettfilen(const QString& resultName) {
     index_.build(Variabel_.data(), Verdi_.data(), AntallVariabler_);
     index_.setUsed(audit_ ? &audit_->used() : nullptr);
     const int marker = index_.everyLineCounts() ? textfiles::kEveryLine : kTokenOpen;
@@ -110,14 +116,19 @@ bool MergeEngine::flettfilen(const QString& resultName) {
         textfiles::CopyLines(FraFil_, TilFil_, marker, [this](QByteArrayView InnLinje, qint64 n) {
             return flettlinjen(InnLinje, n);
         });
+    const auto why = [](const textfiles::TextFileHandle& h) {
+        return h.lastErrno() != 0 ? QStringLiteral(". ") + platform::ErrorText(h.lastErrno()) + u'.'
+                                  : QString();
+    };
     if (r.read != 0) {
-        reportLoopFailure(QStringLiteral("Feil under lesing av ") + host_.flettemal() +
-                          QStringLiteral("  (FEILNR.: ") + QString::number(r.read) + u')');
-    } else if (r.write != 0) {
-        reportLoopFailure(QStringLiteral("Feil under skriving til ") + resultName +
-                          QStringLiteral("  (") + QString::number(r.write) + u')');
+        return QStringLiteral("Feil under lesing av ") + host_.flettemal() +
+               QStringLiteral("  (FEILNR.: ") + QString::number(r.read) + u')' + why(FraFil_);
     }
-    return r.read == 0 && r.write == 0;
+    if (r.write != 0) {
+        return QStringLiteral("Feil under skriving til ") + resultName + QStringLiteral("  (") +
+               QString::number(r.write) + u')' + why(TilFil_);
+    }
+    return {};
 }
 
 // UtLinje := InnLinje, then each variable in table order replaces the first occurrence of its

@@ -83,7 +83,7 @@ private:
     QStringList protectedFiles() const;
     bool mergeInto(const QString& resultName, const QString& auditHeader = QString(),
                    const platform::PlaceGuard* guard = nullptr);
-    bool flettfilen(const QString& resultName);
+    QString flettfilen(const QString& resultName);
     QByteArrayView flettlinjen(QByteArrayView InnLinje, qint64 number);
     void reportAudit(const QString& header);
     void reportReadFailure(int n);

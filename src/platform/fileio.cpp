@@ -13,6 +13,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,6 +60,7 @@ FileCalls realCalls() {
         [](int fd, off_t size) { return ::ftruncate(fd, size); },
         [](int fd, off_t offset, int whence) { return ::lseek(fd, offset, whence); },
         [](int fd, int command, int argument) { return ::fcntl(fd, command, argument); },
+        [](int fd, int operation) { return ::flock(fd, operation); },
         listFolder,
     };
 }
@@ -96,6 +98,15 @@ bool IsReadOnly(const QString& name) {
     return statName(name, info) && (info.st_mode & S_IWUSR) == 0;
 }
 
+EntryKind KindOf(const QString& name) {
+    struct stat info;
+    if (!statName(name, info))
+        return EntryKind::None;
+    if (S_ISREG(info.st_mode))
+        return EntryKind::File;
+    return S_ISDIR(info.st_mode) ? EntryKind::Folder : EntryKind::Other;
+}
+
 Seam<FileCalls>& FileSystem() {
     static Seam<FileCalls> seam(realCalls());
     return seam;
@@ -110,7 +121,57 @@ int OpenRetrying(const char* path, int flags, mode_t mode) {
 }
 
 QString ErrorText(int err) {
-    return QString::fromLocal8Bit(std::strerror(err));
+    switch (err) {
+    case ENOSPC:
+        return QStringLiteral("Disken er full");
+    case EDQUOT:
+        return QStringLiteral("Diskkvoten er brukt opp");
+    case EFBIG:
+        return QStringLiteral("Filen er for stor");
+    case EIO:
+        return QStringLiteral("Disken kunne ikke lese eller skrive (inn/ut-feil)");
+    case EROFS:
+        return QStringLiteral("Disken er skrivebeskyttet");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("Ingen tilgang");
+    case ENOENT:
+        return QStringLiteral("Filen eller mappen finnes ikke");
+    case ENOTDIR:
+        return QStringLiteral("En del av navnet er ikke en mappe");
+    case EISDIR:
+        return QStringLiteral("Navnet er en mappe");
+    case EEXIST:
+        return QStringLiteral("Navnet finnes fra før");
+    case ENAMETOOLONG:
+        return QStringLiteral("Navnet er for langt");
+    case ELOOP:
+        return QStringLiteral("For mange lenker etter hverandre");
+    case ETXTBSY:
+    case EBUSY:
+        return QStringLiteral("Filen er i bruk");
+    case EMFILE:
+    case ENFILE:
+        return QStringLiteral("For mange åpne filer");
+    case ENOMEM:
+        return QStringLiteral("Ikke nok minne");
+    case ENOTEMPTY:
+        return QStringLiteral("Mappen er ikke tom");
+    case EXDEV:
+        return QStringLiteral("Filen ligger på en annen disk");
+    case ENOLCK:
+        return QStringLiteral("Filen kan ikke låses");
+    case ESTALE:
+        return QStringLiteral("Nettverksdisken er ikke lenger tilgjengelig");
+    case EINTR:
+        return QStringLiteral("Avbrutt");
+    case EBADF:
+        return QStringLiteral("Filen er ikke åpen");
+    default:
+        // Rare ones keep the system's own words, with the number to look up.
+        return QStringLiteral("Systemfeil ") + QString::number(err) + QStringLiteral(" (") +
+               QString::fromLocal8Bit(std::strerror(err)) + u')';
+    }
 }
 
 OpenedFile OpenFile(const QString& name, OpenMode mode) {

@@ -35,6 +35,7 @@ struct FileCalls {
     std::function<int(int fd, off_t size)> ftruncate;
     std::function<off_t(int fd, off_t offset, int whence)> lseek;
     std::function<int(int fd, int command, int argument)> fcntl;
+    std::function<int(int fd, int operation)> flock;
     // The names in a folder but "." and ".."; 0, or -1 with errno set.
     std::function<int(const char* folder, QList<QByteArray>& names)> listFolder;
 };
@@ -45,8 +46,13 @@ Seam<FileCalls>& FileSystem();
 SAMFLYT_CORE_EXPORT bool FileExists(const QString& name);
 bool FolderExists(const QString& name);
 bool IsReadOnly(const QString& name);
+// What a name leads to, links followed: nothing (or nothing to be told), a plain file, a folder,
+// or something else: a device, a FIFO, a socket.
+enum class EntryKind { None, File, Folder, Other };
+EntryKind KindOf(const QString& name);
 
-// The system's text for an errno value.
+// What an errno value means, in Norwegian words for people ("Disken er full"): every message about
+// a file says why with these.
 SAMFLYT_CORE_EXPORT QString ErrorText(int err);
 
 // An open descriptor, or the errno of the call that failed.

@@ -118,10 +118,17 @@ namespace {
 
 constexpr int kMaxLinks = 40; // as the kernel allows on one path
 
+// A last part that names the folder itself rather than an entry in it.
+bool namesAFolder(QByteArrayView last) {
+    return last.isEmpty() || last == "." || last == "..";
+}
+
 // Where a file of that name is, or would be, made: the links of the name followed, then the real
-// path of its folder and the last part. Empty when there is no telling.
+// path of its folder and the last part. Every part is taken as the kernel takes it: ".." after a
+// link leads above the link's target, not back to the link's folder. Empty when there is no
+// telling.
 QByteArray placeOf(const QString& name) {
-    QByteArray path = EncodeName(AbsolutePath(name));
+    QByteArray path = AbsoluteNameBytes(name);
     for (int hop = 0;; ++hop) {
         struct stat info;
         if (::lstat(path.constData(), &info) != 0 || !S_ISLNK(info.st_mode))
@@ -133,13 +140,13 @@ QByteArray placeOf(const QString& name) {
         if (n <= 0 || n >= target.size())
             return {};
         target.truncate(n);
-        const QByteArray folder = path.left(path.lastIndexOf('/'));
-        path = EncodeName(
-            QDir::cleanPath(DecodeName(target.startsWith('/') ? target : folder + '/' + target)));
+        path = target.startsWith('/') ? target : path.left(path.lastIndexOf('/') + 1) + target;
     }
-    const qsizetype slash = path.lastIndexOf('/');
-    const QByteArray folder = slash <= 0 ? QByteArray("/") : path.left(slash);
     char real[PATH_MAX];
+    const qsizetype slash = path.lastIndexOf('/');
+    if (namesAFolder(QByteArrayView(path).sliced(slash + 1)))
+        return ::realpath(path.constData(), real) ? QByteArray(real) : path;
+    const QByteArray folder = slash <= 0 ? QByteArray("/") : path.left(slash);
     if (::realpath(folder.constData(), real) == nullptr)
         return path;
     const QByteArray base = QByteArrayView(real) == "/" ? QByteArray() : QByteArray(real);
@@ -159,6 +166,13 @@ bool SamePlace(const QString& a, const QString& b) {
         return true;
     const QByteArray first = placeOf(a);
     return !first.isEmpty() && first == placeOf(b);
+}
+
+QByteArray AbsoluteNameBytes(const QString& name) {
+    const QByteArray path = EncodeName(name);
+    if (path.startsWith('/'))
+        return path;
+    return EncodeName(CurrentFolder()) + '/' + path;
 }
 
 QString AbsolutePath(const QString& name) {

@@ -25,6 +25,10 @@ QString CurrentFolder();
 // not followed).
 QString AbsolutePath(const QString& name);
 
+// name as bytes, made absolute against the current folder and otherwise as it is: ".." stays for
+// the kernel to resolve after the links before it.
+QByteArray AbsoluteNameBytes(const QString& name);
+
 // True when both names lead to one file: the same existing file, or, for a file not made yet,
 // the same place once every link on the way is followed.
 bool SamePlace(const QString& a, const QString& b);

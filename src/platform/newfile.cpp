@@ -12,6 +12,9 @@
 #include <climits>
 #include <ctime>
 #include <fcntl.h>
+#include <limits>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -33,8 +36,11 @@ constexpr qsizetype kMaxNameBytes = NAME_MAX;
 // The part of the file's name a temporary's name keeps, so that it fits the file system's limit.
 constexpr qsizetype kNameInTemporary =
     kMaxNameBytes - 1 - (sizeof kTemporaryMark - 1) - kRandomDigits;
-// A temporary older than this was left by a program that died between naming it and putting it in
-// place; a younger one may be another program's on its way in.
+constexpr qsizetype kMaxProcessDigits = 10; // a pid_t in decimal
+constexpr qsizetype kNameInRunTemporary = kNameInTemporary - kMaxProcessDigits - 1;
+// A temporary of the form earlier versions made, older than this, was left by a program that died
+// between naming it and putting it in place; a younger one may be another program's on its way
+// in. So is one of today's form whose process id is alive again, given to another program.
 constexpr int kStaleSeconds = 60;
 
 const FileCalls& sys() {
@@ -126,8 +132,31 @@ bool namesIn(const QByteArray& folder, QList<QByteArray>& names) {
     return true;
 }
 
+bool processAlive(pid_t pid) {
+    return ::kill(pid, 0) == 0 || errno != ESRCH;
+}
+
+// Whether the program that made the temporary at path is gone: its writer holds a lock on it as
+// long as it lives (on a shared disk, from any machine), and its process id is in its name. A
+// lock that is free while the process lives is that of a writer that has just made it, or of
+// a process id given to another program: only age tells them apart.
+bool writerGone(const QByteArray& path, pid_t pid, const struct stat& info, time_t now) {
+    const int fd = OpenRetrying(path.constData(),
+                                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const bool locked = sys().flock(fd, LOCK_SH | LOCK_NB) != 0;
+    const int why = errno;
+    static_cast<void>(CloseFile(fd));
+    if (locked && (why == EWOULDBLOCK || why == EINTR))
+        return false; // its writer is at work
+    // Free, or no locks on this disk: the process id says.
+    return !processAlive(pid) || now - info.st_mtime > kStaleSeconds;
+}
+
 // Removes temporaries of target that a program killed between naming one and putting it in place
-// left behind: only this program's names, only the running user's own plain files, only old ones.
+// left behind: only this program's names, only the running user's own plain files; those of
+// today's form once their writer is gone, those of earlier versions once they are old.
 void sweepStaleTemporaries(const QByteArray& target) {
     const QByteArray folder = folderOf(target);
     const QByteArray fileName = fileNameOf(target);
@@ -136,14 +165,23 @@ void sweepStaleTemporaries(const QByteArray& target) {
         return;
     const time_t now = ::time(nullptr);
     for (const QByteArray& name : std::as_const(names)) {
-        if (!IsTemporaryNameFor(fileName, name))
+        pid_t pid = 0;
+        const bool ofARun = IsRunTemporaryNameFor(fileName, name, &pid);
+        if (!ofARun && !IsTemporaryNameFor(fileName, name))
             continue;
         const QByteArray path = join(folder, name);
         struct stat info;
-        if (sys().lstat(path.constData(), &info) == 0 && S_ISREG(info.st_mode) &&
-            info.st_uid == ::geteuid() && now - info.st_mtime > kStaleSeconds)
+        if (sys().lstat(path.constData(), &info) != 0 || !S_ISREG(info.st_mode) ||
+            info.st_uid != ::geteuid())
+            continue;
+        if (ofARun ? writerGone(path, pid, info, now) : now - info.st_mtime > kStaleSeconds)
             unlinkName(path);
     }
+}
+
+QByteArray runTemporaryName(const QByteArray& target) {
+    return join(folderOf(target), RunTemporaryNameFor(fileNameOf(target), ::getpid(),
+                                                      QRandomGenerator::global()->generate64()));
 }
 
 int closeFd(int& fd) {
@@ -281,13 +319,44 @@ QByteArray TemporaryNameFor(const QByteArray& fileName, quint64 random) {
     return '.' + fileName.left(kNameInTemporary) + kTemporaryMark + randomDigits(random);
 }
 
+namespace {
+bool allHex(QByteArrayView digits) {
+    return std::all_of(digits.begin(), digits.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+} // namespace
+
 bool IsTemporaryNameFor(const QByteArray& fileName, const QByteArray& candidate) {
     const QByteArray prefix = '.' + fileName.left(kNameInTemporary) + kTemporaryMark;
     if (candidate.size() != prefix.size() + kRandomDigits || !candidate.startsWith(prefix))
         return false;
-    const QByteArrayView digits = QByteArrayView(candidate).sliced(prefix.size());
-    return std::all_of(digits.begin(), digits.end(),
-                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+    return allHex(QByteArrayView(candidate).sliced(prefix.size()));
+}
+
+QByteArray RunTemporaryNameFor(const QByteArray& fileName, pid_t pid, quint64 random) {
+    return '.' + fileName.left(kNameInRunTemporary) + kTemporaryMark +
+           QByteArray::number(qint64(pid)) + '-' + randomDigits(random);
+}
+
+bool IsRunTemporaryNameFor(const QByteArray& fileName, const QByteArray& candidate, pid_t* pid) {
+    const QByteArray prefix = '.' + fileName.left(kNameInRunTemporary) + kTemporaryMark;
+    if (!candidate.startsWith(prefix) || candidate.size() < prefix.size() + 2 + kRandomDigits)
+        return false;
+    const QByteArrayView rest = QByteArrayView(candidate).sliced(prefix.size());
+    const QByteArrayView digits = rest.first(rest.size() - kRandomDigits - 1);
+    if (rest[digits.size()] != '-' || !allHex(rest.last(kRandomDigits)))
+        return false;
+    // A process id as the system writes one: decimal, no sign, no leading zero, above 0.
+    if (digits.isEmpty() || digits.size() > kMaxProcessDigits || digits.front() == '0' ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    bool ok = false;
+    const qint64 value = digits.toLongLong(&ok);
+    if (!ok || value <= 0 || value > std::numeric_limits<pid_t>::max())
+        return false;
+    if (pid)
+        *pid = pid_t(value);
+    return true;
 }
 
 NewFile::~NewFile() {
@@ -313,6 +382,7 @@ NewFile& NewFile::operator=(NewFile&& other) noexcept {
         regular_ = other.regular_;
         device_ = other.device_;
         inode_ = other.inode_;
+        mode_ = other.mode_;
     }
     return *this;
 }
@@ -468,13 +538,16 @@ void NewFile::writeInPlace(int fd, const struct stat& info) {
         fail(errno);
 }
 
-// A temporary beside target_ with the given mode, and the owner and group of *owner when given
-// (where they cannot be given and ownerRequired, EPERM); 0 or the errno. It has no name until it is
-// committed where the file system allows, so that a program killed meanwhile leaves nothing behind.
+// A temporary beside target_ that will have the given mode, and the owner and group of *owner when
+// given (where they cannot be given and ownerRequired, EPERM); 0 or the errno. It has no name until
+// it is committed where the file system allows, so that a program killed meanwhile leaves nothing
+// behind; where it must have a name at once, only its owner may read it until it takes the file's
+// place, and the lock its writer holds on it tells every sweep that it is no leftover.
 int NewFile::makeTemporary(mode_t mode, const struct stat* owner, bool ownerRequired) {
     sweepStaleTemporaries(target_);
     const QByteArray folder = folderOf(target_);
     fd_ = -1;
+    mode_ = mode;
 #ifdef O_TMPFILE
     fd_ = OpenRetrying(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (fd_ < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
@@ -490,8 +563,7 @@ int NewFile::makeTemporary(mode_t mode, const struct stat* owner, bool ownerRequ
     }
 #endif
     for (int attempt = 0; fd_ < 0 && attempt < 100; ++attempt) {
-        temporary_ = join(folder, TemporaryNameFor(fileNameOf(target_),
-                                                   QRandomGenerator::global()->generate64()));
+        temporary_ = runTemporaryName(target_);
         fd_ = OpenRetrying(temporary_.constData(),
                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd_ < 0) {
@@ -503,6 +575,8 @@ int NewFile::makeTemporary(mode_t mode, const struct stat* owner, bool ownerRequ
     }
     if (fd_ < 0)
         return EEXIST;
+    // No lock on this disk: the process id in the name still tells the sweeps of this machine.
+    static_cast<void>(sys().flock(fd_, LOCK_EX | LOCK_NB));
     int err = 0;
     struct stat made;
     if (owner != nullptr) {
@@ -512,8 +586,9 @@ int NewFile::makeTemporary(mode_t mode, const struct stat* owner, bool ownerRequ
                  sys().fchown(fd_, owner->st_uid, owner->st_gid) != 0 && ownerRequired)
             err = errno;
     }
-    // After the owner: a change of owner clears the set-id bits.
-    if (err == 0 && sys().fchmod(fd_, mode) != 0)
+    // A disk that takes no modes (some shared and user-space ones) says so now, while the file
+    // can still be written in place instead; the temporary's own mode stays the owner's alone.
+    if (err == 0 && !unnamed_ && sys().fchmod(fd_, 0600) != 0)
         err = errno;
     if (err != 0)
         abandon();
@@ -524,9 +599,7 @@ int NewFile::makeTemporary(mode_t mode, const struct stat* owner, bool ownerRequ
 int NewFile::nameTemporary() {
     const QByteArray procPath = "/proc/self/fd/" + QByteArray::number(fd_);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray name =
-            join(folderOf(target_),
-                 TemporaryNameFor(fileNameOf(target_), QRandomGenerator::global()->generate64()));
+        const QByteArray name = runTemporaryName(target_);
         if (sys().linkat(AT_FDCWD, procPath.constData(), AT_FDCWD, name.constData(),
                          AT_SYMLINK_FOLLOW) == 0) {
             temporary_ = name;
@@ -561,7 +634,11 @@ int NewFile::commit() {
         inPlace_ = false;
         return err;
     }
-    int err = unnamed_ ? nameTemporary() : 0;
+    // Its mode only now, after the owner (a change of owner clears the set-id bits) and after the
+    // bytes (so does a write), as it takes the file's place.
+    int err = sys().fchmod(fd_, mode_) != 0 ? errno : 0;
+    if (err == 0 && unnamed_)
+        err = nameTemporary();
     if (const int closed = closeFd(fd_); err == 0)
         err = closed;
     unnamed_ = false;

@@ -26,10 +26,15 @@ struct LinkFreePath {
 LinkFreePath ResolveForWriting(const QByteArray& path);
 LinkFreePath ResolveForWriting(const QByteArray& path, const QByteArray& guarded);
 
-// Temporaries are hidden and carry the program's name and a random part of fixed length:
-// ".morvikan.ini.samflyt-0123456789abcdef" beside "morvikan.ini". Only names of exactly this form
-// are ever removed as left over.
-QByteArray TemporaryNameFor(const QByteArray& fileName, quint64 random);
+// Temporaries are hidden and carry the program's name, the process id of their writer and a
+// random part of fixed length: ".morvikan.ini.samflyt-4711-0123456789abcdef" beside
+// "morvikan.ini". Earlier versions left ".morvikan.ini.samflyt-0123456789abcdef". Only names of
+// exactly these forms are ever removed as left over: today's once their writer is gone, the
+// earlier ones once they are old.
+QByteArray RunTemporaryNameFor(const QByteArray& fileName, pid_t pid, quint64 random);
+bool IsRunTemporaryNameFor(const QByteArray& fileName, const QByteArray& candidate,
+                           pid_t* pid = nullptr);
+QByteArray TemporaryNameFor(const QByteArray& fileName, quint64 random); // earlier versions'
 bool IsTemporaryNameFor(const QByteArray& fileName, const QByteArray& candidate);
 
 // While one lives, a folder is looked through for left-over temporaries once, at the first file
@@ -114,6 +119,7 @@ private:
     bool regular_ = false; // in place: a plain file, not a device
     dev_t device_ = 0;     // in place: the file that must still stand at target_
     ino_t inode_ = 0;
+    mode_t mode_ = 0; // a temporary's mode once it takes the file's place
 };
 
 } // namespace platform

@@ -29,10 +29,13 @@ PlaceGuard::PlaceGuard(const QStringList& files) {
 bool PlaceGuard::clashes(const QString& name) const {
     if (name.isEmpty())
         return false;
-    const QByteArray path = EncodeName(AbsolutePath(name));
+    // Taken as the kernel takes it: "lnk/../x" is x beside the folder lnk leads to.
+    const QByteArray path = AbsoluteNameBytes(name);
+    const qsizetype slash = path.lastIndexOf('/');
+    const QByteArrayView last = QByteArrayView(path).sliced(slash + 1);
     struct stat info;
     const bool exists = FileSystem().get().lstat(path.constData(), &info) == 0;
-    if (exists && S_ISLNK(info.st_mode)) {
+    if ((exists && S_ISLNK(info.st_mode)) || last.isEmpty() || last == "." || last == "..") {
         for (const Known& k : known_) {
             if (SamePlace(name, k.name))
                 return true;
@@ -40,7 +43,6 @@ bool PlaceGuard::clashes(const QString& name) const {
         return false;
     }
     // Not a link: the file itself, if there is one, and its place is its folder's real path.
-    const qsizetype slash = path.lastIndexOf('/');
     const QByteArray folder = slash <= 0 ? QByteArray("/") : path.left(slash);
     if (!folderKnown_ || folder != folder_) {
         char real[PATH_MAX];

@@ -12,6 +12,8 @@ namespace platform {
 // Whether a name leads to one of a fixed set of files, as SamePlace against each of them says,
 // for many names in a row: what the set is, and the real path of the folder the names were last
 // in, are looked up once rather than for every name. A name that is a link is looked up whole.
+// Every name is resolved as the kernel resolves it, so that no spelling of a protected file (a
+// hard link, a link, "lnk/.." through a link to another folder) gets past it.
 class PlaceGuard {
 public:
     explicit PlaceGuard(const QStringList& files);

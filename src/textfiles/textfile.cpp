@@ -5,6 +5,7 @@
 #include "platform/ansi.h"
 #include "platform/messages.h"
 #include "platform/oserror.h"
+#include "platform/placeguard.h"
 
 #include "platform/fileio.h"
 #include "platform/names.h"
@@ -61,20 +62,40 @@ struct HandleAccess {
         h.start_ = h.end_ = h.scanned_ = 0;
         h.endOfData_ = false;
         h.readError_ = 0;
+        h.lastErrno_ = 0;
+        h.writeErrno_ = 0;
     }
 
-    // What was written stays, as after a close.
+    // What was written stays, as after a close; a new version that a write failed on is dropped.
     static void release(TextFileHandle& h) {
         if (h.fd_ >= 0) {
             if (h.mode_ == Mode::Writing && h.end_ > 0)
-                static_cast<void>(platform::WriteAll(h.fd_, h.buffer_.constData(), h.end_));
-            closeFile(h);
+                static_cast<void>(flush(h));
+            static_cast<void>(closeFile(h));
         }
         reset(h);
     }
 
+    // A temporary that is not whole never takes the file's place.
+    static bool dropsNewVersion(const TextFileHandle& h) {
+        return h.newFile_.isOpen() && !h.newFile_.inPlace();
+    }
+
+    // 0 or the errno of what failed: a write before it, or the close itself.
     static int closeFile(TextFileHandle& h) {
-        return h.newFile_.isOpen() ? h.newFile_.commit() : platform::CloseFile(h.fd_);
+        if (h.writeErrno_ != 0 && dropsNewVersion(h)) {
+            h.newFile_.abandon();
+            return h.writeErrno_;
+        }
+        const int err = h.newFile_.isOpen() ? h.newFile_.commit() : platform::CloseFile(h.fd_);
+        return h.writeErrno_ != 0 ? h.writeErrno_ : err;
+    }
+
+    static int writeFailed(TextFileHandle& h, int err) {
+        h.lastErrno_ = err;
+        if (h.writeErrno_ == 0)
+            h.writeErrno_ = err;
+        return platform::WindowsErrorFromErrno(err, h.name_);
     }
 
     // Opens without showing anything; returns the I/O result. Without `how`, a new file.
@@ -84,10 +105,8 @@ struct HandleAccess {
         h.name_ = name;
         if (name.isEmpty() || name.size() > kMaxNameLength)
             return IoPathNotFound;
-        for (const QString& input : inputs) {
-            if (platform::SamePlace(name, input))
-                return IoSharingViolation;
-        }
+        if (!inputs.isEmpty() && platform::PlaceGuard(inputs).clashes(name))
+            return IoSharingViolation;
         // The read-only attribute holds for everybody, root included.
         if (mode == Mode::Writing && platform::FileExists(name) && platform::IsReadOnly(name))
             return IoAccessDenied;
@@ -110,7 +129,7 @@ struct HandleAccess {
     static int flush(TextFileHandle& h) {
         const int err = platform::WriteAll(h.fd_, h.buffer_.constData(), h.end_);
         h.end_ = 0; // what failed to reach the disk is gone; never write it twice
-        return err == 0 ? IoOk : platform::WindowsErrorFromErrno(err, h.name_);
+        return err == 0 ? IoOk : writeFailed(h, err);
     }
 
     static int writeLine(TextFileHandle& h, QByteArrayView text) {
@@ -125,7 +144,7 @@ struct HandleAccess {
             int err = platform::WriteAll(h.fd_, text.data(), text.size());
             if (err == 0)
                 err = platform::WriteAll(h.fd_, "\r\n", 2);
-            return err == 0 ? IoOk : platform::WindowsErrorFromErrno(err, h.name_);
+            return err == 0 ? IoOk : writeFailed(h, err);
         }
         char* dst = h.buffer_.data() + h.end_;
         if (!text.isEmpty()) // an empty view may carry no address at all
@@ -136,16 +155,38 @@ struct HandleAccess {
         return IoOk;
     }
 
-    static int close(TextFileHandle& h) {
+    // *why gets the errno behind a failure, *kept whether a created file was left as it was.
+    static int close(TextFileHandle& h, int* why = nullptr, bool* kept = nullptr) {
         if (h.mode_ == Mode::Closed) {
             reset(h);
             return IoFileNotOpen;
         }
         int result = h.mode_ == Mode::Writing ? flush(h) : IoOk;
-        if (const int err = closeFile(h); err != 0 && result == IoOk)
+        const bool drops = dropsNewVersion(h);
+        const int err = closeFile(h);
+        if (err != 0 && result == IoOk)
             result = platform::WindowsErrorFromErrno(err, h.name_);
+        if (why)
+            *why = err;
+        if (kept)
+            *kept = err != 0 && drops;
         reset(h);
         return result;
+    }
+
+    // After a failure the caller reports: nothing more is written, a new version is dropped.
+    static bool abandon(TextFileHandle& h) {
+        if (h.mode_ == Mode::Closed) {
+            reset(h);
+            return false;
+        }
+        if (dropsNewVersion(h)) {
+            h.newFile_.abandon();
+            reset(h);
+            return true;
+        }
+        static_cast<void>(close(h));
+        return false;
     }
 
     // Reads more bytes after end_; false when nothing more will come.
@@ -165,7 +206,8 @@ struct HandleAccess {
         const qsizetype room = std::min(h.buffer_.size() - h.end_, kTextBufferSize);
         ssize_t n = platform::ReadSome(h.fd_, h.buffer_.data() + h.end_, room);
         if (n < 0) {
-            h.readError_ = platform::WindowsErrorFromErrno(errno, h.name_);
+            h.lastErrno_ = errno;
+            h.readError_ = platform::WindowsErrorFromErrno(h.lastErrno_, h.name_);
             h.endOfData_ = true;
             return false;
         }
@@ -268,7 +310,7 @@ struct HandleAccess {
                 int err = platform::WriteAll(h.fd_, data, size);
                 if (err == 0)
                     err = platform::WriteAll(h.fd_, "\r\n", 2);
-                return err == 0 ? IoOk : platform::WindowsErrorFromErrno(err, h.name_);
+                return err == 0 ? IoOk : writeFailed(h, err);
             }
         }
         char* dst = h.buffer_.data() + h.end_;
@@ -427,10 +469,31 @@ int WriteTextLine(TextFileHandle& handle, const QString& text) {
 }
 
 int CloseTextFile(TextFileHandle& handle) {
-    const int result = settle(HandleAccess::close(handle));
-    if (result != IoOk)
-        platform::ShowMessage(QStringLiteral("Feil under lukking av fil"));
+    const QString name = handle.name();
+    int why = 0;
+    bool kept = false;
+    const int result = settle(HandleAccess::close(handle, &why, &kept));
+    if (result == IoOk)
+        return result;
+    QString message = QStringLiteral("Feil under lukking av fil");
+    if (why != 0) {
+        // Which file, and what happened to it, in words.
+        message += QStringLiteral(": ") + name + QStringLiteral("  (") + codeText(result) +
+                   QStringLiteral("). ") + platform::ErrorText(why) + u'.';
+        if (kept)
+            message += u' ' + KeptText(name);
+    }
+    platform::ShowMessage(message);
     return result;
+}
+
+bool AbandonTextFile(TextFileHandle& handle) {
+    return HandleAccess::abandon(handle);
+}
+
+QString KeptText(const QString& name) {
+    return platform::FileExists(name) ? QStringLiteral("Den tidligere filen er beholdt.")
+                                      : QStringLiteral("Ingen ny fil er laget.");
 }
 
 int RewindTextFile(TextFileHandle& handle) {

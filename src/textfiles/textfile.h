@@ -47,6 +47,8 @@ public:
     enum class Mode { Closed, Reading, Writing };
     Mode mode() const { return mode_; }
     const QString& name() const { return name_; }
+    // The errno of the last read or write that failed, 0 when none did: what a report names.
+    int lastErrno() const { return lastErrno_; }
 
 private:
     friend struct HandleAccess;
@@ -59,6 +61,8 @@ private:
     qsizetype scanned_ = 0;  // reading: bytes after start_ already known to hold no LF
     bool endOfData_ = false; // reading: no more bytes will come (end of file or Ctrl-Z)
     int readError_ = 0;      // reading: error met while filling, returned by the next read
+    int lastErrno_ = 0;      // the errno behind the last failure
+    int writeErrno_ = 0;     // writing: the first write that failed; the new version is dropped
 
     platform::NewFile newFile_; // a created file's new version, put in place by the close
 };
@@ -83,7 +87,15 @@ private:
 // is opened once. No message box on failure.
 [[nodiscard]] int RewindTextFile(TextFileHandle& handle);
 
+// A write that failed on the way, or a failed close, drops the new version of a created file: the
+// file stays as it was before (written in place, what reached it stays).
 [[nodiscard]] int CloseTextFile(TextFileHandle& handle);
+// Gives up a file being written after a failure its caller has reported: a created file's new
+// version is dropped and the file stays as it was; written in place, it is closed as it stands.
+// No message box, nothing counted. True when the file was left as it was before.
+bool AbandonTextFile(TextFileHandle& handle);
+// What a dropped new version left of the file named, for a report: the earlier file, or none.
+QString KeptText(const QString& name);
 // Closes without a message box and without counting; returns the I/O result.
 [[nodiscard]] int CloseFileDirect(TextFileHandle& handle);
 [[nodiscard]] int AppendLineToFile(const QString& name, const QString& text);

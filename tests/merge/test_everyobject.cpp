@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <functional>
@@ -256,6 +257,52 @@ TEST_F(EveryObject, WithoutAResultNameNothingIsWritten) {
     EXPECT_EQ(textfiles::ErrorCount(), 1);
 }
 
+// The numbers go into a file's name: a result name that is a folder or a device would put the
+// numbered results beside it ("o/-1", ".-1." above the work folder, "/dev/null-1").
+TEST_F(EveryObject, AResultNameThatIsNoFileIsRefusedAndNothingIsWritten) {
+    env.mkdir(u"work/o"_s);
+    const QString fifo = env.path(u"work/fifo"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    struct Case {
+        QString name;
+        QString what;
+    };
+    const std::vector<Case> cases = {
+        {env.path(u"work/o/"_s), u"en mappe"_s},
+        {env.path(u"work/ny/"_s), u"en mappe"_s}, // a folder, though it does not exist yet
+        {env.path(u"work/o"_s), u"en mappe"_s},
+        {env.path(u"work/.."_s), u"en mappe"_s},
+        {u"."_s, u"en mappe"_s},
+        {u"o/."_s, u"en mappe"_s},
+        {u"/dev/null"_s, u"en enhet eller en annen spesiell fil"_s},
+        {fifo, u"en enhet eller en annen spesiell fil"_s},
+    };
+    const auto everything = [&] {
+        QStringList all;
+        for (const QString& folder : {env.path(QString()), env.work(), env.path(u"work/o"_s)})
+            all += QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+        return all;
+    };
+    env.write(u"work/data.xml"_s, dataFile({{"k", {"<a>1</a>"}}}));
+    env.write(u"work/mal.flettemal"_s, "[k.a]\n");
+    const QStringList before = everything();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        host.resultat = c.name;
+        env.messages.clear();
+        EXPECT_FALSE(engine.FlettAlle());
+        EXPECT_EQ(env.messages,
+                  QStringList{u"Med --alle må resultatfilen (-r) være navnet på en "
+                              u"fil: "_s +
+                              c.name + u" er "_s + c.what + u". Ingenting er skrevet."_s});
+        EXPECT_EQ(everything(), before);
+        const QString numbered = merge::NumberedName(c.name, 1, 1);
+        EXPECT_FALSE(QFileInfo::exists(numbered)) << numbered.toStdString();
+        if (c.name == u"/dev/null"_s)
+            QFile::remove(numbered); // what the refusal is there to prevent, should it come
+    }
+}
+
 TEST_F(EveryObject, AnObjectOfMoreThan256VariablesIsMergedWithTheFirst256AndSaidSo) {
     QList<QByteArray> lines;
     for (int i = 1; i <= 300; ++i)
@@ -310,11 +357,13 @@ TEST_F(EveryObject, AFullDiskHalfwayKeepsTheResultsBeforeWhole) {
     EXPECT_FALSE(engine.FlettAlle());
     EXPECT_EQ(read(1, 5), "1\r\n");
     EXPECT_EQ(read(2, 5), "2\r\n");
-    // The one that failed is left as an abandoned merge leaves its result: incomplete.
-    EXPECT_EQ(read(3, 5), "");
+    // The one that failed keeps what it held before.
+    EXPECT_EQ(read(3, 5), "forrige 3\r\n");
     EXPECT_FALSE(QFile::exists(result(4, 5)));
     EXPECT_EQ(results().size(), 3); // no temporary left behind
-    EXPECT_EQ(env.messages, QStringList{u"Feil under lukking av fil"_s});
+    EXPECT_EQ(env.messages, QStringList{u"Feil under lukking av fil: "_s + result(3, 5) +
+                                        u"  (112). Disken er full. Den tidligere filen er "
+                                        u"beholdt."_s});
     ASSERT_EQ(host.summaries.size(), 1);
     EXPECT_TRUE(host.summaries[0].startsWith(u"FLETTET: 2 av 5 resultatfiler skrevet"_s));
 }
@@ -385,6 +434,69 @@ TEST_F(EveryObject, AResultThatWouldReplaceAnInputOrTheProgramsOwnFilesIsRefused
                   QStringList{u"Feil under oppretting av ny fil: "_s + second + u"  (32)"_s});
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), before);
+    }
+}
+
+// "lnk/.." is the folder above the link's target, as the kernel resolves it, not the folder the
+// link is in: a result named through it must not replace a file the run reads or keeps, whether
+// that file exists yet or not, in a single merge and in a run over every object.
+TEST_F(EveryObject, AResultNamedThroughALinkAndTwoDotsIsCheckedWhereTheKernelPutsIt) {
+    const QByteArray data = dataFile({{"k", {"<a>1</a>"}}});
+    const QByteArray mal = "[k.a]\n";
+    struct Case {
+        const char* what;
+        bool everyObject;
+        std::function<QString()> protect; // makes the protected file's name, at times the file
+    };
+    const auto protectedFile = [](int i) { return settings::OwnFiles().value(i); };
+    const std::vector<Case> cases = {
+        {"the template, --alle", true,
+         [&] { return host.mal = env.write(u"work/real/ut-1.fletteresultat"_s, mal); }},
+        {"the data file, --alle", true,
+         [&] { return host.data = env.write(u"work/real/ut-1.fletteresultat"_s, data); }},
+        {"the template", false,
+         [&] { return host.mal = env.write(u"work/real/ut.fletteresultat"_s, mal); }},
+        {"the data file", false,
+         [&] { return host.data = env.write(u"work/real/ut.fletteresultat"_s, data); }},
+        {"the settings", false, [&] { return protectedFile(0); }},
+        {"the personal settings, not made yet", false, [&] { return protectedFile(1); }},
+        {"the log, not made yet", false,
+         [&] {
+             QFile::remove(protectedFile(2));
+             return protectedFile(2);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.mal = env.write(u"work/mal.flettemal"_s, mal);
+        host.data = env.write(u"work/data.xml"_s, data);
+        const QString target = c.protect();
+        ASSERT_FALSE(target.isEmpty());
+        const QFileInfo info(target);
+        // lnk leads to a folder below the protected file's, so lnk/.. is the protected file's.
+        const QString below = info.absolutePath() + u"/under"_s;
+        ASSERT_TRUE(QDir().mkpath(below));
+        const QString lnk = env.path(u"work/lnk"_s);
+        QFile::remove(lnk);
+        ASSERT_EQ(
+            ::symlink(QFile::encodeName(below).constData(), QFile::encodeName(lnk).constData()), 0);
+        const QString base =
+            c.everyObject ? info.fileName().replace(u"-1."_s, u"."_s) : info.fileName();
+        host.resultat = lnk + u"/../"_s + base;
+        QFile fileBefore(target);
+        const QByteArray bytesBefore =
+            fileBefore.open(QIODevice::ReadOnly) ? fileBefore.readAll() : QByteArray("(mangler)");
+        fileBefore.close();
+        env.messages.clear();
+        EXPECT_FALSE(c.everyObject ? engine.FlettAlle() : engine.LesFlettefiler());
+        const QString written =
+            c.everyObject ? merge::NumberedName(host.resultat, 1, 1) : host.resultat;
+        EXPECT_EQ(env.messages,
+                  QStringList{u"Feil under oppretting av ny fil: "_s + written + u"  (32)"_s});
+        QFile after(target);
+        EXPECT_EQ(after.open(QIODevice::ReadOnly) ? after.readAll() : QByteArray("(mangler)"),
+                  bytesBefore);
+        QFile::remove(lnk);
     }
 }
 

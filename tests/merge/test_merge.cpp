@@ -216,7 +216,8 @@ TEST_F(Merge, FileFailuresEndTheRunAndAreReported) {
     // A full disk: the buffered line reaches the device only when the file is closed.
     host.resultat = u"/dev/full"_s;
     EXPECT_FALSE(engine.LesFlettefiler());
-    EXPECT_EQ(env.messages.last(), u"Feil under lukking av fil"_s);
+    EXPECT_EQ(env.messages.last(),
+              u"Feil under lukking av fil: /dev/full  (112). Disken er full."_s);
 
     // A template that fails while it is read: an I/O error (31) after its first line.
     host.resultat = env.path(u"work/ut.txt"_s);
@@ -225,10 +226,13 @@ TEST_F(Merge, FileFailuresEndTheRunAndAreReported) {
         FaultyFile failing(host.mal, {.readFailsAfter = 8});
         EXPECT_FALSE(engine.LesFlettefiler());
     }
-    EXPECT_EQ(env.messages.last(), u"Feil under lesing av "_s + host.mal + u"  (FEILNR.: 31)"_s);
-    EXPECT_EQ(LogMessagesOnly().last(),
-              u"FEIL: Feil under lesing av "_s + host.mal + u"  (FEILNR.: 31)"_s);
-    EXPECT_EQ(env.read(u"work/ut.txt"_s), QByteArray("1\r\n")); // what was read is written
+    const QString failure = u"Feil under lesing av "_s + host.mal +
+                            u"  (FEILNR.: 31). Disken kunne ikke lese eller skrive (inn/ut-feil). "
+                            u"Ingen ny fil er laget."_s;
+    EXPECT_EQ(env.messages.last(), failure);
+    EXPECT_EQ(LogMessagesOnly().last(), u"FEIL: "_s + failure);
+    // Half a result never takes a file's place.
+    EXPECT_EQ(env.read(u"work/ut.txt"_s), QByteArray("<missing>"));
 }
 
 // A result that names the template or the data file, by any path or link, would destroy it: the
@@ -267,7 +271,7 @@ TEST_F(Merge, AWriteFailureInTheLoopEndsTheRunOnce) {
     merge(dataFile("k", {"<a>1</a>"}), mal);
     EXPECT_FALSE(ok);
     ASSERT_EQ(env.messages.size(), 1);
-    EXPECT_EQ(env.messages[0], u"Feil under skriving til /dev/full  (112)"_s);
+    EXPECT_EQ(env.messages[0], u"Feil under skriving til /dev/full  (112). Disken er full."_s);
 }
 
 // A data file that fails while it is read, at once or after its first lines: four log lines

@@ -19,6 +19,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <functional>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -292,6 +293,154 @@ TEST_F(FileIo, OnlyTheProgramsOwnTemporariesAreRemoved) {
         env.write(u"filer/.fil.ini.samflyt-0123456789abcdef"_s, "noe");
         makeOld(folder() + u"/.fil.ini.samflyt-0123456789abcdef"_s);
     }
+}
+
+namespace {
+
+// A disk without unnamed files (a user-space, network or shared one): every temporary is named
+// from the start.
+platform::Seam<platform::FileCalls>::Scoped withoutUnnamedFiles() {
+    platform::FileCalls calls = platform::FileSystem().get();
+    calls.open = [open = calls.open](const char* path, int flags, mode_t mode) {
+        if ((flags & O_TMPFILE) == O_TMPFILE) {
+            errno = EOPNOTSUPP;
+            return -1;
+        }
+        return open(path, flags, mode);
+    };
+    return platform::FileSystem().replace(calls);
+}
+
+} // namespace
+
+// On a disk without unnamed files, the temporary is readable by its owner alone while the new
+// version is written, and has the file's mode once it has taken the file's place.
+TEST_F(FileIo, ANamedTemporaryIsTheOwnersAloneUntilItTakesItsPlace) {
+    const mode_t mask = ::umask(022);
+    for (const bool existing : {true, false}) {
+        for (const Writer& w : writers()) {
+            if (!w.newVersion)
+                continue;
+            SCOPED_TRACE(::testing::Message() << w.what << (existing ? ", existing" : ", new"));
+            QFile::remove(file());
+            if (existing) {
+                env.write(u"filer/fil.ini"_s, "gammel");
+                ::chmod(QFile::encodeName(file()).constData(), 0644);
+            }
+            const auto unnamedless = withoutUnnamedFiles();
+            platform::FileCalls calls = platform::FileSystem().get();
+            QList<mode_t> seen; // the temporaries' modes while bytes went in
+            calls.write = [&, write = calls.write](int fd, const void* data, size_t n) {
+                for (const QString& name : entries()) {
+                    if (name != u"fil.ini"_s)
+                        seen.append(statOf(folder() + u'/' + name).st_mode & 07777);
+                }
+                return write(fd, data, n);
+            };
+            const auto watching = platform::FileSystem().replace(calls);
+            ASSERT_TRUE(w.write(file(), "ny"));
+            EXPECT_EQ(seen, QList<mode_t>{0600});
+            EXPECT_EQ(statOf(file()).st_mode & 07777, 0644u); // the old file's, or a new one's
+            EXPECT_EQ(entries(), QStringList{u"fil.ini"_s});
+        }
+    }
+    ::umask(mask);
+}
+
+// A temporary whose writer is gone (killed between making it and putting it in place) is swept by
+// the next save at once, not a minute later; one whose writer lives is its writer's.
+TEST_F(FileIo, TheTemporaryOfAWriterThatIsGoneIsSweptAtOnce) {
+    const auto unnamedless = withoutUnnamedFiles();
+    env.write(u"filer/fil.ini"_s, "gammel");
+    const auto temporaries = [&] {
+        QStringList names = entries();
+        names.removeAll(u"fil.ini"_s);
+        return names;
+    };
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        platform::NewFile f = platform::NewFile::create(file(), platform::NewFile::Kind::Whole);
+        static_cast<void>(platform::WriteAll(f.fd(), "halv", 4));
+        (void)!::write(ready[1], "x", 1);
+        ::pause();
+        ::_exit(0);
+    }
+    char byte;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    const QStringList left = temporaries();
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_TRUE(platform::IsRunTemporaryNameFor("fil.ini", QFile::encodeName(left[0])));
+    ASSERT_TRUE(platform::WriteWholeFile(file(), "ny"));
+    EXPECT_EQ(temporaries(), left); // its writer is at work
+    ::kill(writer, SIGKILL);
+    ::waitpid(writer, nullptr, 0);
+    ASSERT_TRUE(platform::WriteWholeFile(file(), "nyere"));
+    EXPECT_EQ(temporaries(), QStringList());
+    EXPECT_EQ(env.read(u"filer/fil.ini"_s), QByteArray("nyere"));
+}
+
+// Which temporaries of today's form a save sweeps: those of a process that is gone at once; those
+// whose writer holds its lock (it may live on another machine) never; those of a living process
+// without a lock (a writer that has only just made it, or a process id given to another program)
+// once they are old; and nothing that is not exactly of the form.
+TEST_F(FileIo, TemporariesAreSweptByTheLiveOfTheirWriters) {
+    const pid_t gone = ::fork();
+    if (gone == 0)
+        ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const QByteArray goneId = QByteArray::number(gone);
+    const QByteArray living = QByteArray::number(::getpid());
+    const QByteArray random = "0123456789abcdef";
+    EXPECT_EQ(platform::RunTemporaryNameFor("fil.ini", 4711, 0x0123456789abcdefULL),
+              QByteArray(".fil.ini.samflyt-4711-0123456789abcdef"));
+    struct Case {
+        QByteArray name;
+        bool old;
+        bool locked; // held by a writer somewhere
+        bool removed;
+    };
+    const std::vector<Case> cases = {
+        {".fil.ini.samflyt-" + goneId + "-" + random, false, false, true},
+        {".fil.ini.samflyt-" + goneId + "-fedcba9876543210", false, true, false},
+        {".fil.ini.samflyt-" + living + "-0000000000000001", false, false, false},
+        {".fil.ini.samflyt-" + living + "-0000000000000002", true, false, true},
+        {".fil.ini.samflyt-" + living + "-0000000000000003", true, true, false},
+        {".fil.ini.samflyt-0" + goneId + "-" + random, true, false, false}, // leading zero
+        {".fil.ini.samflyt-0-" + random, true, false, false},
+        {".fil.ini.samflyt--" + goneId + "-" + random, true, false, false},
+        {".fil.ini.samflyt-" + goneId + "x-" + random, true, false, false},
+        {".fil.ini.samflyt-99999999999-" + random, true, false, false}, // no process id
+        {".fil.ini.samflyt-" + goneId + "-" + random + "0", true, false, false},
+        {".fil.ini.samflyt-" + goneId + "-0123456789ABCDEF", true, false, false},
+        {".fil.ini.samflyt-" + goneId + random, true, false, false},
+        {"fil.ini.samflyt-" + goneId + "-" + random, true, false, false}, // not hidden
+        {".annen.ini.samflyt-" + goneId + "-" + random, true, false, false},
+    };
+    env.write(u"filer/fil.ini"_s, "gammel");
+    std::vector<int> locks;
+    for (const Case& c : cases) {
+        const QString path = folder() + u'/' + QString::fromLatin1(c.name);
+        env.write(u"filer/"_s + QString::fromLatin1(c.name), "noe");
+        if (c.old)
+            makeOld(path);
+        if (c.locked) {
+            const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+            ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+            locks.push_back(fd);
+        }
+    }
+    const auto unnamedless = withoutUnnamedFiles();
+    ASSERT_TRUE(platform::WriteWholeFile(file(), "ny"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        EXPECT_EQ(QFileInfo::exists(folder() + u'/' + QString::fromLatin1(c.name)), !c.removed);
+    }
+    for (const int fd : locks)
+        ::close(fd);
 }
 
 // A name as long as the file system allows: the temporary's name keeps only as much of it as fits.

@@ -410,16 +410,125 @@ TEST_F(FaultSweep, EveryFailingFileCallOfABatchRunIsReportedAndDamagesNothing) {
             ASSERT_TRUE(!env.errors.isEmpty() || !env.messages.isEmpty() ||
                         loggedAFailure(now.at(log), before.at(log)))
                 << "not reported";
-            // The old result; or the new one, begun and abandoned; or, when the data could be
-            // read only in part, a whole result with the variables read.
+            // The old result byte for byte, never a part of the new one; or, when the data could
+            // be read only in part, a whole result with the variables read.
             ASSERT_TRUE(
-                out == before.at(result) || after.at(result).startsWith(out) ||
+                out == before.at(result) || out == after.at(result) ||
                 (out.endsWith("\r\n") && out.count("\r\n") == after.at(result).count("\r\n")))
                 << out.left(200).toStdString();
         }
     }
     EXPECT_GT(runs, 50);
     env.start();
+}
+
+// A run over every object whose file calls fail one at a time, each in each way a disk fails:
+// the results are the new ones up to where the run stopped and the earlier ones from there on,
+// each byte for byte; nothing is left beside them; a run that ends with 0 wrote every one.
+TEST_F(FaultSweep, EveryFailingFileCallOfARunOverEveryObjectKeepsEachResultWhole) {
+    QByteArray mal;
+    for (int i = 0; mal.size() < 1200000; ++i)
+        mal += "Linje " + QByteArray::number(i) + ": [k.a]\n";
+    const QString malName = u"work/mal.flettemal"_s, data = u"work/data.xml"_s;
+    const QStringList results = {u"work/ut-1.txt"_s, u"work/ut-2.txt"_s, u"work/ut-3.txt"_s};
+    Files before = {
+        {malName, mal},
+        {data, "<?xml version=\"1.0\" ?>\n<r>\n<k>\n<a>1</a>\n</k>\n<k>\n<a>2</a>\n</k>\n"
+               "<k>\n<a>3</a>\n</k>\n</r>\n"},
+        {u"appdata/Morvikan/etc/morvikan.ini"_s, "[STANDARD]\r\nLogToFile=1\r\n"},
+        {u"appdata/Morvikan/log/test_core.log"_s, "tidligere linje\r\n"},
+    };
+    for (int k = 0; k < results.size(); ++k)
+        before[results[k]] = "forrige resultat " + QByteArray::number(k + 1) + "\r\n";
+    env.stop();
+    platform::Arguments().set({platform::ProgramFilePath(), u"-m"_s, u"mal.flettemal"_s, u"-d"_s,
+                               u"data.xml"_s, u"-r"_s, u"ut.txt"_s, u"--alle"_s, u"-b"_s});
+    const auto run = [&](const FailingCall::Plan& plan, Sweep* sweep) {
+        put(before);
+        env.errors.clear();
+        env.messages.clear();
+        FailingCall failing(plan);
+        const int status = runtime::RunHeadlessBatch(CommandLineOptions());
+        if (sweep != nullptr && failing.fired())
+            sweep->failed = failing.failed();
+        return sweep == nullptr || failing.fired() ? status : -1;
+    };
+    ASSERT_EQ(run({}, nullptr), 0) << env.errors.join(u'\n').toStdString();
+    const Files after = take(before);
+    const QStringList expectedNames = names();
+    for (const QString& r : results)
+        ASSERT_NE(after.at(r), before.at(r));
+
+    int runs = 0;
+    for (const DiskFault& fault : diskFaults()) {
+        for (qint64 nth = 1;; ++nth) {
+            FailingCall::Plan plan = fault.plan;
+            plan.nth = nth;
+            Sweep sweep{fault, nth, {}};
+            const int status = run(plan, &sweep);
+            if (status == -1)
+                break;
+            ++runs;
+            SCOPED_TRACE(::testing::Message() << sweep);
+            const Files now = take(before);
+            ASSERT_EQ(now.at(malName), before.at(malName));
+            ASSERT_EQ(now.at(data), before.at(data));
+            ASSERT_EQ(names(), expectedNames) << "left behind";
+            bool stillNew = true;
+            for (const QString& r : results) {
+                SCOPED_TRACE(r.toStdString());
+                const bool isNew = now.at(r) == after.at(r);
+                ASSERT_TRUE(isNew || now.at(r) == before.at(r))
+                    << now.at(r).left(200).toStdString();
+                // New ones first, then the earlier ones: the run stops at the first it cannot
+                // finish and keeps what it wrote before.
+                ASSERT_TRUE(stillNew || !isNew);
+                stillNew = stillNew && isNew;
+            }
+            if (status == 0) {
+                ASSERT_TRUE(stillNew);
+            }
+        }
+    }
+    EXPECT_GT(runs, 50);
+    env.start();
+}
+
+// A full disk as the result is closed, in a single merge and in a run over every object: the
+// earlier result stays as it was, and the message says why in words.
+TEST_F(Faults, AFullDiskKeepsTheEarlierResultAndSaysSo) {
+    env.write(u"work/mal.flettemal"_s, "[k.a]\n");
+    env.write(u"work/data.xml"_s, "<?xml version=\"1.0\" ?>\n<r>\n<k>\n<a>1</a>\n</k>\n</r>\n");
+    for (const bool alle : {false, true}) {
+        SCOPED_TRACE(alle ? "--alle" : "one result");
+        const QString result = env.path(alle ? u"work/ut-1.txt"_s : u"work/ut.txt"_s);
+        env.write(alle ? u"work/ut-1.txt"_s : u"work/ut.txt"_s, "forrige resultat\r\n");
+        env.stop();
+        env.messages.clear();
+        QStringList arguments = {platform::ProgramFilePath(),
+                                 u"-m"_s,
+                                 u"mal.flettemal"_s,
+                                 u"-d"_s,
+                                 u"data.xml"_s,
+                                 u"-r"_s,
+                                 env.path(u"work/ut.txt"_s),
+                                 u"-b"_s};
+        if (alle)
+            arguments.append(u"--alle"_s);
+        platform::Arguments().set(arguments);
+        int status;
+        {
+            FaultyFile full(result, {.writeFailsAfter = 0, .error = ENOSPC});
+            status = runtime::RunHeadlessBatch(CommandLineOptions());
+        }
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(env.read(alle ? u"work/ut-1.txt"_s : u"work/ut.txt"_s),
+                  QByteArray("forrige resultat\r\n"));
+        EXPECT_EQ(env.messages, QStringList{u"Feil under lukking av fil: "_s + result +
+                                            u"  (112). Disken er full. Den tidligere filen er "
+                                            u"beholdt."_s});
+        env.start();
+    }
 }
 
 // The save at the end of a run (settings, then log) with its file calls failing one at a time,

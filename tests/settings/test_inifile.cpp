@@ -321,7 +321,7 @@ TEST_F(IniFileDisk, FailedWriteLeavesTheOldFileUnchanged) {
             saved = ini.save(file(), &error);
         }
         EXPECT_FALSE(saved);
-        EXPECT_EQ(error, QString::fromLocal8Bit(strerror(ENOSPC)));
+        EXPECT_EQ(error, u"Disken er full"_s);
         EXPECT_EQ(content(), old);
         EXPECT_EQ(folderEntries(), QStringList({u"test.ini"_s})); // no temporary file left behind
     }

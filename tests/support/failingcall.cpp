@@ -66,6 +66,7 @@ platform::FileCalls failing(const StatePtr& s) {
     calls.ftruncate = counted(s, "ftruncate", r.ftruncate);
     calls.lseek = counted(s, "lseek", r.lseek);
     calls.fcntl = counted(s, "fcntl", r.fcntl);
+    calls.flock = counted(s, "flock", r.flock);
     calls.listFolder = counted(s, "listFolder", r.listFolder);
     // A close that fails has closed the descriptor all the same, as the system's does.
     calls.close = [s](int fd) {

@@ -368,7 +368,8 @@ TEST_F(TextFile, DiskFullShowsAtCloseOrInTheLargeWrite) {
         EXPECT_EQ(textfiles::CloseTextFile(h), 112);
         EXPECT_EQ(textfiles::LastIOResult(), 112);
         EXPECT_EQ(textfiles::ErrorCount(), 1);
-        EXPECT_EQ(env.messages, QStringList{u"Feil under lukking av fil"_s});
+        EXPECT_EQ(env.messages,
+                  QStringList{u"Feil under lukking av fil: /dev/full  (112). Disken er full."_s});
         EXPECT_EQ(h.mode(), TextFileHandle::Mode::Closed);
     }
     env.messages.clear();
@@ -478,7 +479,10 @@ TEST_F(TextFile, AFileWhoseFolderVanishedFailsToClose) {
         EXPECT_EQ(textfiles::WriteTextLine(h, u"ny"_s), 0);
         ASSERT_TRUE(QDir(env.work() + u"/borte"_s).removeRecursively());
         EXPECT_EQ(textfiles::CloseTextFile(h), 3);
-        EXPECT_EQ(env.messages, QStringList{u"Feil under lukking av fil"_s});
+        EXPECT_EQ(env.messages,
+                  QStringList{u"Feil under lukking av fil: borte/ut.txt  (3). Filen eller mappen "
+                              u"finnes ikke."_s +
+                              (inPlace ? QString() : u" Ingen ny fil er laget."_s)});
         EXPECT_EQ(textfiles::ErrorCount(), errorsBefore + 1);
     }
 }
