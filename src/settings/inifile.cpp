@@ -8,13 +8,20 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Blanks, tabs and every control character count as padding, as the family's programs trim.
+// Blanks, tabs and every control character count as padding, as the family's programs trim. So
+// does a byte-order mark: one at the head of a line (a file with its mark written twice, or two
+// files joined) must not hide the section it opens, and what a line begins or ends with is
+// dropped the same way on every read.
+bool isPadding(QChar c) {
+    return c.unicode() <= 0x20 || c.unicode() == 0xFEFF;
+}
+
 QStringView trimmed(QStringView text) {
     qsizetype begin = 0;
     qsizetype end = text.size();
-    while (begin < end && text[begin].unicode() <= 0x20)
+    while (begin < end && isPadding(text[begin]))
         ++begin;
-    while (end > begin && text[end - 1].unicode() <= 0x20)
+    while (end > begin && isPadding(text[end - 1]))
         --end;
     return text.sliced(begin, end - begin);
 }

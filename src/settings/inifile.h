@@ -10,8 +10,9 @@
 #include <vector>
 
 // An INI file held in memory as a whole, in the family's format:
-// - reading trims every line; empty lines, ";" comments and lines before the first section are
-//   skipped; a key line is split at its first "=" and both sides are trimmed;
+// - reading trims every line of blanks, control characters and byte-order marks; empty lines,
+//   ";" comments and lines before the first section are skipped; a key line is split at its
+//   first "=" and both sides are trimmed;
 // - section names and keys compare without regard to letter case; a key keeps the place where it
 //   was first written, a new section goes to the end;
 // - writing gives each section its "[name]" line, its "key=value" lines and one empty line;
