@@ -37,6 +37,20 @@ bool sameName(const QString& a, const QString& b) {
 
 constexpr qsizetype kIndexedFrom = 16; // keys in a section before it gets a hash
 
+// A surrogate without its other half means nothing in UTF-16, and one of those that carry a
+// name's raw byte would be written as that byte once the file has to turn UTF-8, where it may
+// make a letter with its neighbour: each reads as U+FFFD, which every encoding holds.
+void replaceLoneSurrogates(QString& text) {
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            text[i] = QChar::ReplacementCharacter;
+    }
+}
+
 bool isSectionLine(QStringView line) {
     return line.size() >= 2 && line.front() == u'[' && line.back() == u']';
 }
@@ -133,7 +147,10 @@ void IniFile::forgetChanges() {
 
 void IniFile::parse(const QByteArray& bytes) {
     clear();
-    const QString text = platform::decodeText(bytes, encoding_);
+    QString text = platform::decodeText(bytes, encoding_);
+    if (encoding_ == platform::TextEncoding::Utf16LeBom ||
+        encoding_ == platform::TextEncoding::Utf16BeBom)
+        replaceLoneSurrogates(text);
     Section* current = nullptr; // lines before the first section have no home
     for (const QString& raw : platform::splitLines(text)) {
         const QStringView line = trimmed(raw);

@@ -20,7 +20,8 @@
 //   unless it holds a character that Windows-1252 lacks (a path such as /home/łukasz): then it is
 //   written as UTF-8 with a byte-order mark, which every reader of the family understands. A
 //   name's byte that is no valid UTF-8 (carried as U+DC00 + byte) is written as that raw byte in
-//   a UTF-8 file, so the name comes back as it was.
+//   a UTF-8 file, so the name comes back as it was. A surrogate without its other half in a
+//   UTF-16 file is no character and no such byte: it reads as U+FFFD.
 // Sections and keys are found by a hash of their case-folded names, so a large file loads in
 // linear time.
 //

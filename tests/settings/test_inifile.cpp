@@ -156,6 +156,62 @@ TEST(IniFileParse, ByteOrderMarksInsideTheFileReadTheSameAfterASave) {
     }
 }
 
+// A UTF-16 file may hold a surrogate without its other half. Written back in UTF-16 it would
+// survive, but a file that must turn UTF-8 (a name's raw byte in it) would write one in the range
+// that carries raw bytes as that byte, where two of them make a letter.
+TEST(IniFileParse, LoneSurrogatesOfUtf16ReadTheSameAfterASave) {
+    const QString fffd(1, QChar::ReplacementCharacter);
+    struct Case {
+        const char* what;
+        QString value;    // as the file holds it
+        QString expected; // as it reads
+    };
+    const std::vector<Case> cases = {
+        {"two that carry raw bytes", u"a"_s + QChar(0xDCC3) + QChar(0xDCA3), u"a"_s + fffd + fffd},
+        {"a low one", QChar(0xDC12) + u"b"_s, fffd + u"b"_s},
+        {"a high one last", u"c"_s + QChar(0xD800), u"c"_s + fffd},
+        {"a high one before a letter", QChar(0xDBFF) + u"d"_s, fffd + u"d"_s},
+        {"a pair is one character", u"\U0001F600"_s, u"\U0001F600"_s},
+    };
+    for (const bool bigEndian : {false, true}) {
+        const QByteArray mark = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
+            const IniFile first =
+                parsed(mark + Utf16Bytes(u"[S]\r\nk="_s + c.value + u"\r\n"_s, bigEndian));
+            EXPECT_EQ(first.value(u"S"_s, u"k"_s), c.expected);
+            // Saved as read, and saved with a name's raw byte added, which turns the file UTF-8.
+            const IniFile withName = [&first] {
+                IniFile ini = first;
+                ini.setValue(u"S"_s, u"sti"_s, platform::DecodeName("/home/Bj\xF8rg"));
+                return ini;
+            }();
+            for (const IniFile* ini : {&first, &withName}) {
+                const QByteArray written = ini->serialize();
+                const IniFile second = parsed(written);
+                EXPECT_EQ(second.value(u"S"_s, u"k"_s), c.expected) << "read again after a save";
+                EXPECT_EQ(second.serialize(), written) << "a second save writes the same bytes";
+            }
+        }
+    }
+    // What the settings fuzzer found: two of them among other units that are no text.
+    const QByteArray finding = QByteArray::fromBase64(
+        "//5bALP/AAAAu79bQ10Kc3TFALP/AP///////wAAAAAAAAAAAAD/////////////////////////DgAAAAAAAAD/"
+        "WypTXQ1pYgA9//////8J//////8AAACXJADcEgDc3Nzc3NzcXQANAAAAAA0AAAAAAAAAAA0AAAoAAAoAawA9AD0A"
+        "AAoAAF0AAAAAAF0AAAASAA==");
+    const IniFile first = parsed(finding);
+    const QByteArray written = first.serialize();
+    const IniFile second = parsed(written);
+    EXPECT_EQ(second.serialize(), written);
+    ASSERT_EQ(second.sections(), first.sections());
+    for (const QString& section : first.sections()) {
+        ASSERT_EQ(second.keys(section), first.keys(section));
+        for (const QString& key : first.keys(section))
+            EXPECT_EQ(second.value(section, key), first.value(section, key));
+    }
+}
+
 TEST(IniFileWrite, SerializesSectionsAndKeysInFirstWrittenOrder) {
     IniFile ini;
     ini.setValue(u"Beta"_s, u"b2"_s, u"2"_s);
