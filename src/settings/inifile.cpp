@@ -171,12 +171,20 @@ void IniFile::parse(const QByteArray& bytes) {
 }
 
 QByteArray IniFile::serialize() const {
-    QString text;
+    // Measured first and appended piece by piece: one allocation, not two or three a line.
+    qsizetype size = 0;
     for (const Section& section : sections_) {
-        text += u'[' + section.name + u"]\r\n"_s;
+        size += section.name.size() + 6;
         for (const Entry& entry : section.entries)
-            text += entry.key + u'=' + entry.value + u"\r\n"_s;
-        text += u"\r\n"_s;
+            size += entry.key.size() + entry.value.size() + 3;
+    }
+    QString text;
+    text.reserve(size);
+    for (const Section& section : sections_) {
+        text.append(u'[').append(section.name).append(u"]\r\n");
+        for (const Entry& entry : section.entries)
+            text.append(entry.key).append(u'=').append(entry.value).append(u"\r\n");
+        text.append(u"\r\n");
     }
     // A character the code page lacks would come back as "?", and a raw byte of a name has no
     // place in UTF-16: a path would lead nowhere. UTF-8 holds both.
