@@ -3,6 +3,7 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
+FUZZ_RUNS  ?= 100000
 SOAK_ROUNDS ?= 300
 CMAKE      ?= cmake
 JOBS       ?= $(shell nproc)
@@ -10,7 +11,7 @@ DEMO_APPDATA := $(CURDIR)/$(BUILD)/demo-appdata
 
 PREFIX     ?= /usr/local
 
-.PHONY: all deps deps-run configure program build run test test-asan soak fuzz bench install package format clean
+.PHONY: all deps deps-run configure program build run test test-asan soak fuzz-build fuzz fuzz-check bench install package format clean
 
 all: build
 
@@ -64,23 +65,26 @@ soak: build
 	cd $(BUILD) && SAMFLYT_SOAK_ROUNDS=$(SOAK_ROUNDS) ctest --output-on-failure --timeout 7200 \
 	    -R 'Results\.|Program\.ConcurrentRunsLoseNothing'
 
-# Each fuzz target for FUZZ_SECONDS, from the seeds in fuzz/corpus; what it finds goes to
-# $(FUZZ_BUILD)/findings. New inputs it makes stay in $(FUZZ_BUILD)/corpus, out of the tree.
-fuzz: deps
+# The libFuzzer targets (fuzz/fuzz_<name>.cpp), built with clang in a build of their own; a new
+# one joins here and in fuzz/CMakeLists.txt. fuzz/run-fuzz says where their inputs live.
+FUZZ_TARGETS := xmldata mergeline inifile
+
+fuzz-build: deps
 	@scripts/install-deps fuzz
 	CC=clang CXX=clang++ $(CMAKE) -S . -B $(FUZZ_BUILD) -G Ninja -DSAMFLYT_FUZZ=ON \
 	    -DSAMFLYT_SANITIZE=ON -DBUILD_TESTING=OFF $(CMAKE_FLAGS)
-	$(CMAKE) --build $(FUZZ_BUILD) --target fuzz_xmldata fuzz_mergeline fuzz_inifile
-	@mkdir -p $(FUZZ_BUILD)/findings
-	@for t in xmldata mergeline inifile; do \
-	    mkdir -p $(FUZZ_BUILD)/corpus/$$t; \
-	    echo "--- fuzz_$$t for $(FUZZ_SECONDS) s"; \
-	    $(FUZZ_BUILD)/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -timeout=10 \
-	        -artifact_prefix=$(CURDIR)/$(FUZZ_BUILD)/findings/$$t- \
-	        $(CURDIR)/$(FUZZ_BUILD)/corpus/$$t $(CURDIR)/fuzz/corpus/$$t \
-	        > $(FUZZ_BUILD)/fuzz_$$t.log 2>&1; \
-	    status=$$?; tail -n 3 $(FUZZ_BUILD)/fuzz_$$t.log; [ $$status -eq 0 ] || exit $$status; \
-	done
+	$(CMAKE) --build $(FUZZ_BUILD) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
+
+# Every committed input once, then each target for FUZZ_SECONDS, with its inputs a second.
+# New inputs it makes stay in $(FUZZ_BUILD)/corpus, out of the tree; what it finds goes to
+# fuzz/findings/<name>/.
+fuzz: fuzz-build
+	fuzz/run-fuzz timed $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+
+# What CI runs: every committed input once, then FUZZ_RUNS inputs per target from a fixed seed,
+# the same on every run.
+fuzz-check: fuzz-build
+	fuzz/run-fuzz check $(FUZZ_BUILD) $(FUZZ_RUNS) $(FUZZ_TARGETS)
 
 install: program
 	$(CMAKE) --install $(BUILD) --prefix $(PREFIX)

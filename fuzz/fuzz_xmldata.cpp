@@ -40,7 +40,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
     QFile file(host().data);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered: a buffer of its own for every input would cost more than the write.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         std::abort();
     file.write(reinterpret_cast<const char*>(bytes), qint64(size));
     file.close();

@@ -3,6 +3,7 @@
 #include "platform/fileio.h"
 
 #include <QDir>
+#include <QStringDecoder>
 
 #include <cerrno>
 #include <climits>
@@ -63,9 +64,13 @@ QString DecodeName(QByteArrayView bytes) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* end = p + bytes.size();
     const auto* run = p; // start of the valid bytes not yet converted
-    auto flush = [&out, &run](const unsigned char* upTo) {
+    // QString::fromUtf8 drops a byte-order mark at the start of what it is given, and a run may
+    // start anywhere: the mark is kept as the character it is, or its bytes would be lost.
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
+                                                    QStringConverter::Flag::ConvertInitialBom);
+    auto flush = [&out, &run, &utf8](const unsigned char* upTo) {
         if (upTo > run)
-            out.append(QString::fromUtf8(reinterpret_cast<const char*>(run), upTo - run));
+            out.append(utf8.decode(QByteArrayView(run, upTo - run)));
     };
     while (p < end) {
         const int n = validSequence(p, end);

@@ -8,13 +8,20 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Blanks, tabs and every control character count as padding, as the family's programs trim.
+// Blanks, tabs and every control character count as padding, as the family's programs trim. So
+// does a byte-order mark: one at the head of a line (a file with its mark written twice, or two
+// files joined) must not hide the section it opens, and what a line begins or ends with is
+// dropped the same way on every read.
+bool isPadding(QChar c) {
+    return c.unicode() <= 0x20 || c.unicode() == 0xFEFF;
+}
+
 QStringView trimmed(QStringView text) {
     qsizetype begin = 0;
     qsizetype end = text.size();
-    while (begin < end && text[begin].unicode() <= 0x20)
+    while (begin < end && isPadding(text[begin]))
         ++begin;
-    while (end > begin && text[end - 1].unicode() <= 0x20)
+    while (end > begin && isPadding(text[end - 1]))
         --end;
     return text.sliced(begin, end - begin);
 }
@@ -29,6 +36,20 @@ bool sameName(const QString& a, const QString& b) {
 }
 
 constexpr qsizetype kIndexedFrom = 16; // keys in a section before it gets a hash
+
+// A surrogate without its other half means nothing in UTF-16, and one of those that carry a
+// name's raw byte would be written as that byte once the file has to turn UTF-8, where it may
+// make a letter with its neighbour: each reads as U+FFFD, which every encoding holds.
+void replaceLoneSurrogates(QString& text) {
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            text[i] = QChar::ReplacementCharacter;
+    }
+}
 
 bool isSectionLine(QStringView line) {
     return line.size() >= 2 && line.front() == u'[' && line.back() == u']';
@@ -168,7 +189,10 @@ bool IniFile::diskFileUnchanged(const QString& path) const {
 
 void IniFile::parse(const QByteArray& bytes) {
     clear();
-    const QString text = platform::decodeText(bytes, encoding_);
+    QString text = platform::decodeText(bytes, encoding_);
+    if (encoding_ == platform::TextEncoding::Utf16LeBom ||
+        encoding_ == platform::TextEncoding::Utf16BeBom)
+        replaceLoneSurrogates(text);
     Section* current = nullptr; // lines before the first section have no home
     for (const QString& raw : platform::splitLines(text)) {
         const QStringView line = trimmed(raw);
@@ -189,12 +213,20 @@ void IniFile::parse(const QByteArray& bytes) {
 }
 
 QByteArray IniFile::serialize() const {
-    QString text;
+    // Measured first and appended piece by piece: one allocation, not two or three a line.
+    qsizetype size = 0;
     for (const Section& section : sections_) {
-        text += u'[' + section.name + u"]\r\n"_s;
+        size += section.name.size() + 6;
         for (const Entry& entry : section.entries)
-            text += entry.key + u'=' + entry.value + u"\r\n"_s;
-        text += u"\r\n"_s;
+            size += entry.key.size() + entry.value.size() + 3;
+    }
+    QString text;
+    text.reserve(size);
+    for (const Section& section : sections_) {
+        text.append(u'[').append(section.name).append(u"]\r\n");
+        for (const Entry& entry : section.entries)
+            text.append(entry.key).append(u'=').append(entry.value).append(u"\r\n");
+        text.append(u"\r\n");
     }
     // A character the code page lacks would come back as "?", and a raw byte of a name has no
     // place in UTF-16: a path would lead nowhere. UTF-8 holds both.

@@ -11,8 +11,9 @@
 #include <vector>
 
 // An INI file held in memory as a whole, in the family's format:
-// - reading trims every line; empty lines, ";" comments and lines before the first section are
-//   skipped; a key line is split at its first "=" and both sides are trimmed;
+// - reading trims every line of blanks, control characters and byte-order marks; empty lines,
+//   ";" comments and lines before the first section are skipped; a key line is split at its
+//   first "=" and both sides are trimmed;
 // - section names and keys compare without regard to letter case; a key keeps the place where it
 //   was first written, a new section goes to the end;
 // - writing gives each section its "[name]" line, its "key=value" lines and one empty line;
@@ -20,7 +21,8 @@
 //   unless it holds a character that Windows-1252 lacks (a path such as /home/łukasz): then it is
 //   written as UTF-8 with a byte-order mark, which every reader of the family understands. A
 //   name's byte that is no valid UTF-8 (carried as U+DC00 + byte) is written as that raw byte in
-//   a UTF-8 file, so the name comes back as it was.
+//   a UTF-8 file, so the name comes back as it was. A surrogate without its other half in a
+//   UTF-16 file is no character and no such byte: it reads as U+FFFD.
 // Sections and keys are found by a hash of their case-folded names, so a large file loads in
 // linear time.
 //

@@ -31,8 +31,14 @@ enum IoResult : int {
 };
 
 // Bytes read ahead or held back for writing per open file; big enough that a long merge spends
-// its time on the text, not on system calls.
+// its time on the text, not on system calls. The fuzz build makes it small: there, inputs of a
+// few hundred bytes cross blocks and grow the buffer as a long file does, and a file costs no
+// large allocation (under the sanitizer, a megabyte each time took most of the fuzzer's time).
+#ifdef SAMFLYT_TEXT_BUFFER_SIZE
+inline constexpr qsizetype kTextBufferSize = SAMFLYT_TEXT_BUFFER_SIZE;
+#else
 inline constexpr qsizetype kTextBufferSize = 1024 * 1024;
+#endif
 
 // One text file, owned by the caller and used only through the operations below. The content is
 // 8-bit text; lines are written with CR LF; reading stops at the physical end or at Ctrl-Z.

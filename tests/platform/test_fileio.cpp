@@ -50,6 +50,8 @@ TEST(FileNames, EveryByteSurvivesTheWayIntoTextAndBack) {
         "\xED\xA0\x80" /* an encoded surrogate, which UTF-8 forbids */,
         "\xC0\xAF" /* an overlong slash */,
         "\xFF\xFE\x80",
+        "\xEF\xBB\xBFmark.txt" /* a byte-order mark first */,
+        "\xC3\xEF\xBB\xBF\xA3" /* a mark between the halves of a cut letter */,
     };
     for (const QByteArray& name : names) {
         SCOPED_TRACE(name.toHex().toStdString());

@@ -100,6 +100,120 @@ TEST(IniFileParse, BinaryGarbageReadsAsTextLines) {
     }
 }
 
+// A byte-order mark inside the file reads the same way before and after a save: kept as a
+// character inside a value, dropped at the edges of a line like a blank, and never lost between
+// two raw bytes, which written side by side would make a letter of them.
+TEST(IniFileParse, ByteOrderMarksInsideTheFileReadTheSameAfterASave) {
+    const QString cut = platform::DecodeName("\xC3") + u'\uFEFF' + platform::DecodeName("\xA3");
+    const QByteArray findingSection = "\xEF\xBB\xBF[\xB0\xEF\xBB\xBF[S]";
+    const QByteArray findingValue = "/\x8Dmp\xFF/\xC5\x82\xC3\xEF\xBB\xBF" +
+                                    QByteArray(12, '\xA3') + "][" + QByteArray(6, '\xA3') +
+                                    "\x83\xA3\xA3\xA3\xF1\xF1\xF1]";
+    ASSERT_EQ(findingSection + "\r=" + findingValue,
+              QByteArray::fromBase64(
+                  "77u/W7Dvu79bU10NPS+NbXD/L8WCw++7v6Ojo6Ojo6Ojo6Ojo11bo6Ojo6Ojg6Ojo/Hx8V0="));
+    struct Case {
+        const char* what;
+        QByteArray content;
+        QString section;
+        QString key;
+        QString value;
+        QByteArray written;
+    };
+    const std::vector<Case> cases = {
+        {"the mark written twice", bytes("\xEF\xBB\xBF\xEF\xBB\xBF[S]\r\nk=v\r\n"), u"S"_s, u"k"_s,
+         u"v"_s, bytes("\xEF\xBB\xBF[S]\r\nk=v\r\n\r\n")},
+        {"two files joined", bytes("\xEF\xBB\xBF[S]\r\nk=v\r\n\xEF\xBB\xBF[T]\r\nk=w\r\n"), u"T"_s,
+         u"k"_s, u"w"_s, bytes("\xEF\xBB\xBF[S]\r\nk=v\r\n\r\n[T]\r\nk=w\r\n\r\n")},
+        {"at the edges of key and value",
+         bytes("\xEF\xBB\xBF[S]\r\nk\xEF\xBB\xBF=\xEF\xBB\xBFv\r\n"), u"S"_s, u"k"_s, u"v"_s,
+         bytes("\xEF\xBB\xBF[S]\r\nk=v\r\n\r\n")},
+        {"inside a value",
+         bytes("\xEF\xBB\xBF[S]\r\nk=a\xEF\xBB\xBF"
+               "b\r\n"),
+         u"S"_s, u"k"_s, u"a\uFEFFb"_s,
+         bytes("\xEF\xBB\xBF[S]\r\nk=a\xEF\xBB\xBF"
+               "b\r\n\r\n")},
+        {"between the halves of a cut letter",
+         bytes("\xEF\xBB\xBF[S]\r\nk=\xC3\xEF\xBB\xBF\xA3\r\n"), u"S"_s, u"k"_s, cut,
+         bytes("\xEF\xBB\xBF[S]\r\nk=\xC3\xEF\xBB\xBF\xA3\r\n\r\n")},
+        {"in UTF-16", "\xFF\xFE" + Utf16Bytes(u"\uFEFF[S]\r\nk=a\uFEFFb\uFEFF\r\n"_s, false),
+         u"S"_s, u"k"_s, u"a\uFEFFb"_s,
+         "\xFF\xFE" + Utf16Bytes(u"[S]\r\nk=a\uFEFFb\r\n\r\n"_s, false)},
+        // What the settings fuzzer found: a mark right after a cut letter, among bytes that are no
+        // UTF-8 at all, in a section that a mark inside its brackets does not end.
+        {"the fuzzer's finding", findingSection + "\r=" + findingValue,
+         platform::DecodeName("\xB0\xEF\xBB\xBF[S"), QString(), platform::DecodeName(findingValue),
+         findingSection + "\r\n=" + findingValue + "\r\n\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const IniFile first = parsed(c.content);
+        EXPECT_EQ(first.value(c.section, c.key), c.value);
+        const QByteArray written = first.serialize();
+        EXPECT_EQ(written, c.written);
+        const IniFile second = parsed(written);
+        EXPECT_EQ(second.value(c.section, c.key), c.value) << "read again after a save";
+        EXPECT_EQ(second.serialize(), written) << "a second save writes the same bytes";
+    }
+}
+
+// A UTF-16 file may hold a surrogate without its other half. Written back in UTF-16 it would
+// survive, but a file that must turn UTF-8 (a name's raw byte in it) would write one in the range
+// that carries raw bytes as that byte, where two of them make a letter.
+TEST(IniFileParse, LoneSurrogatesOfUtf16ReadTheSameAfterASave) {
+    const QString fffd(1, QChar::ReplacementCharacter);
+    struct Case {
+        const char* what;
+        QString value;    // as the file holds it
+        QString expected; // as it reads
+    };
+    const std::vector<Case> cases = {
+        {"two that carry raw bytes", u"a"_s + QChar(0xDCC3) + QChar(0xDCA3), u"a"_s + fffd + fffd},
+        {"a low one", QChar(0xDC12) + u"b"_s, fffd + u"b"_s},
+        {"a high one last", u"c"_s + QChar(0xD800), u"c"_s + fffd},
+        {"a high one before a letter", QChar(0xDBFF) + u"d"_s, fffd + u"d"_s},
+        {"a pair is one character", u"\U0001F600"_s, u"\U0001F600"_s},
+    };
+    for (const bool bigEndian : {false, true}) {
+        const QByteArray mark = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
+            const IniFile first =
+                parsed(mark + Utf16Bytes(u"[S]\r\nk="_s + c.value + u"\r\n"_s, bigEndian));
+            EXPECT_EQ(first.value(u"S"_s, u"k"_s), c.expected);
+            // Saved as read, and saved with a name's raw byte added, which turns the file UTF-8.
+            const IniFile withName = [&first] {
+                IniFile ini = first;
+                ini.setValue(u"S"_s, u"sti"_s, platform::DecodeName("/home/Bj\xF8rg"));
+                return ini;
+            }();
+            for (const IniFile* ini : {&first, &withName}) {
+                const QByteArray written = ini->serialize();
+                const IniFile second = parsed(written);
+                EXPECT_EQ(second.value(u"S"_s, u"k"_s), c.expected) << "read again after a save";
+                EXPECT_EQ(second.serialize(), written) << "a second save writes the same bytes";
+            }
+        }
+    }
+    // What the settings fuzzer found: two of them among other units that are no text.
+    const QByteArray finding = QByteArray::fromBase64(
+        "//5bALP/AAAAu79bQ10Kc3TFALP/AP///////wAAAAAAAAAAAAD/////////////////////////DgAAAAAAAAD/"
+        "WypTXQ1pYgA9//////8J//////8AAACXJADcEgDc3Nzc3NzcXQANAAAAAA0AAAAAAAAAAA0AAAoAAAoAawA9AD0A"
+        "AAoAAF0AAAAAAF0AAAASAA==");
+    const IniFile first = parsed(finding);
+    const QByteArray written = first.serialize();
+    const IniFile second = parsed(written);
+    EXPECT_EQ(second.serialize(), written);
+    ASSERT_EQ(second.sections(), first.sections());
+    for (const QString& section : first.sections()) {
+        ASSERT_EQ(second.keys(section), first.keys(section));
+        for (const QString& key : first.keys(section))
+            EXPECT_EQ(second.value(section, key), first.value(section, key));
+    }
+}
+
 TEST(IniFileWrite, SerializesSectionsAndKeysInFirstWrittenOrder) {
     IniFile ini;
     ini.setValue(u"Beta"_s, u"b2"_s, u"2"_s);
