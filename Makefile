@@ -91,9 +91,10 @@ package: program
 
 bench: build
 	@scripts/install-deps bench
-	$(CMAKE) --build $(BUILD) --target bench_floor bench_bareqt bench_floor_alle
+	$(CMAKE) --build $(BUILD) --target bench_floor bench_bareqt bench_floor_alle bench_datasource
 	bench/run-bench $(BUILD)
 	bench/run-bench-alle $(BUILD)
+	$(BUILD)/bench/bench_datasource
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h' '*.c')
