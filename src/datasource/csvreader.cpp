@@ -7,13 +7,17 @@
 #include <csv.h>
 
 #include <cstdlib>
-#include <deque>
+#include <cstring>
+#include <utility>
+#include <vector>
 #include <optional>
 
 // libcsv does the quoting rules; what it gets is UTF-8 or Windows-1252 (UTF-16 is turned into
 // UTF-8 first), so that every separator, quote and line end is one byte. It calls back for every
 // field and at every line end; the fields of a block are kept as rows until the table asks for
-// them, so a block never holds more than its own rows.
+// them, so a block never holds more than its own rows. The rows and their cells are used again
+// and again: a row handed to the table is swapped for the one it had, so that reading a file
+// allocates for its widest row, not for every cell.
 namespace datasource::detail {
 namespace {
 
@@ -100,8 +104,13 @@ private:
     Encoding encoding_ = Encoding::Undecided;
     std::optional<QStringDecoder> utf16_;
     QByteArray block_;
-    std::deque<Row> ready_;
-    Row current_;
+    Row& current() { return rows_[ready_]; }
+    void startRow();
+
+    std::vector<Row> rows_{1}; // [next_, ready_) wait for the table; rows_[ready_] is being read
+    size_t ready_ = 0;
+    size_t next_ = 0;
+    size_t cellsInRow_ = 0;
     qsizetype currentBytes_ = 0;
     int fieldsInLine_ = 0;
     int columns_ = kMaxColumns;
@@ -118,11 +127,23 @@ void CsvReader::onLineEnd(int c, void* self) {
     static_cast<CsvReader*>(self)->endLine(c);
 }
 
+void CsvReader::startRow() {
+    if (rows_.size() <= ready_)
+        rows_.resize(ready_ + 1);
+    Row& row = current();
+    row.moreCells = false;
+    row.lossyColumn = -1;
+    cellsInRow_ = 0;
+    currentBytes_ = 0;
+    fieldsInLine_ = 0;
+}
+
 void CsvReader::takeField(const char* field, size_t size) {
     const int column = fieldsInLine_++;
+    Row& row = current();
     if (column >= columns_) {
         if (size > 0)
-            current_.moreCells = true;
+            row.moreCells = true;
         return;
     }
     currentBytes_ += qsizetype(size);
@@ -130,15 +151,27 @@ void CsvReader::takeField(const char* field, size_t size) {
         tooLarge_ = true;
         return;
     }
-    QByteArrayView bytes(field, qsizetype(size));
-    if (encoding_ == Encoding::Ansi) {
-        current_.cells.emplace_back(bytes.toByteArray());
+    if (row.cells.size() <= cellsInRow_)
+        row.cells.emplace_back();
+    QByteArray& cell = row.cells[cellsInRow_++];
+    const QByteArrayView bytes(field, qsizetype(size));
+    bool ascii = encoding_ == Encoding::Ansi;
+    if (!ascii) {
+        ascii = true;
+        for (char c : bytes)
+            ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    }
+    if (ascii) {
+        // Into the cell's own bytes when it has room: no allocation.
+        cell.resize(bytes.size());
+        if (!bytes.isEmpty())
+            std::memcpy(cell.data(), bytes.data(), size_t(bytes.size()));
         return;
     }
     bool lossy = false;
-    current_.cells.push_back(AnsiFromUtf8(bytes, lossy));
-    if (lossy && current_.lossyColumn < 0)
-        current_.lossyColumn = column;
+    cell = AnsiFromUtf8(bytes, lossy);
+    if (lossy && row.lossyColumn < 0)
+        row.lossyColumn = column;
 }
 
 void CsvReader::endLine(int c) {
@@ -148,16 +181,16 @@ void CsvReader::endLine(int c) {
     if (secondHalf)
         return;
     ++lines_;
-    bool any = current_.moreCells;
-    for (const QByteArray& cell : current_.cells)
+    Row& row = current();
+    row.cells.resize(cellsInRow_);
+    bool any = row.moreCells;
+    for (const QByteArray& cell : row.cells)
         any = any || !cell.isEmpty();
     if (any) {
-        current_.number = lines_;
-        ready_.push_back(std::move(current_));
+        row.number = lines_;
+        ++ready_;
     }
-    current_ = Row();
-    currentBytes_ = 0;
-    fieldsInLine_ = 0;
+    startRow();
 }
 
 bool CsvReader::start() {
@@ -209,7 +242,7 @@ bool CsvReader::feed() {
                  QStringLiteral(" blir aldri lukket: filen slutter inne i en celle."));
             return false;
         }
-        return !ready_.empty();
+        return next_ < ready_;
     }
     if (encoding_ == Encoding::Undecided) {
         for (qsizetype i = 0; i < block_.size(); ++i) {
@@ -233,12 +266,19 @@ bool CsvReader::feed() {
 
 bool CsvReader::nextRow(Row& row, int columns) {
     columns_ = columns;
-    while (ready_.empty()) {
-        if (finished_ || !failure().isEmpty() || !feed())
+    while (next_ == ready_) {
+        if (finished_ || !failure().isEmpty())
+            return false;
+        // Every row read is handed over: the next block starts at the first row again, where
+        // the row being read (cut by the block's end) moves.
+        if (ready_ > 0) {
+            std::swap(rows_[0], rows_[ready_]);
+            ready_ = next_ = 0;
+        }
+        if (!feed())
             return false;
     }
-    row = std::move(ready_.front());
-    ready_.pop_front();
+    std::swap(row, rows_[next_++]);
     return true;
 }
 
