@@ -1,6 +1,8 @@
 // Objects read from delimited text, against the same objects from the XML data file: 100 000
 // rows of 20 columns by default (argument 1), each read whole, tag and value, as a merge of every
-// object reads them. Prints the seconds of each, best of three, and their ratio.
+// object reads them. Prints the processor seconds of each, best of three, and their ratio; with
+// a spreadsheet named as argument 2, the same for its objects.
+//   bench_datasource [ROWS [SHEET]]   or   bench_datasource first SHEET
 #include "datasource/datasource.h"
 #include "xmlreader/linereader.h"
 
@@ -11,6 +13,9 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <sys/resource.h>
 
 namespace {
 
@@ -56,21 +61,40 @@ qint64 readTable(const QString& path, datasource::FileKind kind) {
     return bytes;
 }
 
+// Processor time, best of three: on a machine shared with other work, the time waited for the
+// processor is none of the reader's.
 template <typename F> double best(F&& run, qint64& bytes) {
     double best = 1e9;
     for (int k = 0; k < 3; ++k) {
-        QElapsedTimer t;
-        t.start();
+        const std::clock_t start = std::clock();
         bytes = run();
-        best = std::min(best, t.nsecsElapsed() / 1e9);
+        best = std::min(best, double(std::clock() - start) / CLOCKS_PER_SEC);
     }
     return best;
 }
 
 } // namespace
 
+// A single merge reads the first object only: its time and the peak memory of the process.
+int firstObject(const char* name) {
+    const QString sheet = QString::fromLocal8Bit(name);
+    QElapsedTimer t;
+    t.start();
+    auto source = datasource::OpenTable(sheet, datasource::FindKind(sheet).kind);
+    const bool found = source->nextObject();
+    const double seconds = t.nsecsElapsed() / 1e9;
+    struct rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("%s: the first object%s in %.3f s, peak memory %.1f MB (targets: under a second, "
+                "under 100 MB)\n",
+                name, found ? "" : " NOT FOUND", seconds, usage.ru_maxrss / 1024.0);
+    return found ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], "first") == 0)
+        return firstObject(argv[2]);
     const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int columns = 20;
     QTemporaryDir dir;

@@ -8,9 +8,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
-#include <optional>
 
 // libcsv does the quoting rules; what it gets is UTF-8 or Windows-1252 (UTF-16 is turned into
 // UTF-8 first), so that every separator, quote and line end is one byte. It calls back for every

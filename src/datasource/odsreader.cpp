@@ -14,7 +14,9 @@ constexpr QStringView kTextNs = u"urn:oasis:names:tc:opendocument:xmlns:text:1.0
 constexpr qint64 kMaxRepeat = qint64(1) << 40;
 
 QStringView attribute(const QXmlStreamReader& xml, QStringView ns, QStringView name) {
-    for (const QXmlStreamAttribute& a : xml.attributes()) {
+    // Through a const list: a loop over the reader's own would copy it first.
+    const QXmlStreamAttributes attributes = xml.attributes();
+    for (const QXmlStreamAttribute& a : attributes) {
         if (a.name() == name && a.namespaceUri() == ns)
             return a.value();
     }

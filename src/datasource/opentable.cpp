@@ -36,17 +36,17 @@ std::unique_ptr<DataSource> OpenTable(const QString& fileName, FileKind kind,
         reader = detail::OpenCsv(fileName, options.separator, failure);
     } else if (kind == FileKind::Ods || kind == FileKind::Xlsx) {
         auto zip = std::make_unique<detail::ZipContainer>();
-        if (!zip->open(fileName))
+        if (!zip->open(fileName)) {
             failure = zip->failure();
-        else if (kind == FileKind::Ods && encrypted(*zip, failure))
-            failure = fileName + QStringLiteral(" er kryptert (beskyttet med passord). Lagre "
-                                                "regnearket uten passord og prøv igjen.");
-        else if (!failure.isEmpty())
-            ; // the manifest could not be read
-        else if (kind == FileKind::Ods)
-            reader = detail::OpenOds(std::move(zip), options.sheet, failure);
-        else
+        } else if (kind == FileKind::Ods) {
+            if (encrypted(*zip, failure))
+                failure = fileName + QStringLiteral(" er kryptert (beskyttet med passord). Lagre "
+                                                    "regnearket uten passord og prøv igjen.");
+            else if (failure.isEmpty())
+                reader = detail::OpenOds(std::move(zip), options.sheet, failure);
+        } else {
             reader = detail::OpenXlsx(std::move(zip), options.sheet, options.warning, failure);
+        }
     } else {
         failure = fileName + QStringLiteral(" kan ikke leses som tabell.");
     }

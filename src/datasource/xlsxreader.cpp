@@ -110,7 +110,9 @@ private:
 };
 
 QString attribute(const QXmlStreamReader& xml, QStringView name) {
-    for (const QXmlStreamAttribute& a : xml.attributes()) {
+    // Through a const list: a loop over the reader's own would copy it first.
+    const QXmlStreamAttributes attributes = xml.attributes();
+    for (const QXmlStreamAttribute& a : attributes) {
         if (a.name() == name)
             return a.value().toString();
     }
@@ -414,7 +416,9 @@ bool XlsxReader::nextRow(Row& row, int columns) {
         } else if (t == QXmlStreamReader::StartElement && xml.name() == u"c" && inRow) {
             QString type, ref;
             int style = 0;
-            for (const QXmlStreamAttribute& a : xml.attributes()) {
+            // Through a const list: a loop over the reader's own would copy it first.
+            const QXmlStreamAttributes attributes = xml.attributes();
+            for (const QXmlStreamAttribute& a : attributes) {
                 if (a.name() == u"t")
                     type = a.value().toString();
                 else if (a.name() == u"r")

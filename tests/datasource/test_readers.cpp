@@ -6,6 +6,8 @@
 
 #include <QFile>
 
+#include <zip.h>
+
 #include <string>
 #include <vector>
 
@@ -310,4 +312,91 @@ TEST_F(Readers, EveryFailedReadOfTheFileIsReported) {
                     << "call " << n << " " << failing.failed().toStdString();
         }
     }
+}
+
+namespace {
+
+// A container made here, to show one fault at a time in a part a program would write otherwise.
+QString makeZip(const QString& path, const std::vector<std::pair<const char*, QByteArray>>& parts) {
+    int error = 0;
+    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    EXPECT_NE(z, nullptr);
+    for (const auto& [name, bytes] : parts) {
+        zip_source_t* s = zip_source_buffer(z, bytes.constData(), zip_uint64_t(bytes.size()), 0);
+        EXPECT_GE(zip_file_add(z, name, s, ZIP_FL_OVERWRITE), 0);
+    }
+    EXPECT_EQ(zip_close(z), 0);
+    return path;
+}
+
+const char kTableNs[] = "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+                        "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"";
+
+QString makeOds(const QString& path, const QByteArray& rows) {
+    return makeZip(
+        path, {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
+               {"content.xml", QByteArray("<d ") + kTableNs + "><table:table table:name=\"A\">" +
+                                   rows + "</table:table></d>"}});
+}
+
+QString makeXlsx(const QString& path, const QByteArray& rows) {
+    return makeZip(
+        path,
+        {{"xl/workbook.xml", "<workbook xmlns:r=\"r\"><sheets><sheet name=\"A\" r:id=\"rId1\"/>"
+                             "</sheets></workbook>"},
+         {"xl/_rels/workbook.xml.rels",
+          "<Relationships><Relationship Id=\"rId1\" Target=\"/xl/ark.xml\"/></Relationships>"},
+         {"xl/ark.xml", "<worksheet><sheetData>" + rows + "</sheetData></worksheet>"}});
+}
+
+} // namespace
+
+TEST_F(Readers, RepeatCountsAtTheLimitOfTheirType) {
+    // Rows and cells repeated 2^63 - 1 times: counted, never expanded beyond the columns a sheet
+    // can have, and a repeated row with text gives its copies one at a time.
+    const QString path = makeOds(
+        env.path(QStringLiteral("grense.ods")),
+        "<table:table-row><table:table-cell table:number-columns-repeated=\"9223372036854775807\">"
+        "<text:p>x</text:p></table:table-cell></table:table-row>"
+        "<table:table-row table:number-rows-repeated=\"9223372036854775807\"/>"
+        "<table:table-row table:number-rows-repeated=\"9223372036854775807\">"
+        "<table:table-cell table:number-columns-repeated=\"4294967296\"><text:p>y</text:p>"
+        "</table:table-cell></table:table-row>");
+    const Read r = readAll(path, FileKind::Ods, {}, 3);
+    ASSERT_EQ(r.objects.size(), 3u) << r.failure.toStdString();
+    EXPECT_EQ(r.objects[2].size(), 256u);
+    EXPECT_EQ(r.objects[2].front(), (std::pair<QByteArray, QByteArray>{"x", "y"}));
+    ASSERT_EQ(r.warnings.size(), 2) << r.warnings.join(u'\n').toStdString();
+    EXPECT_TRUE(r.warnings[0].contains(QStringLiteral("mer enn 256 overskrifter")));
+    // Row numbers are counted up to 2^40, far beyond any sheet, and never wrap.
+    EXPECT_TRUE(r.warnings[1].startsWith(QStringLiteral("Rad 1099511627777 i ")))
+        << r.warnings[1].toStdString();
+}
+
+TEST_F(Readers, CellReferencesAtTheLimitOfTheirType) {
+    const QString path =
+        makeXlsx(env.path(QStringLiteral("grense.xlsx")),
+                 "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a</t></is></c>"
+                 "<c r=\"XFD1\" t=\"inlineStr\"><is><t>b</t></is></c></row>"
+                 "<row r=\"9223372036854775807\"><c r=\"A9223372036854775807\"><v>1</v></c>"
+                 "<c r=\"ZZZZ9\"><v>2</v></c><c r=\"XFD9\"><v>3</v></c></row>"
+                 "<row r=\"99999999999999999999\"><c r=\"A1\" t=\"e\"><v>#DIV/0!</v></c></row>");
+    const Read r = readAll(path, FileKind::Xlsx);
+    EXPECT_EQ(r.failure, QString());
+    ASSERT_EQ(r.objects.size(), 2u) << shown(r.objects);
+    EXPECT_EQ(r.objects[0].size(), 2u);
+    EXPECT_EQ(r.objects[0][1], (std::pair<QByteArray, QByteArray>{"b", "3"}));
+    EXPECT_EQ(r.objects[1][0], (std::pair<QByteArray, QByteArray>{"a", "#DIV/0!"}));
+}
+
+TEST_F(Readers, AnEncryptedOpenDocumentFileSaysSo) {
+    const QString path =
+        makeZip(env.path(QStringLiteral("hemmelig.ods")),
+                {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
+                 {"META-INF/manifest.xml", "<manifest><file-entry><encryption-data/></file-entry>"
+                                           "</manifest>"},
+                 {"content.xml", QByteArray(200, '\x7f')}});
+    EXPECT_EQ(FindKind(path).kind, FileKind::Ods);
+    const Read r = readAll(path, FileKind::Ods);
+    EXPECT_TRUE(r.failure.contains(QStringLiteral("er kryptert"))) << r.failure.toStdString();
 }
