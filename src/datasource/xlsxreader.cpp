@@ -464,7 +464,9 @@ bool XlsxReader::nextRow(Row& row, int columns) {
             }
             QString text;
             if (type == u"s") {
-                if (!strings_.get(value.trimmed().toLongLong(), text)) {
+                bool isIndex = false;
+                const qint64 index = value.trimmed().toLongLong(&isIndex);
+                if (!strings_.get(isIndex ? index : -1, text)) {
                     fail(strings_.failure());
                     return false;
                 }

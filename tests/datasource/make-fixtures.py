@@ -50,6 +50,10 @@ def workbook(path):
     other = wb.create_sheet("Andre")
     other.append(["kode", "tekst"])
     other.append(["A1", "fra det andre arket"])
+    # Formulas: the spreadsheet program saves what they gave, which is what a reader shows.
+    formulas = wb.create_sheet("Formler")
+    formulas.append(["sum", "feil", "tekst", "sann"])
+    formulas.append(["=2*3.5", "=1/0", '="Ål"&"esund"', "=1=1"])
     wb.save(path)
 
 

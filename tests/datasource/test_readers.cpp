@@ -136,8 +136,24 @@ TEST_F(Readers, AnotherSheetByNameAndAnUnknownOneNamesThoseThere) {
         const Read none = readAll(kFixtures + QString::fromUtf8(file), kind, options);
         EXPECT_TRUE(none.objects.empty());
         EXPECT_TRUE(none.failure.contains(QStringLiteral("\"Mangler\"")));
-        EXPECT_TRUE(none.failure.endsWith(QStringLiteral("Arkene der er: \"Kunder\", \"Andre\".")))
+        EXPECT_TRUE(none.failure.endsWith(
+            QStringLiteral("Arkene der er: \"Kunder\", \"Andre\", \"Formler\".")))
             << none.failure.toStdString();
+    }
+}
+
+TEST_F(Readers, AFormulaShowsTheValueTheSpreadsheetSaved) {
+    for (const auto& [file, kind] :
+         {std::pair{"kunder-calc.xlsx", FileKind::Xlsx}, std::pair{"kunder.ods", FileKind::Ods}}) {
+        SCOPED_TRACE(file);
+        TableOptions options;
+        options.sheet = QStringLiteral("Formler");
+        const Read r = readAll(kFixtures + QString::fromUtf8(file), kind, options);
+        ASSERT_EQ(r.objects.size(), 1u) << r.failure.toStdString();
+        EXPECT_EQ(
+            r.objects[0],
+            (Object{
+                {"sum", "7"}, {"feil", "#DIV/0!"}, {"tekst", ansi("Ålesund")}, {"sann", "SANN"}}));
     }
 }
 
