@@ -10,15 +10,30 @@ out, rows = sys.argv[1], int(sys.argv[2])
 cols = 20
 letters = [chr(ord("A") + c) for c in range(cols)]
 with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED, compresslevel=1) as z:
+    ct = "application/vnd.openxmlformats-officedocument.spreadsheetml."
     z.writestr("[Content_Types].xml", '<?xml version="1.0"?><Types xmlns="http://schemas.'
-               'openxmlformats.org/package/2006/content-types"/>')
+               'openxmlformats.org/package/2006/content-types"><Default Extension="rels" '
+               'ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
+               '<Default Extension="xml" ContentType="application/xml"/>'
+               '<Override PartName="/xl/workbook.xml" ContentType="' + ct + 'sheet.main+xml"/>'
+               '<Override PartName="/xl/worksheets/sheet1.xml" ContentType="' + ct +
+               'worksheet+xml"/><Override PartName="/xl/sharedStrings.xml" ContentType="' + ct +
+               'sharedStrings+xml"/><Override PartName="/xl/styles.xml" ContentType="' + ct +
+               'styles+xml"/></Types>')
+    rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+    z.writestr("_rels/.rels", '<?xml version="1.0"?><Relationships xmlns="http://schemas.'
+               'openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="' +
+               rel + 'officeDocument" Target="xl/workbook.xml"/></Relationships>')
     z.writestr("xl/workbook.xml", '<?xml version="1.0"?><workbook xmlns="http://schemas.'
                'openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxml'
                'formats.org/officeDocument/2006/relationships"><sheets><sheet name="Ark1" '
                'sheetId="1" r:id="rId1"/></sheets></workbook>')
     z.writestr("xl/_rels/workbook.xml.rels", '<?xml version="1.0"?><Relationships xmlns='
                '"http://schemas.openxmlformats.org/package/2006/relationships"><Relationship '
-               'Id="rId1" Target="worksheets/sheet1.xml"/></Relationships>')
+               'Id="rId1" Type="' + rel + 'worksheet" Target="worksheets/sheet1.xml"/>'
+               '<Relationship Id="rId2" Type="' + rel + 'sharedStrings" '
+               'Target="sharedStrings.xml"/><Relationship Id="rId3" Type="' + rel + 'styles" '
+               'Target="styles.xml"/></Relationships>')
     z.writestr("xl/styles.xml", '<?xml version="1.0"?><styleSheet xmlns="http://schemas.'
                'openxmlformats.org/spreadsheetml/2006/main"><cellXfs count="2"><xf numFmtId="0"/>'
                '<xf numFmtId="4"/></cellXfs></styleSheet>')
