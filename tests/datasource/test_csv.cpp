@@ -78,11 +78,15 @@ TEST_F(Csv, QuotesAsRfc4180HasThem) {
 }
 
 TEST_F(Csv, EveryLineEndAndEmptyLinesBetween) {
+    // Rows are counted as a spreadsheet shows them: CR LF ends one row, an empty line is a row.
     for (const char* end : {"\n", "\r\n", "\r"}) {
         const QByteArray e(end);
-        const Read r = read("a;b" + e + "1;2" + e + e + ";" + e + "3;4");
+        const Read r = read("a;b" + e + "1;2" + e + e + ";" + e + "3;\xC5\x81" + e);
         ASSERT_EQ(r.objects.size(), 2u) << end;
-        EXPECT_EQ(r.objects[1], (Object{{"a", "3"}, {"b", "4"}}));
+        EXPECT_EQ(r.objects[1], (Object{{"a", "3"}, {"b", "?"}}));
+        ASSERT_EQ(r.warnings.size(), 1);
+        EXPECT_TRUE(r.warnings[0].endsWith(QStringLiteral("første gang i rad 5, kolonne B")))
+            << r.warnings[0].toStdString();
     }
 }
 
