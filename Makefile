@@ -67,7 +67,7 @@ soak: build
 
 # The libFuzzer targets (fuzz/fuzz_<name>.cpp), built with clang in a build of their own; a new
 # one joins here and in fuzz/CMakeLists.txt. fuzz/run-fuzz says where their inputs live.
-FUZZ_TARGETS := xmldata mergeline inifile
+FUZZ_TARGETS := xmldata mergeline inifile csv sheet
 
 fuzz-build: deps
 	@scripts/install-deps fuzz
@@ -95,9 +95,10 @@ package: program
 
 bench: build
 	@scripts/install-deps bench
-	$(CMAKE) --build $(BUILD) --target bench_floor bench_bareqt bench_floor_alle
+	$(CMAKE) --build $(BUILD) --target bench_floor bench_bareqt bench_floor_alle bench_datasource
 	bench/run-bench $(BUILD)
 	bench/run-bench-alle $(BUILD)
+	$(BUILD)/bench/bench_datasource
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h' '*.c')

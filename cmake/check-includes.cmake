@@ -10,7 +10,7 @@
 #   floor 6  ui         the forms (the window module)
 #   floor 5  runtime    the run's start and stop sequence, the headless batch
 #   floor 4  merge, printing, sysinfo
-#   floor 3  settings, xmlreader
+#   floor 3  settings, xmlreader, datasource
 #   floor 2  textfiles
 #   floor 1  platform, picture
 cmake_minimum_required(VERSION 3.25)
@@ -20,6 +20,7 @@ set(allowed_picture   "")
 set(allowed_textfiles platform)
 set(allowed_settings  platform textfiles)
 set(allowed_xmlreader platform textfiles)
+set(allowed_datasource platform textfiles)
 set(allowed_merge     platform textfiles settings xmlreader)
 set(allowed_printing  platform textfiles settings)
 set(allowed_sysinfo   platform textfiles settings xmlreader)
