@@ -49,11 +49,15 @@ bool writeZip(const std::map<std::string, QByteArray>& parts) {
         return false;
     for (const auto& [name, bytes] : parts) {
         zip_source_t* s = zip_source_buffer(z, bytes.constData(), zip_uint64_t(bytes.size()), 0);
-        if (!s || zip_file_add(z, name.c_str(), s, ZIP_FL_OVERWRITE) < 0) {
+        const zip_int64_t index = s ? zip_file_add(z, name.c_str(), s, ZIP_FL_OVERWRITE) : -1;
+        if (index < 0) {
             zip_source_free(s);
             zip_discard(z);
             return false;
         }
+        // Stored, not deflated: compressing every part of every input cost most of the time,
+        // and the reader's inflating is fuzzed through the raw files of mode 0.
+        zip_set_file_compression(z, zip_uint64_t(index), ZIP_CM_STORE, 0);
     }
     return zip_close(z) == 0;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/fileio.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -65,10 +66,15 @@ bool FileBytes::open(const QString& name) {
 }
 
 bool FileBytes::read(QByteArray& bytes, qsizetype max) {
-    bytes.resize(max);
+    // No more room than the file can fill (one byte more, to see its end): a small file must not
+    // cost a block of the largest size. A file that grew since it was opened gets more room.
+    const qsizetype left = size_ > position_ ? qsizetype(size_ - position_) : 0;
+    bytes.resize(std::min(max, std::max<qsizetype>(left + 1, 4096)));
     qsizetype got = 0;
     while (got < max && !atEnd_) {
-        const ssize_t n = platform::ReadSome(fd_, bytes.data() + got, max - got);
+        if (got == bytes.size())
+            bytes.resize(std::min(max, 2 * bytes.size()));
+        const ssize_t n = platform::ReadSome(fd_, bytes.data() + got, bytes.size() - got);
         if (n < 0) {
             failWith(errno);
             bytes.clear();
