@@ -2,12 +2,10 @@
 // a hang or a read out of bounds, and give objects within their limits.
 #include "datasource/csvreader.h"
 #include "datasource/datasource.h"
-#include "runtime/sharedunits.h"
+#include "scratch.h"
 
 #include <QByteArray>
-#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <cstdint>
 #include <cstdlib>
@@ -20,12 +18,7 @@ QString& dataFile() {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    static QTemporaryDir dir(QStringLiteral("/dev/shm/samflyt-fuzz-XXXXXX"));
-    qputenv("APPDATA", QFile::encodeName(dir.path()));
-    QDir::setCurrent(dir.path());
-    if (!runtime::StartSharedUnits(runtime::StartOptions{}))
-        std::abort();
-    dataFile() = dir.filePath(QStringLiteral("data.csv"));
+    dataFile() = StartInScratchFolder(QStringLiteral("data.csv"));
     return 0;
 }
 

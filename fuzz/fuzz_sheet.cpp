@@ -5,12 +5,10 @@
 // The first byte chooses: 0 the whole file; 1 the sheet of a workbook (XLSX); 2 its shared
 // strings; 3 its styles; 4 its workbook; 5 the content of an OpenDocument spreadsheet (ODS).
 #include "datasource/datasource.h"
-#include "runtime/sharedunits.h"
+#include "scratch.h"
 
 #include <QByteArray>
-#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <zip.h>
 
@@ -65,12 +63,7 @@ bool writeZip(const std::map<std::string, QByteArray>& parts) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    static QTemporaryDir dir(QStringLiteral("/dev/shm/samflyt-fuzz-XXXXXX"));
-    qputenv("APPDATA", QFile::encodeName(dir.path()));
-    QDir::setCurrent(dir.path());
-    if (!runtime::StartSharedUnits(runtime::StartOptions{}))
-        std::abort();
-    dataFile() = dir.filePath(QStringLiteral("data.xlsx"));
+    dataFile() = StartInScratchFolder(QStringLiteral("data.xlsx"));
     return 0;
 }
 

@@ -1,12 +1,10 @@
 // Any bytes as a merge data file: the XML reader and the read into the variable table must take
 // them without a crash, a hang or a read out of bounds, and leave a table within its limits.
 #include "merge/mergeengine.h"
-#include "runtime/sharedunits.h"
+#include "scratch.h"
 
 #include <QByteArray>
-#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <cstdint>
 #include <cstdlib>
@@ -29,12 +27,7 @@ Host& host() {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    static QTemporaryDir dir(QStringLiteral("/dev/shm/samflyt-fuzz-XXXXXX"));
-    qputenv("APPDATA", QFile::encodeName(dir.path()));
-    QDir::setCurrent(dir.path());
-    if (!runtime::StartSharedUnits(runtime::StartOptions{}))
-        std::abort();
-    host().data = dir.filePath(QStringLiteral("data.xml"));
+    host().data = StartInScratchFolder(QStringLiteral("data.xml"));
     return 0;
 }
 

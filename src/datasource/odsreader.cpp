@@ -44,15 +44,7 @@ public:
     bool nextRow(Row& row, int columns) override;
 
 private:
-    QXmlStreamReader::TokenType next() {
-        const auto t = xml_.readNext();
-        device_->mark();
-        if (t == QXmlStreamReader::StartElement && ++depth_ > kMaxDepth)
-            xml_.raiseError(QStringLiteral("for dypt nøstet"));
-        else if (t == QXmlStreamReader::EndElement)
-            --depth_;
-        return xml_.hasError() ? QXmlStreamReader::Invalid : t;
-    }
+    QXmlStreamReader::TokenType next() { return NextToken(xml_, *device_, depth_); }
     QString partFailure() const { return PartFailure(*zip_, "content.xml", xml_, *device_); }
     bool skipElement();
     bool readParagraph(QString& text, qint64 row);

@@ -27,4 +27,8 @@ QString CellTooLarge(const QString& fileName, qint64 row);
 // Elements nest no deeper than this in any part a spreadsheet program writes.
 inline constexpr int kMaxDepth = 64;
 
+// The next token of a part, with depth kept and bounded by kMaxDepth, and the bytes read without
+// progress bounded by the device; Invalid once the reading failed.
+QXmlStreamReader::TokenType NextToken(QXmlStreamReader& xml, ZipPart& device, int& depth);
+
 } // namespace datasource::detail

@@ -39,6 +39,16 @@ QString NoSuchSheet(const QString& fileName, const QString& sheet, const QString
            QStringLiteral(". Arkene der er: ") + quoted.join(QStringLiteral(", ")) + u'.';
 }
 
+QXmlStreamReader::TokenType NextToken(QXmlStreamReader& xml, ZipPart& device, int& depth) {
+    const auto t = xml.readNext();
+    device.mark();
+    if (t == QXmlStreamReader::StartElement && ++depth > kMaxDepth)
+        xml.raiseError(QStringLiteral("for dypt nøstet"));
+    else if (t == QXmlStreamReader::EndElement)
+        --depth;
+    return xml.hasError() ? QXmlStreamReader::Invalid : t;
+}
+
 QString CellTooLarge(const QString& fileName, qint64 row) {
     return QStringLiteral("En celle i rad ") + QString::number(row) + QStringLiteral(" i ") +
            fileName + QStringLiteral(" holder mer enn ") +
@@ -57,15 +67,7 @@ public:
             xml_.setDevice(device_.get());
     }
     bool ok() const { return device_ != nullptr; }
-    QXmlStreamReader::TokenType next() {
-        const auto t = xml_.readNext();
-        device_->mark();
-        if (t == QXmlStreamReader::StartElement && ++depth_ > kMaxDepth)
-            xml_.raiseError(QStringLiteral("for dypt nøstet"));
-        else if (t == QXmlStreamReader::EndElement)
-            --depth_;
-        return xml_.hasError() ? QXmlStreamReader::Invalid : t;
-    }
+    QXmlStreamReader::TokenType next() { return NextToken(xml_, *device_, depth_); }
     QXmlStreamReader& xml() { return xml_; }
     bool failed() const { return xml_.hasError(); }
     QString failure() const {
