@@ -1,9 +1,60 @@
 #include "datasource/zipcontainer.h"
 
+#include "platform/systemlibrary.h"
+
 #include <zip.h>
 
 namespace datasource::detail {
 namespace {
+
+// libzip, and the crypto library it needs, are loaded when the first spreadsheet is opened: a
+// merge of XML or CSV data would otherwise spend half its start-up relocating them.
+#define SAMFLYT_ZIP_FUNCTIONS(X)                                                                   \
+    X(zip_discard)                                                                                 \
+    X(zip_error_code_zip)                                                                          \
+    X(zip_error_fini)                                                                              \
+    X(zip_error_init)                                                                              \
+    X(zip_fclose)                                                                                  \
+    X(zip_fopen)                                                                                   \
+    X(zip_fread)                                                                                   \
+    X(zip_get_error)                                                                               \
+    X(zip_name_locate)                                                                             \
+    X(zip_open_from_source)                                                                        \
+    X(zip_source_free)                                                                             \
+    X(zip_source_function_create)                                                                  \
+    X(zip_source_make_command_bitmap)                                                              \
+    X(zip_source_seek_compute_offset)                                                              \
+    X(zip_stat_init)
+
+struct ZipFunctions {
+#define SAMFLYT_ZIP_FIELD(name) decltype(&::name) name = nullptr;
+    SAMFLYT_ZIP_FUNCTIONS(SAMFLYT_ZIP_FIELD)
+#undef SAMFLYT_ZIP_FIELD
+    QString failure; // why they are missing, empty when all were found
+};
+
+ZipFunctions loadZipFunctions() {
+    ZipFunctions f;
+    const platform::Result<void*> library = platform::LoadSystemLibrary(SAMFLYT_LIBZIP_SONAME);
+    if (!library) {
+        f.failure = library.failure().path;
+        return f;
+    }
+#define SAMFLYT_ZIP_LOAD(name)                                                                     \
+    f.name = reinterpret_cast<decltype(&::name)>(platform::LibraryFunction(*library, #name));      \
+    if (!f.name && f.failure.isEmpty())                                                            \
+        f.failure = QStringLiteral(SAMFLYT_LIBZIP_SONAME " mangler " #name);
+    SAMFLYT_ZIP_FUNCTIONS(SAMFLYT_ZIP_LOAD)
+#undef SAMFLYT_ZIP_LOAD
+    return f;
+}
+
+// Loaded once, at the first use: ZipContainer::open checks `failure` before anything else is
+// called.
+const ZipFunctions& z() {
+    static const ZipFunctions functions = loadZipFunctions();
+    return functions;
+}
 
 zip_int64_t readCallback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
     auto* container = static_cast<ZipContainer*>(state);
@@ -23,7 +74,7 @@ zip_int64_t readCallback(void* state, void* data, zip_uint64_t length, zip_sourc
         return 0;
     case ZIP_SOURCE_STAT: {
         auto* st = static_cast<zip_stat_t*>(data);
-        zip_stat_init(st);
+        z().zip_stat_init(st);
         st->size = zip_uint64_t(file.size());
         st->valid |= ZIP_STAT_SIZE;
         return sizeof(*st);
@@ -38,10 +89,10 @@ zip_int64_t readCallback(void* state, void* data, zip_uint64_t length, zip_sourc
         return 0;
     case ZIP_SOURCE_SEEK: {
         zip_error_t error;
-        zip_error_init(&error);
-        const zip_int64_t at = zip_source_seek_compute_offset(
+        z().zip_error_init(&error);
+        const zip_int64_t at = z().zip_source_seek_compute_offset(
             zip_uint64_t(container->position), zip_uint64_t(file.size()), data, length, &error);
-        zip_error_fini(&error);
+        z().zip_error_fini(&error);
         if (at < 0)
             return -1;
         container->position = at;
@@ -50,7 +101,7 @@ zip_int64_t readCallback(void* state, void* data, zip_uint64_t length, zip_sourc
     case ZIP_SOURCE_TELL:
         return container->position;
     case ZIP_SOURCE_SUPPORTS:
-        return zip_source_make_command_bitmap(
+        return z().zip_source_make_command_bitmap(
             ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR,
             ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL, ZIP_SOURCE_SUPPORTS, -1);
     default:
@@ -65,7 +116,7 @@ ZipPart::ZipPart(zip_file* file) : file_(file) {
 }
 
 ZipPart::~ZipPart() {
-    zip_fclose(file_);
+    z().zip_fclose(file_);
 }
 
 qint64 ZipPart::readData(char* data, qint64 maxSize) {
@@ -75,7 +126,8 @@ qint64 ZipPart::readData(char* data, qint64 maxSize) {
         overran_ = true;
         return -1;
     }
-    const zip_int64_t n = zip_fread(file_, data, zip_uint64_t(qMin(maxSize, kMaxRun - sinceMark_)));
+    const zip_int64_t n =
+        z().zip_fread(file_, data, zip_uint64_t(qMin(maxSize, kMaxRun - sinceMark_)));
     if (n < 0) {
         failed_ = true;
         return -1;
@@ -88,39 +140,46 @@ ZipContainer::ZipContainer() = default;
 
 ZipContainer::~ZipContainer() {
     if (archive_)
-        zip_discard(archive_);
+        z().zip_discard(archive_);
 }
 
 bool ZipContainer::open(const QString& name) {
+    if (!z().failure.isEmpty()) {
+        failure_ = name +
+                   QStringLiteral(" er et regneark, men biblioteket som leser det kan ikke "
+                                  "lastes: ") +
+                   z().failure;
+        return false;
+    }
     if (!file_.open(name)) {
         failure_ = file_.failure();
         return false;
     }
     zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_function_create(readCallback, this, &error);
+    z().zip_error_init(&error);
+    zip_source_t* source = z().zip_source_function_create(readCallback, this, &error);
     if (source)
-        archive_ = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+        archive_ = z().zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
     if (!archive_) {
         if (source)
-            zip_source_free(source);
+            z().zip_source_free(source);
         failure_ = !file_.failure().isEmpty()
                        ? file_.failure()
                        : name + QStringLiteral(" er en skadet eller avkuttet ZIP-fil og kan ikke "
                                                "leses som regneark.");
     }
-    zip_error_fini(&error);
+    z().zip_error_fini(&error);
     return archive_ != nullptr;
 }
 
 bool ZipContainer::has(const char* part) const {
-    return zip_name_locate(archive_, part, 0) >= 0;
+    return z().zip_name_locate(archive_, part, 0) >= 0;
 }
 
 std::unique_ptr<ZipPart> ZipContainer::part(const char* partName) {
-    zip_file_t* file = zip_fopen(archive_, partName, 0);
+    zip_file_t* file = z().zip_fopen(archive_, partName, 0);
     if (!file) {
-        const int code = zip_error_code_zip(zip_get_error(archive_));
+        const int code = z().zip_error_code_zip(z().zip_get_error(archive_));
         if (!file_.failure().isEmpty())
             failure_ = file_.failure();
         else if (code == ZIP_ER_NOPASSWD || code == ZIP_ER_WRONGPASSWD ||

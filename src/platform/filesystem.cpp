@@ -29,10 +29,16 @@ bool refused(const QByteArray& path) {
 } // namespace
 
 int MakeFolder(const QString& path) {
+    // A name that is there already is mkdir's EEXIST, whatever it is: nothing would be made, so
+    // the walk of the rule below (the most of a start that finds its folder tree made) is spared.
+    const QByteArray native = EncodeName(path);
+    struct stat info;
+    if (::lstat(native.constData(), &info) == 0)
+        return EEXIST;
     // Not even an empty folder goes where the rule would not let a file go.
     if (!WriteRefusal(path).isEmpty())
         return EACCES;
-    return ::mkdir(EncodeName(path).constData(), kNewFolderMode) == 0 ? 0 : errno;
+    return ::mkdir(native.constData(), kNewFolderMode) == 0 ? 0 : errno;
 }
 
 bool MakeFolderTree(const QString& path) {

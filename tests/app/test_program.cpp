@@ -431,8 +431,9 @@ TEST_F(Program, ConcurrentRunsLoseNothing) {
 }
 
 // A batch run without a display needs Qt Core only: the program does not even name the widget
-// or graphics libraries, so they are never loaded.
-TEST_F(Program, TheProgramNeedsNoWidgetLibrary) {
+// or graphics libraries, so they are never loaded. Nor the ZIP library and the crypto library it
+// needs, which would double the loader's work at every start; it is loaded for spreadsheets only.
+TEST_F(Program, TheProgramNeedsNoWidgetOrZipLibrary) {
     QProcess ldd;
     ldd.start(u"ldd"_s, {QStringLiteral(SAMFLYT_BINARY)});
     ASSERT_TRUE(ldd.waitForFinished(30000));
@@ -440,6 +441,8 @@ TEST_F(Program, TheProgramNeedsNoWidgetLibrary) {
     EXPECT_TRUE(needed.contains(u"libQt6Core"_s)) << needed.toStdString();
     EXPECT_FALSE(needed.contains(u"libQt6Widgets"_s)) << needed.toStdString();
     EXPECT_FALSE(needed.contains(u"libQt6Gui"_s)) << needed.toStdString();
+    EXPECT_FALSE(needed.contains(u"libzip"_s)) << needed.toStdString();
+    EXPECT_FALSE(needed.contains(u"libcrypto"_s)) << needed.toStdString();
 }
 
 namespace {

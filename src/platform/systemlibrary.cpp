@@ -1,0 +1,20 @@
+#include "platform/systemlibrary.h"
+
+#include <cerrno>
+#include <dlfcn.h>
+
+namespace platform {
+
+Result<void*> LoadSystemLibrary(const char* soname) {
+    void* library = ::dlopen(soname, RTLD_LAZY | RTLD_LOCAL | RTLD_NODELETE);
+    if (library)
+        return library;
+    const char* why = ::dlerror();
+    return Failure{ELIBACC, "dlopen", QString::fromLocal8Bit(why ? why : soname)};
+}
+
+void* LibraryFunction(void* library, const char* name) {
+    return ::dlsym(library, name);
+}
+
+} // namespace platform

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "platform/result.h"
+
+// A library of the system loaded by its name only when a run needs it, so that a run which never
+// needs it does not pay for mapping and relocating it (and what it drags in) at start.
+namespace platform {
+
+// The loaded library (it stays loaded), or ELIBACC with the loader's reason as the path.
+Result<void*> LoadSystemLibrary(const char* soname);
+// A function of a loaded library, or null.
+void* LibraryFunction(void* library, const char* name);
+
+} // namespace platform
