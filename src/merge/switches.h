@@ -17,4 +17,12 @@ struct MergeSwitches {
 
 MergeSwitches ScanMergeSwitches(const QStringList& arguments);
 
+// How a delimited text file or a spreadsheet is read; the XML data file ignores them. Empty: not
+// given.
+struct DataOptions {
+    QString objectName; // "--objekt NAVN": the object of the tokens, for the file's own name
+    QString sheet;      // "--ark NAVN": a sheet other than the first
+    QString separator;  // "--skilletegn TEGN": one character or the word "tab"
+};
+
 } // namespace merge

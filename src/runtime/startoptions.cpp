@@ -22,8 +22,21 @@ RuntimeSwitches ScanRuntimeSwitches(const QStringList& arguments) {
 }
 
 StartOptions ScanStartOptions(const QStringList& arguments) {
-    StartOptions options{merge::ScanMergeSwitches(arguments), ScanRuntimeSwitches(arguments)};
+    StartOptions options;
+    options.merge = merge::ScanMergeSwitches(arguments);
+    options.family = ScanRuntimeSwitches(arguments);
     options.alle = arguments.indexOf(QStringLiteral("--alle"), 1) >= 0;
+    const std::pair<const char*, QString*> valued[] = {
+        {"--objekt", &options.data.objectName},
+        {"--ark", &options.data.sheet},
+        {"--skilletegn", &options.data.separator},
+    };
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        for (const auto& [name, value] : valued) {
+            if (arguments.at(i) == QLatin1String(name))
+                *value = arguments.value(i + 1);
+        }
+    }
     return options;
 }
 

@@ -30,6 +30,10 @@ struct StartOptions {
     // switch, found as the family's are: exactly so, anywhere after the program path, also as the
     // value of the switch before it.
     bool alle = false;
+    // "--objekt", "--ark", "--skilletegn": how a delimited text file or a spreadsheet is read.
+    // Found as "--user" is: from the first argument after the program path, the next argument is
+    // the value, the last one wins.
+    merge::DataOptions data;
 };
 
 // Both scans over the same arguments, the program path first, each by its own rules.

@@ -130,6 +130,35 @@ TEST(StartupSwitches, AlleCountsExactlySoAnywhereAfterTheProgramPath) {
     }
 }
 
+// "--objekt", "--ark" and "--skilletegn" take the next argument as "--user" does, after the
+// program path only, the last one winning; a switch at the end has an empty value.
+TEST(StartupSwitches, DataSwitchesTakeTheNextArgument) {
+    struct Case {
+        QStringList args;
+        QString objectName, sheet, separator;
+    };
+    const std::vector<Case> cases = {
+        {{u"prog"_s, u"--objekt"_s, u"kunde"_s}, u"kunde"_s, {}, {}},
+        {{u"prog"_s, u"--ark"_s, u"Ark 2"_s, u"--skilletegn"_s, u"tab"_s},
+         {},
+         u"Ark 2"_s,
+         u"tab"_s},
+        {{u"prog"_s, u"--objekt"_s, u"a"_s, u"--objekt"_s, u"b"_s}, u"b"_s, {}, {}},
+        // The value may look like a switch, and is one as well.
+        {{u"prog"_s, u"--objekt"_s, u"--ark"_s, u"x"_s}, u"--ark"_s, u"x"_s, {}},
+        {{u"prog"_s, u"--skilletegn"_s}, {}, {}, {}},
+        {{u"--objekt"_s, u"kunde"_s}, {}, {}, {}},
+        {{u"prog"_s, u"--Objekt"_s, u"kunde"_s}, {}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(u' ').toStdString());
+        const StartOptions o = ScanStartOptions(c.args);
+        EXPECT_EQ(o.data.objectName, c.objectName);
+        EXPECT_EQ(o.data.sheet, c.sheet);
+        EXPECT_EQ(o.data.separator, c.separator);
+    }
+}
+
 TEST_F(Startup, FirstStartRecordsEtcAndCreatesTheTree) {
     SectionScope folders(u"FOLDERS"_s);
     EXPECT_EQ(IniReadString(u"etc_folder"_s), env.path(u"appdata/Morvikan/etc/"_s));
