@@ -20,9 +20,7 @@ namespace {
 struct RecordingHost : merge::MergeHost {
     QString mal, data, resultat;
     QStringList closedWith;
-    QString flettemal() const override { return mal; }
-    QString fletteData() const override { return data; }
-    QString resultatfil() const override { return resultat; }
+    merge::MergeFiles files() const { return {mal, data, resultat}; }
     void closeMainForm(const QString& reason) override { closedWith.append(reason); }
 };
 
@@ -57,7 +55,7 @@ protected:
     QByteArray merge(const QByteArray& data, const QByteArray& mal) {
         env.write(u"work/data.xml"_s, data);
         env.write(u"work/mal.flettemal"_s, mal);
-        ok = engine.LesFlettefiler();
+        ok = engine.LesFlettefiler(host.files());
         return env.read(u"work/ut.fletteresultat"_s);
     }
 
@@ -182,7 +180,7 @@ TEST_F(Merge, MissingFilesBreakOffWithBothMessages) {
     host.mal = env.path(u"work/ingen.flettemal"_s);
     host.data = env.work(); // a folder is no file
     env.write(u"work/ut.fletteresultat"_s, "urørt");
-    EXPECT_FALSE(engine.LesFlettefiler());
+    EXPECT_FALSE(engine.LesFlettefiler(host.files()));
     const QStringList expected = {u"FEIL: Finner ikke kildefil for samflyt!"_s,
                                   u"FEIL: Finner ikke fil med fletteinformasjon!"_s};
     EXPECT_EQ(LogMessagesOnly(), expected);
@@ -195,7 +193,7 @@ TEST_F(Merge, MissingFilesBreakOffWithBothMessages) {
 TEST_F(Merge, AnUnopenableDataFileEndsTheRunBeforeTheTemplate) {
     env.write(u"work/mal.flettemal"_s, "x\n");
     ASSERT_EQ(::mkfifo(QFile::encodeName(host.data).constData(), 0644), 0);
-    EXPECT_FALSE(engine.LesFlettefiler());
+    EXPECT_FALSE(engine.LesFlettefiler(host.files()));
     EXPECT_EQ(LogMessagesOnly(), QStringList{u"Feil under åpning av "_s + host.data});
     EXPECT_EQ(env.messages.size(), 1); // the open's own message box
     EXPECT_EQ(view.events, QStringList{u"clear"_s});
@@ -209,13 +207,13 @@ TEST_F(Merge, FileFailuresEndTheRunAndAreReported) {
 
     // The result folder does not exist.
     host.resultat = env.path(u"work/mangler/ut.txt"_s);
-    EXPECT_FALSE(engine.LesFlettefiler());
+    EXPECT_FALSE(engine.LesFlettefiler(host.files()));
     ASSERT_EQ(env.messages.size(), 1);
     EXPECT_EQ(env.messages[0], u"Feil under oppretting av ny fil: "_s + host.resultat + u"  (3)"_s);
 
     // A full disk: the buffered line reaches the device only when the file is closed.
     host.resultat = u"/dev/full"_s;
-    EXPECT_FALSE(engine.LesFlettefiler());
+    EXPECT_FALSE(engine.LesFlettefiler(host.files()));
     EXPECT_EQ(env.messages.last(),
               u"Feil under lukking av fil: /dev/full  (112). Disken er full."_s);
 
@@ -224,7 +222,7 @@ TEST_F(Merge, FileFailuresEndTheRunAndAreReported) {
     {
         env.write(u"work/mal.flettemal"_s, "[k.a]\nto\ntre\n");
         FaultyFile failing(host.mal, {.readFailsAfter = 8});
-        EXPECT_FALSE(engine.LesFlettefiler());
+        EXPECT_FALSE(engine.LesFlettefiler(host.files()));
     }
     const QString failure = u"Feil under lesing av "_s + host.mal +
                             u"  (FEILNR.: 31). Disken kunne ikke lese eller skrive (inn/ut-feil). "
@@ -254,7 +252,7 @@ TEST_F(Merge, AResultNeverReplacesItsOwnTemplateOrDataFile) {
         SCOPED_TRACE(result.toStdString());
         host.resultat = result;
         env.messages.clear();
-        EXPECT_FALSE(engine.LesFlettefiler());
+        EXPECT_FALSE(engine.LesFlettefiler(host.files()));
         EXPECT_EQ(env.messages,
                   QStringList{u"Feil under oppretting av ny fil: "_s + result + u"  (32)"_s});
         EXPECT_EQ(env.read(u"work/mal.flettemal"_s), mal);
@@ -302,7 +300,7 @@ TEST_F(Merge, AReadErrorInTheDataFileIsLoggedInFourLines) {
         const qsizetype logged = LogMessagesOnly().size();
         {
             FaultyFile failing(host.data, {.readFailsAfter = c.failsAfter});
-            EXPECT_FALSE(engine.LesFlettefiler());
+            EXPECT_FALSE(engine.LesFlettefiler(host.files()));
         }
         EXPECT_EQ(LogMessagesOnly().mid(logged),
                   QStringList{u"Feil på innlesing av variabler fra XML-fil: "_s + host.data} +
@@ -354,7 +352,7 @@ TEST_F(Merge, BlocksOfAnySizeGiveTheLiteralResult) {
         env.write(u"work/mal.flettemal"_s, mal);
         {
             FaultyFile pieceByPiece(host.mal, {.readChunk = chunk});
-            ok = engine.LesFlettefiler();
+            ok = engine.LesFlettefiler(host.files());
         }
         ASSERT_TRUE(ok);
         ASSERT_EQ(env.read(u"work/ut.fletteresultat"_s), literalMerge(mal, engine));
