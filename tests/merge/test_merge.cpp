@@ -10,6 +10,8 @@
 
 #include <QFile>
 
+#include <cerrno>
+#include <memory>
 #include <random>
 #include <sys/stat.h>
 
@@ -231,6 +233,37 @@ TEST_F(Merge, FileFailuresEndTheRunAndAreReported) {
     EXPECT_EQ(LogMessagesOnly().last(), u"FEIL: "_s + failure);
     // Half a result never takes a file's place.
     EXPECT_EQ(env.read(u"work/ut.txt"_s), QByteArray("<missing>"));
+}
+
+// A copy that breaks off is reported before the template is closed: when the close fails too, the
+// user reads the two in the order they happened.
+TEST_F(Merge, ABrokenCopyIsReportedBeforeTheTemplateCloses) {
+    env.write(u"work/data.xml"_s, dataFile("k", {"<a>1</a>"}));
+    env.write(u"work/mal.flettemal"_s, "[k.a]\nto\ntre\n");
+    FaultyFile failing(host.mal, {.readFailsAfter = 8});
+    auto templateFd = std::make_shared<int>(-1);
+    platform::FileCalls calls = platform::FileSystem().get();
+    const platform::FileCalls through = calls;
+    calls.open = [through, templateFd, mal = QFile::encodeName(host.mal)](const char* path,
+                                                                          int flags, mode_t mode) {
+        const int fd = through.open(path, flags, mode);
+        if (mal == path)
+            *templateFd = fd;
+        return fd;
+    };
+    calls.close = [through, templateFd](int fd) {
+        if (fd != *templateFd)
+            return through.close(fd);
+        static_cast<void>(through.close(fd));
+        errno = EIO;
+        return -1;
+    };
+    const auto scoped = platform::FileSystem().replace(calls);
+    EXPECT_FALSE(engine.LesFlettefiler(host.files()));
+    ASSERT_EQ(env.messages.size(), 2) << env.messages.join(u'\n').toStdString();
+    EXPECT_TRUE(env.messages[0].startsWith(u"Feil under lesing av "_s + host.mal));
+    EXPECT_TRUE(env.messages[1].startsWith(u"Feil under lukking av fil: "_s + host.mal));
+    EXPECT_EQ(LogMessagesOnly().last(), u"FEIL: "_s + env.messages[0]);
 }
 
 // A result that names the template or the data file, by any path or link, would destroy it: the
