@@ -66,9 +66,6 @@ public:
     // object was merged.
     SAMFLYT_CORE_EXPORT bool mergeEveryObject(const MergeFiles& files);
 
-    // Logs the message and closes the main form.
-    void bryt(const QString& message);
-
     int AntallVariabler() const { return AntallVariabler_; }
     // n = 1..kMaxVariables
     const QByteArray& Variabel(int n) const { return Variabel_[size_t(n - 1)]; }
@@ -90,6 +87,8 @@ private:
     QByteArrayView flettlinjen(QByteArrayView InnLinje, qint64 number);
     void reportAudit(const QString& header);
     void report(const RunFailure& failure);
+    // Logs the message and closes the main form.
+    void bryt(const QString& message);
 
     MergeHost& host_;
     VariableView* view_;
