@@ -13,9 +13,6 @@ namespace {
 
 struct Host : merge::MergeHost {
     QString data;
-    QString flettemal() const override { return {}; }
-    QString fletteData() const override { return data; }
-    QString resultatfil() const override { return {}; }
     void closeMainForm(const QString&) override {}
 };
 
@@ -39,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     file.write(reinterpret_cast<const char*>(bytes), qint64(size));
     file.close();
     merge::MergeEngine engine(host());
-    engine.lesflettefil();
+    engine.lesflettefil(host().data);
     if (engine.AntallVariabler() < 0 || engine.AntallVariabler() > merge::kMaxVariables)
         std::abort();
     for (int n = 1; n <= engine.AntallVariabler(); ++n) {

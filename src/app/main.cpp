@@ -33,9 +33,11 @@ int main(int argc, char* argv[]) {
         platform::WriteOutput(app::UsageText());
         return 0;
     }
-    platform::Arguments().set(argumentList(argc, argv));
+    const QStringList arguments = argumentList(argc, argv);
+    // Kept for the system information dialog, which lists them.
+    platform::Arguments().set(arguments);
     // The one reading of the switches; everything below is handed what it found.
-    const runtime::StartOptions options = runtime::ScanStartOptions(platform::CommandLine());
+    const runtime::StartOptions options = runtime::ScanStartOptions(arguments);
     if (platform::HasDisplay())
         return app::RunWindowModule(argc, argv, options);
     if (!options.merge.batmode) {

@@ -27,17 +27,25 @@ QString NumberedName(const QString& resultName, qint64 k, qint64 count) {
 // first leaves the reader's encoding as it found it.
 class EveryObjectRun {
 public:
-    explicit EveryObjectRun(MergeEngine& engine) : e_(engine), host_(engine.host_) {}
+    EveryObjectRun(MergeEngine& engine, const MergeFiles& files)
+        : e_(engine), host_(engine.host_), files_(files) {}
 
+    // The run's edge: each step hands back what stopped it, said here before the files close.
     bool run() {
-        const bool ok = merge();
+        StepResult r = prepare();
+        if (r)
+            r = mergeObjects();
+        if (!r)
+            e_.report(r.failure());
+        if (opened_)
+            finish();
         QString line = QStringLiteral("FLETTET: ") + QString::number(written_);
         if (total_ > 0)
             line += QStringLiteral(" av ") + QString::number(total_);
         line += QStringLiteral(" resultatfiler skrevet");
         if (written_ > 0) {
-            line += QStringLiteral(" (") + NumberedName(host_.resultatfil(), 1, total_) +
-                    QStringLiteral(" til ") + NumberedName(host_.resultatfil(), written_, total_) +
+            line += QStringLiteral(" (") + NumberedName(files_.resultatfil, 1, total_) +
+                    QStringLiteral(" til ") + NumberedName(files_.resultatfil, written_, total_) +
                     u')';
         }
         if (capped_ > 0) {
@@ -48,44 +56,46 @@ public:
         }
         textfiles::LogMessage(line);
         host_.summary(line);
-        return ok;
+        return r.ok();
     }
 
 private:
-    bool merge() {
-        if (host_.resultatfil().isEmpty()) {
-            fail(QStringLiteral("Med --alle må resultatfilen oppgis (-r RESULTAT): hvert objekt i "
-                                "datafilen flettes til en fil med dette navnet og objektets "
-                                "nummer foran filtypen. Ingenting er skrevet."));
-            return false;
+    // Everything before the first object is merged: the names, the count, the data file open.
+    StepResult prepare() {
+        if (files_.resultatfil.isEmpty()) {
+            return RunFailure::stopped(
+                QStringLiteral("Med --alle må resultatfilen oppgis (-r RESULTAT): hvert objekt i "
+                               "datafilen flettes til en fil med dette navnet og objektets "
+                               "nummer foran filtypen. Ingenting er skrevet."));
         }
-        if (!namesAFile(host_.resultatfil()))
-            return false;
-        if (!e_.inputsExist())
-            return false;
-        total_ = countObjects();
-        if (total_ < 0)
-            return false;
+        if (StepResult named = namesAFile(files_.resultatfil); !named)
+            return named;
+        if (StepResult found = MergeEngine::findInputs(files_); !found)
+            return found;
+        if (StepResult counted = countObjects(); !counted)
+            return counted;
         if (total_ == 0) {
-            fail(QStringLiteral("Fant ingen objekter i ") + host_.fletteData() +
-                 QStringLiteral(". Ingenting er skrevet."));
-            return false;
+            return RunFailure::stopped(QStringLiteral("Fant ingen objekter i ") +
+                                       files_.fletteData +
+                                       QStringLiteral(". Ingenting er skrevet."));
         }
-        if (!open())
-            return false;
-        e_.keepTemplateOpen_ = true;
-        const bool ok = mergeObjects();
+        if (StepResult open = openData(); !open)
+            return open;
+        opened_ = true;
+        return {};
+    }
+
+    void finish() {
         e_.keepTemplateOpen_ = false;
         if (e_.FraFil_.mode() != textfiles::TextFileHandle::Mode::Closed)
             static_cast<void>(
                 textfiles::CloseFileDirect(e_.FraFil_)); // read only: nothing to report
         xmlreader::XmlClose();
-        return ok;
     }
 
     // Numbers go into the name of a file: a folder ("o/", "..") or a device ("/dev/null") would
     // get them as a name beside it, in a folder the user never meant.
-    bool namesAFile(const QString& name) {
+    StepResult namesAFile(const QString& name) {
         const QString last = name.mid(name.lastIndexOf(u'/') + 1);
         const platform::EntryKind kind = platform::KindOf(name);
         QString what;
@@ -95,26 +105,25 @@ private:
         else if (kind == platform::EntryKind::Other)
             what = QStringLiteral("en enhet eller en annen spesiell fil");
         else
-            return true;
-        fail(QStringLiteral("Med --alle må resultatfilen (-r) være navnet på en fil: ") + name +
-             QStringLiteral(" er ") + what + QStringLiteral(". Ingenting er skrevet."));
-        return false;
+            return {};
+        return RunFailure::stopped(
+            QStringLiteral("Med --alle må resultatfilen (-r) være navnet på en fil: ") + name +
+            QStringLiteral(" er ") + what + QStringLiteral(". Ingenting er skrevet."));
     }
 
-    bool open() {
+    StepResult openData() {
         e_.dataReadFailed_ = false;
-        if (xmlreader::XmlOpen(host_.fletteData()))
-            return true;
-        textfiles::LogMessage(QStringLiteral("Feil under åpning av ") + host_.fletteData());
-        return false;
+        if (xmlreader::XmlOpen(files_.fletteData))
+            return {};
+        return RunFailure::logged({QStringLiteral("Feil under åpning av ") + files_.fletteData});
     }
 
     // The number of objects up to the first one that cannot be read, that one included: the
-    // merge meets it in its turn and reports it. -1 when the file could not be opened.
-    qint64 countObjects() {
+    // merge meets it in its turn and reports it.
+    StepResult countObjects() {
         const QString encoding = xmlreader::XmlEncoding();
-        if (!open())
-            return -1;
+        if (StepResult open = openData(); !open)
+            return open;
         qint64 count = 0;
         xmlreader::XmlFindStart();
         bool more = xmlreader::XmlObjectFound() || xmlreader::XmlReadError() != 0;
@@ -126,105 +135,106 @@ private:
         }
         xmlreader::XmlClose();
         xmlreader::SetXmlEncoding(encoding);
-        return count;
+        total_ = count;
+        return {};
     }
 
-    bool mergeObjects() {
+    StepResult mergeObjects() {
         platform::ProgressLine progress(QStringLiteral("objekter"));
         const platform::SweepEachFolderOnce sweepOnce;
-        const platform::PlaceGuard guard(e_.protectedFiles());
+        const platform::PlaceGuard guard(MergeEngine::protectedFiles(files_));
         if (e_.view_)
             e_.view_->clearVariables();
         xmlreader::XmlFindStart();
+        e_.keepTemplateOpen_ = true;
         for (qint64 k = 1;; ++k) {
             if (xmlreader::XmlReadError() != 0) { // between two objects
                 progress.clear();
-                e_.reportReadFailure(1);
-                return false;
+                return e_.readFailure(files_.fletteData, 1);
             }
             if (!xmlreader::XmlObjectFound()) {
                 progress.clear();
-                failAt(k, QStringLiteral(" har ikke noe navn: linjen der det skulle begynne er «") +
-                              xmlreader::XmlLine() + QStringLiteral("»."));
-                return false;
+                return failAt(
+                    k, QStringLiteral(" har ikke noe navn: linjen der det skulle begynne er «") +
+                           xmlreader::XmlLine() + QStringLiteral("»."));
             }
-            if (!readObject(k, true)) {
+            if (StepResult read = readObject(k, true); !read) {
                 progress.clear();
-                return false;
+                return read;
             }
-            const QString name = NumberedName(host_.resultatfil(), k, total_);
-            if (!e_.mergeInto(name, QStringLiteral("KONTROLL: ") + name, &guard)) {
+            const QString name = NumberedName(files_.resultatfil, k, total_);
+            if (StepResult merged =
+                    e_.mergeInto(files_, name, QStringLiteral("KONTROLL: ") + name, &guard);
+                !merged) {
                 progress.clear();
-                return false;
+                return merged;
             }
             written_ = k;
             progress.update(k, total_);
             const bool more = xmlreader::XmlNextObject() || xmlreader::XmlReadError() != 0;
             if (k == total_ && !more)
-                return true;
+                return {};
             if (k == total_ || !more) {
                 progress.clear();
-                fail(host_.fletteData() +
-                     QStringLiteral(" ble endret under flettingen: den har ikke lenger de ") +
-                     QString::number(total_) + QStringLiteral(" objektene den hadde."));
-                return false;
+                return RunFailure::stopped(
+                    files_.fletteData +
+                    QStringLiteral(" ble endret under flettingen: den har ikke lenger de ") +
+                    QString::number(total_) + QStringLiteral(" objektene den hadde."));
             }
         }
     }
 
-    // The object's variables into the table. With report, what stops the run is said; an object
-    // of more variables than the table holds is merged with the first of them, as the first
-    // object of a file always was, and said so.
-    bool readObject(qint64 k, bool report) {
+    // The object's variables into the table; with fill false, only counted, and whatever stops
+    // the reading is left for the merge to meet. An object of more variables than the table
+    // holds is merged with the first of them, as the first object of a file always was, and
+    // said so.
+    StepResult readObject(qint64 k, bool fill) {
         const QString name = xmlreader::XmlObjectName();
         const QString endTag = QStringLiteral("</") + name + u'>';
         MergeEngine::ObjectEnd end =
-            e_.lesObjekt(k == 1 && report ? e_.view_ : nullptr, true, report);
+            e_.readVariables(k == 1 && fill ? e_.view_ : nullptr, true, fill);
+        int failedAt = e_.AntallVariabler_ + 1;
         if (end == MergeEngine::ObjectEnd::Full) {
             bool more = false;
-            end = skipRest(report, &more);
-            if (more && report && end == MergeEngine::ObjectEnd::EndTag) {
+            end = skipRest(&more);
+            failedAt = kMaxVariables + 1;
+            if (more && fill && end == MergeEngine::ObjectEnd::EndTag) {
                 ++capped_;
                 textfiles::LogMessage(
                     QStringLiteral("ADVARSEL: Objekt nr. ") + QString::number(k) +
-                    QStringLiteral(" (") + name + QStringLiteral(") i ") + host_.fletteData() +
+                    QStringLiteral(" (") + name + QStringLiteral(") i ") + files_.fletteData +
                     QStringLiteral(" har flere enn ") + QString::number(kMaxVariables) +
                     QStringLiteral(" variabler; bare de ") + QString::number(kMaxVariables) +
                     QStringLiteral(" første er brukt."));
             }
         }
-        if (!report)
-            return end == MergeEngine::ObjectEnd::EndTag;
+        if (end == MergeEngine::ObjectEnd::EndTag)
+            return {};
+        if (!fill)
+            return RunFailure::reported(); // nothing is said while counting
         switch (end) {
-        case MergeEngine::ObjectEnd::EndTag:
-            return true;
         case MergeEngine::ObjectEnd::NoEndTag:
-            failAt(k, QStringLiteral(" (") + name + QStringLiteral(") slutter ikke med ") + endTag +
-                          QStringLiteral(" før filen er slutt."));
-            return false;
+            return failAt(k, QStringLiteral(" (") + name + QStringLiteral(") slutter ikke med ") +
+                                 endTag + QStringLiteral(" før filen er slutt."));
         case MergeEngine::ObjectEnd::OpenedAgain:
-            failAt(k, QStringLiteral(" (") + name + QStringLiteral(") mangler ") + endTag +
-                          QStringLiteral(": et nytt ") + name +
-                          QStringLiteral(" begynner før det er slutt."));
-            return false;
+            return failAt(k, QStringLiteral(" (") + name + QStringLiteral(") mangler ") + endTag +
+                                 QStringLiteral(": et nytt ") + name +
+                                 QStringLiteral(" begynner før det er slutt."));
         default:
-            return false; // a read failure: the four lines are in the log
+            return e_.readFailure(files_.fletteData, failedAt);
         }
     }
 
     // Past the variables the table has no room for, to the object's end; more says whether there
     // were any.
-    MergeEngine::ObjectEnd skipRest(bool report, bool* more) {
+    MergeEngine::ObjectEnd skipRest(bool* more) {
         const QByteArray opening = "<" + e_.tokenStart_.sliced(1).chopped(1) + ">";
         for (;;) {
             if (xmlreader::XmlAtEnd())
                 return MergeEngine::ObjectEnd::NoEndTag;
             const QByteArray& line = xmlreader::XmlReadLineAnsi();
-            if (xmlreader::XmlReadError() != 0) {
-                if (report)
-                    e_.reportReadFailure(kMaxVariables + 1);
+            if (xmlreader::XmlReadError() != 0)
                 return MergeEngine::ObjectEnd::ReadFailed;
-            }
             if (xmlreader::XmlObjectEnd())
                 return MergeEngine::ObjectEnd::EndTag;
             if (line.startsWith(opening))
@@ -233,24 +243,25 @@ private:
         }
     }
 
-    void failAt(qint64 k, const QString& what) {
-        fail(QStringLiteral("Objekt nr. ") + QString::number(k) + QStringLiteral(" i ") +
-             host_.fletteData() + what + QStringLiteral(" Flettingen stanser her; ") +
-             QString::number(written_) + QStringLiteral(" resultatfiler er skrevet."));
-    }
-
     // Logged as an error and shown, as a failure of the merge loop is.
-    void fail(const QString& message) { e_.reportLoopFailure(message); }
+    RunFailure failAt(qint64 k, const QString& what) const {
+        return RunFailure::stopped(
+            QStringLiteral("Objekt nr. ") + QString::number(k) + QStringLiteral(" i ") +
+            files_.fletteData + what + QStringLiteral(" Flettingen stanser her; ") +
+            QString::number(written_) + QStringLiteral(" resultatfiler er skrevet."));
+    }
 
     MergeEngine& e_;
     MergeHost& host_;
+    const MergeFiles& files_;
+    bool opened_ = false; // the data file is open for the merge
     qint64 total_ = 0;
     qint64 written_ = 0;
     qint64 capped_ = 0; // objects with more variables than the table holds
 };
 
-bool MergeEngine::FlettAlle() {
-    return EveryObjectRun(*this).run();
+bool MergeEngine::mergeEveryObject(const MergeFiles& files) {
+    return EveryObjectRun(*this, files).run();
 }
 
 } // namespace merge

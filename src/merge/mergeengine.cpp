@@ -42,68 +42,86 @@ void refill(QByteArray& slot, QByteArrayView value) {
 
 MergeEngine::MergeEngine(MergeHost& host, VariableView* view) : host_(host), view_(view) {}
 
-bool MergeEngine::LesFlettefiler() {
-    if (!inputsExist())
+bool MergeEngine::LesFlettefiler(const MergeFiles& files) {
+    if (const StepResult found = findInputs(files); !found) {
+        report(found.failure());
         return false;
-    lesflettefil();
+    }
+    lesflettefil(files.fletteData);
     if (xmlreader::XmlOpenFailed())
         return false;
-    return mergeInto(host_.resultatfil()) && !dataReadFailed_;
+    const StepResult merged = mergeInto(files, files.resultatfil);
+    if (merged)
+        return !dataReadFailed_;
+    report(merged.failure());
+    // Left open by a copy that broke off, so that its report comes first.
+    if (FraFil_.mode() != textfiles::TextFileHandle::Mode::Closed)
+        static_cast<void>(textfiles::CloseTextFile(FraFil_));
+    return false;
 }
 
 // The open template made this fail where the program was born; a result over its own template
 // or data file would destroy them, and one over the settings or the log would be written over by
 // them in turn.
-QStringList MergeEngine::protectedFiles() const {
-    return QStringList{host_.flettemal(), host_.fletteData()} + settings::OwnFiles();
+QStringList MergeEngine::protectedFiles(const MergeFiles& files) {
+    return QStringList{files.flettemal, files.fletteData} + settings::OwnFiles();
 }
 
-bool MergeEngine::inputsExist() {
-    bool missing = false;
-    if (!platform::FileExists(host_.flettemal())) {
-        bryt(QStringLiteral("FEIL: Finner ikke kildefil for samflyt!"));
-        missing = true;
-    }
-    if (!platform::FileExists(host_.fletteData())) {
-        bryt(QStringLiteral("FEIL: Finner ikke fil med fletteinformasjon!"));
-        missing = true;
-    }
-    return !missing;
+// The one look at the files a run reads before it reads them. Both are looked for, so that two
+// missing files give two reports.
+StepResult MergeEngine::findInputs(const MergeFiles& files) {
+    QStringList missing;
+    if (!platform::FileExists(files.flettemal))
+        missing.append(QStringLiteral("FEIL: Finner ikke kildefil for samflyt!"));
+    if (!platform::FileExists(files.fletteData))
+        missing.append(QStringLiteral("FEIL: Finner ikke fil med fletteinformasjon!"));
+    if (missing.isEmpty())
+        return {};
+    return RunFailure::missing(missing);
 }
 
 // The template into one result with the variables of the table. auditHeader, when given, goes
 // before the result's first hint, so that a run with many results says which one a hint is of.
-// guard, when given, has already looked at the files a result must never replace.
-bool MergeEngine::mergeInto(const QString& resultName, const QString& auditHeader,
-                            const platform::PlaceGuard* guard) {
+// guard, when given, has already looked at the files a result must never replace; without it,
+// one is made here, once the template is open. A copy that breaks off leaves the template open:
+// the caller reports first and then closes it.
+StepResult MergeEngine::mergeInto(const MergeFiles& files, const QString& resultName,
+                                  const QString& auditHeader, const platform::PlaceGuard* guard) {
     const bool open = keepTemplateOpen_ &&
                       FraFil_.mode() == textfiles::TextFileHandle::Mode::Reading &&
                       textfiles::RewindTextFile(FraFil_) == 0;
-    if (!open && textfiles::OpenTextForRead(FraFil_, host_.flettemal()) != 0)
-        return false;
-    const bool clear = guard && !guard->clashes(resultName);
-    if (textfiles::CreateTextFile(TilFil_, resultName, clear ? QStringList() : protectedFiles()) !=
-        0) {
+    if (!open && textfiles::OpenTextForRead(FraFil_, files.flettemal) != 0)
+        return RunFailure::reported();
+    std::optional<platform::PlaceGuard> own;
+    if (!guard)
+        guard = &own.emplace(protectedFiles(files));
+    // A clash is left to the create, whose report names it.
+    const bool clear = !guard->clashes(resultName);
+    if (textfiles::CreateTextFile(TilFil_, resultName,
+                                  clear ? QStringList() : protectedFiles(files)) != 0) {
         // The failure is the result's, reported by its box; the template was only read.
         static_cast<void>(textfiles::CloseTextFile(FraFil_));
-        return false;
+        return RunFailure::reported();
     }
     if (settings::ReadBool(settings::key::LogUnresolvedTokens))
         audit_.emplace(tokenStart_, Variabel_.data(), AntallVariabler_);
     const QString failure = flettfilen(resultName);
-    bool ok = failure.isEmpty();
-    if (!ok) {
+    if (!failure.isEmpty()) {
+        audit_.reset();
         // A result the loop could not finish never takes the earlier one's place.
         const bool kept = textfiles::AbandonTextFile(TilFil_);
-        reportLoopFailure(kept ? failure + u' ' + textfiles::KeptText(resultName) : failure);
+        return RunFailure::stopped(kept ? failure + u' ' + textfiles::KeptText(resultName)
+                                        : failure);
     }
     const bool closedFra = keepTemplateOpen_ || textfiles::CloseTextFile(FraFil_) == 0;
-    const bool closedTil = !ok || textfiles::CloseTextFile(TilFil_) == 0;
-    ok = ok && closedFra && closedTil;
+    const bool closedTil = textfiles::CloseTextFile(TilFil_) == 0;
+    const bool ok = closedFra && closedTil;
     if (ok)
         reportAudit(auditHeader);
     audit_.reset();
-    return ok;
+    if (!ok)
+        return RunFailure::reported();
+    return {};
 }
 
 // Every template line becomes one result line ended by CR LF; a line without "[" cannot change
@@ -121,7 +139,7 @@ QString MergeEngine::flettfilen(const QString& resultName) {
                                   : QString();
     };
     if (r.read != 0) {
-        return QStringLiteral("Feil under lesing av ") + host_.flettemal() +
+        return QStringLiteral("Feil under lesing av ") + FraFil_.name() +
                QStringLiteral("  (FEILNR.: ") + QString::number(r.read) + u')' + why(FraFil_);
     }
     if (r.write != 0) {
@@ -162,17 +180,31 @@ void MergeEngine::reportAudit(const QString& header) {
     host_.hintsDone();
 }
 
-void MergeEngine::reportLoopFailure(const QString& message) {
-    textfiles::LogMessage(QStringLiteral("FEIL: ") + message);
-    platform::ShowMessage(message);
+// The one place a failure of the merge reaches the user.
+void MergeEngine::report(const RunFailure& failure) {
+    switch (failure.kind) {
+    case RunFailure::Kind::Missing:
+        for (const QString& message : failure.lines)
+            bryt(message);
+        break;
+    case RunFailure::Kind::Stopped:
+        textfiles::LogMessage(QStringLiteral("FEIL: ") + failure.lines.value(0));
+        platform::ShowMessage(failure.lines.value(0));
+        break;
+    case RunFailure::Kind::Logged:
+        for (const QString& line : failure.lines)
+            textfiles::LogMessage(line);
+        break;
+    case RunFailure::Kind::Reported:
+        break;
+    }
 }
 
-void MergeEngine::lesflettefil() {
-    const QString name = host_.fletteData();
+void MergeEngine::lesflettefil(const QString& fletteData) {
     dataReadFailed_ = false;
-    const bool opened = xmlreader::XmlOpen(name);
+    const bool opened = xmlreader::XmlOpen(fletteData);
     if (!opened)
-        textfiles::LogMessage(QStringLiteral("Feil under åpning av ") + name);
+        report(RunFailure::logged({QStringLiteral("Feil under åpning av ") + fletteData}));
     AntallVariabler_ = 0;
     if (view_)
         view_->clearVariables();
@@ -180,14 +212,18 @@ void MergeEngine::lesflettefil() {
         return;
 
     xmlreader::XmlFindStart();
-    lesObjekt(view_, false);
+    if (readVariables(view_, false) == ObjectEnd::ReadFailed) {
+        dataReadFailed_ = true;
+        report(readFailure(fletteData, AntallVariabler_ + 1));
+    }
     xmlreader::XmlClose();
 }
 
 // The variables of the object the reader stands on, into a table started afresh. Read for a run
 // over every object, an object also ends where the file does or where a line opens it again: its
 // end tag is missing, and reading on would take the next object's lines for its variables.
-MergeEngine::ObjectEnd MergeEngine::lesObjekt(VariableView* view, bool everyObject, bool report) {
+// Without fill, the variables are only counted.
+MergeEngine::ObjectEnd MergeEngine::readVariables(VariableView* view, bool everyObject, bool fill) {
     AntallVariabler_ = 0;
     const QString objectName = xmlreader::XmlObjectName();
     if (view)
@@ -212,7 +248,7 @@ MergeEngine::ObjectEnd MergeEngine::lesObjekt(VariableView* view, bool everyObje
             end = ObjectEnd::OpenedAgain;
             break;
         }
-        if (!report) { // only counted: the table is filled when the object is merged
+        if (!fill) { // only counted: the table is filled when the object is merged
             ++AntallVariabler_;
             continue;
         }
@@ -228,26 +264,21 @@ MergeEngine::ObjectEnd MergeEngine::lesObjekt(VariableView* view, bool everyObje
         }
         AntallVariabler_ = n;
     }
-    if (xmlreader::XmlReadError() != 0) {
-        if (report)
-            reportReadFailure(AntallVariabler_ + 1);
-        return ObjectEnd::ReadFailed;
-    }
-    return end;
+    return xmlreader::XmlReadError() != 0 ? ObjectEnd::ReadFailed : end;
 }
 
-void MergeEngine::reportReadFailure(int n) {
-    dataReadFailed_ = true;
-    using textfiles::LogMessage;
-    LogMessage(QStringLiteral("Feil på innlesing av variabler fra XML-fil: ") + host_.fletteData());
-    LogMessage(QStringLiteral(" xmlobject: ") + xmlreader::XmlObjectName());
-    LogMessage(QStringLiteral(" xmlline: ") + xmlreader::XmlLine());
+// The four lines of a data line that could not be read, n the number of the variable being read:
+// taken while the reader and the table still stand where the reading stopped.
+RunFailure MergeEngine::readFailure(const QString& fletteData, int n) {
     const bool inTable = n <= kMaxVariables;
-    LogMessage(QStringLiteral(" variabel nr.: ") + QString::number(n) +
-               QStringLiteral(" variabel: ") +
-               (inTable ? platform::fromAnsi(Variabel_[size_t(n - 1)]) : QString()) +
-               QStringLiteral(" verdi: ") +
-               (inTable ? platform::fromAnsi(Verdi_[size_t(n - 1)]) : QString()));
+    return RunFailure::logged(
+        {QStringLiteral("Feil på innlesing av variabler fra XML-fil: ") + fletteData,
+         QStringLiteral(" xmlobject: ") + xmlreader::XmlObjectName(),
+         QStringLiteral(" xmlline: ") + xmlreader::XmlLine(),
+         QStringLiteral(" variabel nr.: ") + QString::number(n) + QStringLiteral(" variabel: ") +
+             (inTable ? platform::fromAnsi(Variabel_[size_t(n - 1)]) : QString()) +
+             QStringLiteral(" verdi: ") +
+             (inTable ? platform::fromAnsi(Verdi_[size_t(n - 1)]) : QString())});
 }
 
 void MergeEngine::bryt(const QString& message) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "merge/audit.h"
+#include "merge/runfailure.h"
+#include "merge/switches.h"
 #include "merge/tokenindex.h"
 #include "merge/tokenrule.h"
 #include "samflyt/core_export.h"
@@ -18,14 +20,11 @@ class PlaceGuard;
 
 namespace merge {
 
-// What the merge needs of the main form: the three file names (the combo boxes' texts) and a way
+// What the merge needs of the main form besides the file names, which each run is handed: a way
 // to close the form when a run breaks off.
 class MergeHost {
 public:
     virtual ~MergeHost() = default;
-    virtual QString flettemal() const = 0;
-    virtual QString fletteData() const = 0;
-    virtual QString resultatfil() const = 0;
     virtual void closeMainForm(const QString& reason) = 0;
     // A hint of the merge audit, already logged; a headless batch also tells its caller.
     virtual void hint(QByteArrayView /*utf8*/) {}
@@ -55,18 +54,17 @@ public:
     void setView(VariableView* view) { view_ = view; }
 
     // The whole run: checks, reads the data file, copies the template into the result.
-    // True when it ran to its end with nothing failed on the way.
-    SAMFLYT_CORE_EXPORT bool LesFlettefiler();
+    // True when it ran to its end with nothing failed on the way. These public runs are the
+    // merge's edge: they alone tell the user what went wrong; the steps below hand it back.
+    SAMFLYT_CORE_EXPORT bool LesFlettefiler(const MergeFiles& files);
 
     // Only the data file: fills the variable table (and the viewer) from it.
-    SAMFLYT_CORE_EXPORT void lesflettefil();
+    SAMFLYT_CORE_EXPORT void lesflettefil(const QString& fletteData);
 
     // The switch "--alle": every object of the data file, each read as lesflettefil reads the
     // first and merged into a result of its own (everyobject.h names them). True when every
     // object was merged.
-    SAMFLYT_CORE_EXPORT bool FlettAlle();
-
-    void bryt(const QString& message);
+    SAMFLYT_CORE_EXPORT bool mergeEveryObject(const MergeFiles& files);
 
     int AntallVariabler() const { return AntallVariabler_; }
     // n = 1..kMaxVariables
@@ -78,16 +76,19 @@ private:
 
     // How the reading of an object ended.
     enum class ObjectEnd { EndTag, Full, ReadFailed, NoEndTag, OpenedAgain };
-    ObjectEnd lesObjekt(VariableView* view, bool everyObject, bool report = true);
-    bool inputsExist();
-    QStringList protectedFiles() const;
-    bool mergeInto(const QString& resultName, const QString& auditHeader = QString(),
-                   const platform::PlaceGuard* guard = nullptr);
+    ObjectEnd readVariables(VariableView* view, bool everyObject, bool fill = true);
+    RunFailure readFailure(const QString& fletteData, int n);
+    static StepResult findInputs(const MergeFiles& files);
+    static QStringList protectedFiles(const MergeFiles& files);
+    StepResult mergeInto(const MergeFiles& files, const QString& resultName,
+                         const QString& auditHeader = QString(),
+                         const platform::PlaceGuard* guard = nullptr);
     QString flettfilen(const QString& resultName);
     QByteArrayView flettlinjen(QByteArrayView InnLinje, qint64 number);
     void reportAudit(const QString& header);
-    void reportReadFailure(int n);
-    void reportLoopFailure(const QString& message);
+    void report(const RunFailure& failure);
+    // Logs the message and closes the main form.
+    void bryt(const QString& message);
 
     MergeHost& host_;
     VariableView* view_;

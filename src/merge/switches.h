@@ -8,11 +8,21 @@
 // examined as well, a switch without a following argument gives an empty name, the last one wins.
 namespace merge {
 
+// The three files of a run, named as the main form's boxes eFlettemal, eFletteData and
+// eResultatfil hold them: taken once where the run starts and handed down from there.
+struct MergeFiles {
+    QString flettemal;
+    QString fletteData;
+    QString resultatfil;
+};
+
 struct MergeSwitches {
     QString flettemal;
     QString fletteData;
     QString resultatfil;
     bool batmode = false;
+
+    MergeFiles files() const { return {flettemal, fletteData, resultatfil}; }
 };
 
 MergeSwitches ScanMergeSwitches(const QStringList& arguments);

@@ -11,10 +11,6 @@ namespace {
 
 class HeadlessHost : public merge::MergeHost {
 public:
-    explicit HeadlessHost(const merge::MergeSwitches& names) : names_(names) {}
-    QString flettemal() const override { return names_.flettemal; }
-    QString fletteData() const override { return names_.fletteData; }
-    QString resultatfil() const override { return names_.resultatfil; }
     // Without a window the reason would otherwise reach only a log that may be off.
     void closeMainForm(const QString& reason) override { platform::WriteError(reason); }
     // A pipeline sees the audit whatever the log switch says, written in one go at its end.
@@ -23,7 +19,6 @@ public:
     void summary(const QString& line) override { platform::WriteError(line); }
 
 private:
-    merge::MergeSwitches names_;
     platform::ErrorLines hints_;
 };
 
@@ -36,9 +31,10 @@ int RunHeadlessBatch(const StartOptions& options) {
         return 3;
     }
     sysinfo::SetProgramName(QStringLiteral("Samflyt"));
-    HeadlessHost host(options.merge);
+    HeadlessHost host;
     merge::MergeEngine engine(host);
-    const bool ok = options.alle ? engine.FlettAlle() : engine.LesFlettefiler();
+    const merge::MergeFiles files = options.merge.files();
+    const bool ok = options.alle ? engine.mergeEveryObject(files) : engine.LesFlettefiler(files);
     // A batch whose settings or log could not be written did not end well either.
     QStringList failures;
     const bool stopped = StopSharedUnits(&failures);

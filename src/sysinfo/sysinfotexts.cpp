@@ -69,50 +69,50 @@ QString MemoryText(quint32 totalPhys, const QLocale& locale) {
 
 SysInfoTexts FillSysInfo(const SysInfoQueries& q) {
     SysInfoTexts t;
-    t.Label13 = q.programName();
-    t.cProgramnavn = q.expandFileName(q.commandLine().value(0));
+    t.title = q.programName();
+    t.programFile = q.expandFileName(q.commandLine().value(0));
 
     const platform::MemoryStatus memory = q.memoryStatus();
-    t.PhysMem = MemoryText(memory.totalPhys, q.locale);
-    t.FreeRes = QString::number(memory.memoryLoad) + QStringLiteral(" %");
+    t.physicalMemory = MemoryText(memory.totalPhys, q.locale);
+    t.memoryLoad = QString::number(memory.memoryLoad) + QStringLiteral(" %");
 
-    t.v_init = latin1(samflyt::kVersion);
-    t.v_build = latin1(samflyt::kBuildNumber);
-    t.v_firma = latin1(kDatabaseServer);
-    t.n_build = latin1(samflyt::kReleaseDate);
-    t.v_Flash = latin1(kDatabaseVersion);
-    t.v_Compiler = latin1(samflyt::kCompiler);
-    t.v_id = latin1(samflyt::kBuildId);
+    t.version = latin1(samflyt::kVersion);
+    t.buildNumber = latin1(samflyt::kBuildNumber);
+    t.databaseServer = latin1(kDatabaseServer);
+    t.buildDate = latin1(samflyt::kReleaseDate);
+    t.databaseVersion = latin1(kDatabaseVersion);
+    t.compiler = latin1(samflyt::kCompiler);
+    t.buildId = latin1(samflyt::kBuildId);
 
-    t.n_fil = q.settingsFileName();
+    t.settingsFile = q.settingsFileName();
     const QString folder = q.settingsFolder();
-    t.nb_fil = PersonalSettingsFile(folder, q.currentUserName());
-    t.v_platform = q.platformDescription();
-    t.n_system = q.systemFolder();
-    t.xmlv = latin1(xmlreader::kComponentName) + u' ' + latin1(xmlreader::kComponentVersion);
-    t.eLogfil = q.logFileName();
+    t.personalSettingsFile = PersonalSettingsFile(folder, q.currentUserName());
+    t.platformDescription = q.platformDescription();
+    t.systemFolder = q.systemFolder();
+    t.xmlReader = latin1(xmlreader::kComponentName) + u' ' + latin1(xmlreader::kComponentVersion);
+    t.logFile = q.logFileName();
     const QString hosts = q.hostsFolder();
-    t.lHosts = inFolder(hosts, "hosts");
-    t.lLMHosts = inFolder(hosts, "lmhosts");
-    t.cData = q.morvikanpath(QStringLiteral("data"));
+    t.hostsFile = inFolder(hosts, "hosts");
+    t.lmhostsFile = inFolder(hosts, "lmhosts");
+    t.dataFolder = q.morvikanpath(QStringLiteral("data"));
 
     const QStringList parameters = q.commandLine().mid(1);
-    t.ParamMemoVisible = !parameters.isEmpty();
-    t.lParameter = parameters.isEmpty() ? QStringLiteral("Ingen parametere til programmet")
-                                        : QStringLiteral("Parameter:");
-    t.ParamMemo = parameters;
+    t.parametersShown = !parameters.isEmpty();
+    t.parameterCaption = parameters.isEmpty() ? QStringLiteral("Ingen parametere til programmet")
+                                              : QStringLiteral("Parameter:");
+    t.parameters = parameters;
 
-    t.SolvardeLabel = DbProductName();
-    t.SolvardeCache = latin1(kWriteCache);
-    t.Versjon = QStringLiteral("Versjon ") + DbProductVersion();
-    t.Dato = QStringLiteral("Oppdatert ") + DbProductDate();
-    t.Bruker = DbUserMode();
-    t.Peker = QStringLiteral("Pekerstørrelse (datapointer) ") + QString::number(kPointerSize) +
-              QStringLiteral(" bytes");
-    t.NotesLabel = q.notesDataFolder();
-    t.ProgramdataLabel = q.environment("APPDATA");
-    t.Innstillinger = q.environment("TEMP");
-    t.PennfareLabel = q.reportVersionText + QStringLiteral("  ") + q.reportVersionDate;
+    t.dbProductName = DbProductName();
+    t.dbWriteCache = latin1(kWriteCache);
+    t.dbProductVersion = QStringLiteral("Versjon ") + DbProductVersion();
+    t.dbProductDate = QStringLiteral("Oppdatert ") + DbProductDate();
+    t.dbUserMode = DbUserMode();
+    t.pointerSize = QStringLiteral("Pekerstørrelse (datapointer) ") +
+                    QString::number(kPointerSize) + QStringLiteral(" bytes");
+    t.notesDataFolder = q.notesDataFolder();
+    t.appDataFolder = q.environment("APPDATA");
+    t.tempFolder = q.environment("TEMP");
+    t.reportVersion = q.reportVersionText + QStringLiteral("  ") + q.reportVersionDate;
     return t;
 }
 

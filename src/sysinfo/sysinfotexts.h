@@ -39,41 +39,41 @@ struct SysInfoQueries {
 // The running program's answers; the report version is left for the caller to fill in.
 SAMFLYT_CORE_EXPORT SysInfoQueries SystemQueries();
 
-// The text of every control the dialog fills, under the control's name.
+// Every text the dialog shows, named for what it says; the dialog knows which control shows it.
 struct SysInfoTexts {
-    QString Label13;
-    QString cProgramnavn;
-    QString PhysMem;
-    QString FreeRes;
-    QString v_init;
-    QString v_build;
-    QString v_firma;
-    QString n_build;
-    QString v_Flash;
-    QString v_Compiler;
-    QString v_id;
-    QString n_fil;
-    QString nb_fil;
-    QString v_platform;
-    QString n_system;
-    QString xmlv;
-    QString eLogfil;
-    QString lHosts;
-    QString lLMHosts;
-    QString cData;
-    QString lParameter;
-    QStringList ParamMemo; // one line per start-up parameter
-    bool ParamMemoVisible = false;
-    QString SolvardeLabel;
-    QString SolvardeCache;
-    QString Versjon;
-    QString Dato;
-    QString Bruker;
-    QString Peker;
-    QString NotesLabel;
-    QString ProgramdataLabel;
-    QString Innstillinger;
-    QString PennfareLabel;
+    QString title;       // the program's name
+    QString programFile; // its full path
+    QString physicalMemory;
+    QString memoryLoad; // in per cent
+    QString version;    // the program's
+    QString buildNumber;
+    QString databaseServer;
+    QString buildDate;
+    QString databaseVersion;
+    QString compiler;
+    QString buildId;
+    QString settingsFile;
+    QString personalSettingsFile;
+    QString platformDescription;
+    QString systemFolder;
+    QString xmlReader; // the XML reader's name and version
+    QString logFile;
+    QString hostsFile;
+    QString lmhostsFile;
+    QString dataFolder;
+    QString parameterCaption;     // above the start-up parameters, or that there are none
+    QStringList parameters;       // one line per start-up parameter
+    bool parametersShown = false; // false when there are none
+    QString dbProductName;
+    QString dbWriteCache; // the database product's write cache
+    QString dbProductVersion;
+    QString dbProductDate;
+    QString dbUserMode;
+    QString pointerSize; // of the database product's data pointer
+    QString notesDataFolder;
+    QString appDataFolder; // "APPDATA"
+    QString tempFolder;    // "TEMP"
+    QString reportVersion; // the printing layer's version and date
 };
 
 SAMFLYT_CORE_EXPORT SysInfoTexts FillSysInfo(const SysInfoQueries& queries);

@@ -207,7 +207,8 @@ void TFletteForm::LesFlettefiler() {
 }
 
 bool TFletteForm::flett() {
-    return options_.alle ? engine_.FlettAlle() : engine_.LesFlettefiler();
+    const merge::MergeFiles run = files();
+    return options_.alle ? engine_.mergeEveryObject(run) : engine_.LesFlettefiler(run);
 }
 
 void TFletteForm::browse(const QString& startFolder, QComboBox* box, const QString& recentKey) {
@@ -243,7 +244,7 @@ void TFletteForm::Vismal1Click() {
 }
 
 void TFletteForm::Visdata1Click() {
-    engine_.lesflettefil();
+    engine_.lesflettefil(eFletteData->currentText());
     if (!viewer_)
         return;
     // An open viewer comes to the front, as a form's Show brings it.
@@ -276,14 +277,8 @@ void TFletteForm::Oppdaterdirektefrainternett1Click() {
     runtime::StartUpdater();
 }
 
-QString TFletteForm::flettemal() const {
-    return eFlettemal->currentText();
-}
-QString TFletteForm::fletteData() const {
-    return eFletteData->currentText();
-}
-QString TFletteForm::resultatfil() const {
-    return eResultatfil->currentText();
+merge::MergeFiles TFletteForm::files() const {
+    return {eFlettemal->currentText(), eFletteData->currentText(), eResultatfil->currentText()};
 }
 
 void TFletteForm::closeMainForm(const QString& reason) {

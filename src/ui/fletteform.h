@@ -80,10 +80,9 @@ private:
     void browse(const QString& startFolder, QComboBox* box, const QString& recentKey);
     void fillRecentList(QComboBox* box, const QString& extension);
 
+    // The three boxes' texts, taken once for a run.
+    merge::MergeFiles files() const;
     // MergeHost
-    QString flettemal() const override;
-    QString fletteData() const override;
-    QString resultatfil() const override;
     void closeMainForm(const QString& reason) override;
     bool flett();
 

@@ -160,9 +160,6 @@ private:
 
 struct Host : merge::MergeHost {
     QString data;
-    QString flettemal() const override { return {}; }
-    QString fletteData() const override { return data; }
-    QString resultatfil() const override { return {}; }
     void closeMainForm(const QString&) override {}
 };
 
@@ -263,7 +260,7 @@ protected:
             std::optional<FaultyFile> failing;
             if (failAfter >= 0)
                 failing.emplace(host.data, FaultyFile::Faults{.readFailsAfter = failAfter});
-            engine.lesflettefil();
+            engine.lesflettefil(host.data);
         }
         literal.read(file, failAfter, host.data);
         ASSERT_EQ(LogMessagesOnly().mid(logged), literal.log);

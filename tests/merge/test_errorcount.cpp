@@ -21,9 +21,7 @@ namespace {
 
 struct Host : merge::MergeHost {
     QString mal, data, resultat;
-    QString flettemal() const override { return mal; }
-    QString fletteData() const override { return data; }
-    QString resultatfil() const override { return resultat; }
+    merge::MergeFiles files() const { return {mal, data, resultat}; }
     void closeMainForm(const QString&) override {}
 };
 
@@ -139,7 +137,7 @@ TEST_F(ErrorCount, EachFailureOfAMergeCountsOnce) {
         const int before = textfiles::ErrorCount();
         {
             const Faults faults = c.arrange(env, host);
-            engine.LesFlettefiler();
+            engine.LesFlettefiler(host.files());
         }
         EXPECT_EQ(textfiles::ErrorCount() - before, c.errors)
             << LogMessagesOnly().join(u'\n').toStdString();

@@ -30,9 +30,7 @@ namespace {
 struct RecordingHost : merge::MergeHost {
     QString mal, data, resultat;
     QStringList closedWith, hints, summaries;
-    QString flettemal() const override { return mal; }
-    QString fletteData() const override { return data; }
-    QString resultatfil() const override { return resultat; }
+    merge::MergeFiles files() const { return {mal, data, resultat}; }
     void closeMainForm(const QString& reason) override { closedWith.append(reason); }
     void hint(QByteArrayView utf8) override { hints.append(QString::fromUtf8(utf8)); }
     void summary(const QString& line) override { summaries.append(line); }
@@ -70,7 +68,7 @@ protected:
     bool run(const QByteArray& data, const QByteArray& mal) {
         env.write(u"work/data.xml"_s, data);
         env.write(u"work/mal.flettemal"_s, mal);
-        return engine.FlettAlle();
+        return engine.mergeEveryObject(host.files());
     }
 
     QString result(qint64 k, qint64 count) const {
@@ -190,7 +188,7 @@ TEST_F(EveryObject, EachResultIsWhatTheSingleMergeMakesOfThatObjectAlone) {
         env.write(u"work/data.xml"_s, dataFile({objects[k - 1]}, declaration));
         const QString alle = host.resultat;
         host.resultat = env.path(u"work/enkelt"_s);
-        ASSERT_TRUE(engine.LesFlettefiler());
+        ASSERT_TRUE(engine.LesFlettefiler(host.files()));
         host.resultat = alle;
         EXPECT_EQ(merged, env.read(u"work/enkelt"_s));
     }
@@ -290,7 +288,7 @@ TEST_F(EveryObject, AResultNameThatIsNoFileIsRefusedAndNothingIsWritten) {
         SCOPED_TRACE(c.name.toStdString());
         host.resultat = c.name;
         env.messages.clear();
-        EXPECT_FALSE(engine.FlettAlle());
+        EXPECT_FALSE(engine.mergeEveryObject(host.files()));
         EXPECT_EQ(env.messages,
                   QStringList{u"Med --alle må resultatfilen (-r) være navnet på en "
                               u"fil: "_s +
@@ -331,7 +329,7 @@ TEST_F(EveryObject, AnUnreadableObjectEndsTheRunWithTheFourLinesAndKeepsTheResul
     // The count reads the whole file; the merge's reading fails inside object 3, after "<a>3</a>".
     const qsizetype failAt = data.indexOf("<b>x</b>");
     FaultyFile failing(host.data, {.readFailsAfter = data.size() + failAt});
-    EXPECT_FALSE(engine.FlettAlle());
+    EXPECT_FALSE(engine.mergeEveryObject(host.files()));
     EXPECT_EQ(read(1, 4), "1\r\n");
     EXPECT_EQ(read(2, 4), "2\r\n");
     EXPECT_EQ(results().size(), 2);
@@ -354,7 +352,7 @@ TEST_F(EveryObject, AFullDiskHalfwayKeepsTheResultsBeforeWhole) {
     env.write(u"work/ut-3.fletteresultat"_s, "forrige 3\r\n");
     // The folder takes the bytes of two results ("1\r\n" and "2\r\n"), and no more.
     FaultyFile full(result(1, 5), {.writeFailsAfter = 6, .error = ENOSPC});
-    EXPECT_FALSE(engine.FlettAlle());
+    EXPECT_FALSE(engine.mergeEveryObject(host.files()));
     EXPECT_EQ(read(1, 5), "1\r\n");
     EXPECT_EQ(read(2, 5), "2\r\n");
     // The one that failed keeps what it held before.
@@ -428,7 +426,7 @@ TEST_F(EveryObject, AResultThatWouldReplaceAnInputOrTheProgramsOwnFilesIsRefused
         const QByteArray before = f.readAll();
         f.close();
         env.messages.clear();
-        EXPECT_FALSE(engine.FlettAlle());
+        EXPECT_FALSE(engine.mergeEveryObject(host.files()));
         EXPECT_EQ(read(1, 2), "1\r\n");
         EXPECT_EQ(env.messages,
                   QStringList{u"Feil under oppretting av ny fil: "_s + second + u"  (32)"_s});
@@ -488,7 +486,8 @@ TEST_F(EveryObject, AResultNamedThroughALinkAndTwoDotsIsCheckedWhereTheKernelPut
             fileBefore.open(QIODevice::ReadOnly) ? fileBefore.readAll() : QByteArray("(mangler)");
         fileBefore.close();
         env.messages.clear();
-        EXPECT_FALSE(c.everyObject ? engine.FlettAlle() : engine.LesFlettefiler());
+        EXPECT_FALSE(c.everyObject ? engine.mergeEveryObject(host.files())
+                                   : engine.LesFlettefiler(host.files()));
         const QString written =
             c.everyObject ? merge::NumberedName(host.resultat, 1, 1) : host.resultat;
         EXPECT_EQ(env.messages,

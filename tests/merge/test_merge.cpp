@@ -10,6 +10,8 @@
 
 #include <QFile>
 
+#include <cerrno>
+#include <memory>
 #include <random>
 #include <sys/stat.h>
 
@@ -20,9 +22,7 @@ namespace {
 struct RecordingHost : merge::MergeHost {
     QString mal, data, resultat;
     QStringList closedWith;
-    QString flettemal() const override { return mal; }
-    QString fletteData() const override { return data; }
-    QString resultatfil() const override { return resultat; }
+    merge::MergeFiles files() const { return {mal, data, resultat}; }
     void closeMainForm(const QString& reason) override { closedWith.append(reason); }
 };
 
@@ -57,7 +57,7 @@ protected:
     QByteArray merge(const QByteArray& data, const QByteArray& mal) {
         env.write(u"work/data.xml"_s, data);
         env.write(u"work/mal.flettemal"_s, mal);
-        ok = engine.LesFlettefiler();
+        ok = engine.LesFlettefiler(host.files());
         return env.read(u"work/ut.fletteresultat"_s);
     }
 
@@ -182,7 +182,7 @@ TEST_F(Merge, MissingFilesBreakOffWithBothMessages) {
     host.mal = env.path(u"work/ingen.flettemal"_s);
     host.data = env.work(); // a folder is no file
     env.write(u"work/ut.fletteresultat"_s, "urørt");
-    EXPECT_FALSE(engine.LesFlettefiler());
+    EXPECT_FALSE(engine.LesFlettefiler(host.files()));
     const QStringList expected = {u"FEIL: Finner ikke kildefil for samflyt!"_s,
                                   u"FEIL: Finner ikke fil med fletteinformasjon!"_s};
     EXPECT_EQ(LogMessagesOnly(), expected);
@@ -195,7 +195,7 @@ TEST_F(Merge, MissingFilesBreakOffWithBothMessages) {
 TEST_F(Merge, AnUnopenableDataFileEndsTheRunBeforeTheTemplate) {
     env.write(u"work/mal.flettemal"_s, "x\n");
     ASSERT_EQ(::mkfifo(QFile::encodeName(host.data).constData(), 0644), 0);
-    EXPECT_FALSE(engine.LesFlettefiler());
+    EXPECT_FALSE(engine.LesFlettefiler(host.files()));
     EXPECT_EQ(LogMessagesOnly(), QStringList{u"Feil under åpning av "_s + host.data});
     EXPECT_EQ(env.messages.size(), 1); // the open's own message box
     EXPECT_EQ(view.events, QStringList{u"clear"_s});
@@ -209,13 +209,13 @@ TEST_F(Merge, FileFailuresEndTheRunAndAreReported) {
 
     // The result folder does not exist.
     host.resultat = env.path(u"work/mangler/ut.txt"_s);
-    EXPECT_FALSE(engine.LesFlettefiler());
+    EXPECT_FALSE(engine.LesFlettefiler(host.files()));
     ASSERT_EQ(env.messages.size(), 1);
     EXPECT_EQ(env.messages[0], u"Feil under oppretting av ny fil: "_s + host.resultat + u"  (3)"_s);
 
     // A full disk: the buffered line reaches the device only when the file is closed.
     host.resultat = u"/dev/full"_s;
-    EXPECT_FALSE(engine.LesFlettefiler());
+    EXPECT_FALSE(engine.LesFlettefiler(host.files()));
     EXPECT_EQ(env.messages.last(),
               u"Feil under lukking av fil: /dev/full  (112). Disken er full."_s);
 
@@ -224,7 +224,7 @@ TEST_F(Merge, FileFailuresEndTheRunAndAreReported) {
     {
         env.write(u"work/mal.flettemal"_s, "[k.a]\nto\ntre\n");
         FaultyFile failing(host.mal, {.readFailsAfter = 8});
-        EXPECT_FALSE(engine.LesFlettefiler());
+        EXPECT_FALSE(engine.LesFlettefiler(host.files()));
     }
     const QString failure = u"Feil under lesing av "_s + host.mal +
                             u"  (FEILNR.: 31). Disken kunne ikke lese eller skrive (inn/ut-feil). "
@@ -233,6 +233,37 @@ TEST_F(Merge, FileFailuresEndTheRunAndAreReported) {
     EXPECT_EQ(LogMessagesOnly().last(), u"FEIL: "_s + failure);
     // Half a result never takes a file's place.
     EXPECT_EQ(env.read(u"work/ut.txt"_s), QByteArray("<missing>"));
+}
+
+// A copy that breaks off is reported before the template is closed: when the close fails too, the
+// user reads the two in the order they happened.
+TEST_F(Merge, ABrokenCopyIsReportedBeforeTheTemplateCloses) {
+    env.write(u"work/data.xml"_s, dataFile("k", {"<a>1</a>"}));
+    env.write(u"work/mal.flettemal"_s, "[k.a]\nto\ntre\n");
+    FaultyFile failing(host.mal, {.readFailsAfter = 8});
+    auto templateFd = std::make_shared<int>(-1);
+    platform::FileCalls calls = platform::FileSystem().get();
+    const platform::FileCalls through = calls;
+    calls.open = [through, templateFd, mal = QFile::encodeName(host.mal)](const char* path,
+                                                                          int flags, mode_t mode) {
+        const int fd = through.open(path, flags, mode);
+        if (mal == path)
+            *templateFd = fd;
+        return fd;
+    };
+    calls.close = [through, templateFd](int fd) {
+        if (fd != *templateFd)
+            return through.close(fd);
+        static_cast<void>(through.close(fd));
+        errno = EIO;
+        return -1;
+    };
+    const auto scoped = platform::FileSystem().replace(calls);
+    EXPECT_FALSE(engine.LesFlettefiler(host.files()));
+    ASSERT_EQ(env.messages.size(), 2) << env.messages.join(u'\n').toStdString();
+    EXPECT_TRUE(env.messages[0].startsWith(u"Feil under lesing av "_s + host.mal));
+    EXPECT_TRUE(env.messages[1].startsWith(u"Feil under lukking av fil: "_s + host.mal));
+    EXPECT_EQ(LogMessagesOnly().last(), u"FEIL: "_s + env.messages[0]);
 }
 
 // A result that names the template or the data file, by any path or link, would destroy it: the
@@ -254,7 +285,7 @@ TEST_F(Merge, AResultNeverReplacesItsOwnTemplateOrDataFile) {
         SCOPED_TRACE(result.toStdString());
         host.resultat = result;
         env.messages.clear();
-        EXPECT_FALSE(engine.LesFlettefiler());
+        EXPECT_FALSE(engine.LesFlettefiler(host.files()));
         EXPECT_EQ(env.messages,
                   QStringList{u"Feil under oppretting av ny fil: "_s + result + u"  (32)"_s});
         EXPECT_EQ(env.read(u"work/mal.flettemal"_s), mal);
@@ -302,7 +333,7 @@ TEST_F(Merge, AReadErrorInTheDataFileIsLoggedInFourLines) {
         const qsizetype logged = LogMessagesOnly().size();
         {
             FaultyFile failing(host.data, {.readFailsAfter = c.failsAfter});
-            EXPECT_FALSE(engine.LesFlettefiler());
+            EXPECT_FALSE(engine.LesFlettefiler(host.files()));
         }
         EXPECT_EQ(LogMessagesOnly().mid(logged),
                   QStringList{u"Feil på innlesing av variabler fra XML-fil: "_s + host.data} +
@@ -354,7 +385,7 @@ TEST_F(Merge, BlocksOfAnySizeGiveTheLiteralResult) {
         env.write(u"work/mal.flettemal"_s, mal);
         {
             FaultyFile pieceByPiece(host.mal, {.readChunk = chunk});
-            ok = engine.LesFlettefiler();
+            ok = engine.LesFlettefiler(host.files());
         }
         ASSERT_TRUE(ok);
         ASSERT_EQ(env.read(u"work/ut.fletteresultat"_s), literalMerge(mal, engine));

@@ -103,37 +103,37 @@ TEST(SysInfoTexts, EveryControlGetsItsTextInTheOrderOfTheSteps) {
     FakeMachine machine;
     sysinfo::SetProgramName(u"ignored: the query answers"_s);
     const SysInfoTexts t = sysinfo::FillSysInfo(machine.queries());
-    EXPECT_EQ(t.Label13, u"Samflyt"_s);
-    EXPECT_EQ(t.cProgramnavn, u"/opt/samflyt/samflyt"_s);
-    EXPECT_EQ(t.PhysMem, u"2,097,152 KB"_s);
-    EXPECT_EQ(t.FreeRes, u"42 %"_s);
-    EXPECT_EQ(t.v_init, u"5.36"_s);
-    EXPECT_EQ(t.v_build, u"519"_s);
-    EXPECT_EQ(t.v_firma, u"Tallvika SQL 6.00"_s);
-    EXPECT_EQ(t.n_build, u"30.10.2011"_s);
-    EXPECT_EQ(t.v_Flash, u"MySQL 5, Devart DAC 6.10.0.7"_s);
-    EXPECT_EQ(t.v_Compiler, QLatin1String(samflyt::kCompiler));
-    EXPECT_FALSE(t.v_Compiler.isEmpty());
-    EXPECT_EQ(t.v_id, u"KTV"_s);
-    EXPECT_EQ(t.n_fil, u"/home/kari/Morvikan/etc/morvikan.ini"_s);
-    EXPECT_EQ(t.nb_fil, u"/home/kari/Morvikan/etc/KARI.INI"_s);
-    EXPECT_EQ(t.v_platform, u"Ukjent Version: 6.1 Build: 0"_s);
-    EXPECT_EQ(t.n_system, u"/windows"_s);
-    EXPECT_EQ(t.xmlv, u"Morvikan XMLAPI 1.30"_s);
-    EXPECT_EQ(t.eLogfil, u"/home/kari/Morvikan/log/samflyt.log"_s);
-    EXPECT_EQ(t.lHosts, u"/windows/system32/drivers/etc/hosts"_s);
-    EXPECT_EQ(t.lLMHosts, u"/windows/system32/drivers/etc/lmhosts"_s);
-    EXPECT_EQ(t.cData, u"/home/kari/Morvikan/data/"_s);
-    EXPECT_EQ(t.SolvardeLabel, u"Morvikan Solvarde"_s);
-    EXPECT_EQ(t.SolvardeCache, u"Skrivebuffer AV"_s);
-    EXPECT_EQ(t.Versjon, u"Versjon 1.8.1"_s);
-    EXPECT_EQ(t.Dato, u"Oppdatert 04.07.2011"_s);
-    EXPECT_EQ(t.Bruker, u"Enbruker"_s);
-    EXPECT_EQ(t.Peker, u"Pekerstørrelse (datapointer) 256 bytes"_s);
-    EXPECT_EQ(t.NotesLabel, u"/notes/data"_s);
-    EXPECT_EQ(t.ProgramdataLabel, u"/home/kari/appdata"_s);
-    EXPECT_EQ(t.Innstillinger, u"/tmp/kari"_s);
-    EXPECT_EQ(t.PennfareLabel, u"RGV: 1.13  11.10.2011"_s);
+    EXPECT_EQ(t.title, u"Samflyt"_s);
+    EXPECT_EQ(t.programFile, u"/opt/samflyt/samflyt"_s);
+    EXPECT_EQ(t.physicalMemory, u"2,097,152 KB"_s);
+    EXPECT_EQ(t.memoryLoad, u"42 %"_s);
+    EXPECT_EQ(t.version, u"5.36"_s);
+    EXPECT_EQ(t.buildNumber, u"519"_s);
+    EXPECT_EQ(t.databaseServer, u"Tallvika SQL 6.00"_s);
+    EXPECT_EQ(t.buildDate, u"30.10.2011"_s);
+    EXPECT_EQ(t.databaseVersion, u"MySQL 5, Devart DAC 6.10.0.7"_s);
+    EXPECT_EQ(t.compiler, QLatin1String(samflyt::kCompiler));
+    EXPECT_FALSE(t.compiler.isEmpty());
+    EXPECT_EQ(t.buildId, u"KTV"_s);
+    EXPECT_EQ(t.settingsFile, u"/home/kari/Morvikan/etc/morvikan.ini"_s);
+    EXPECT_EQ(t.personalSettingsFile, u"/home/kari/Morvikan/etc/KARI.INI"_s);
+    EXPECT_EQ(t.platformDescription, u"Ukjent Version: 6.1 Build: 0"_s);
+    EXPECT_EQ(t.systemFolder, u"/windows"_s);
+    EXPECT_EQ(t.xmlReader, u"Morvikan XMLAPI 1.30"_s);
+    EXPECT_EQ(t.logFile, u"/home/kari/Morvikan/log/samflyt.log"_s);
+    EXPECT_EQ(t.hostsFile, u"/windows/system32/drivers/etc/hosts"_s);
+    EXPECT_EQ(t.lmhostsFile, u"/windows/system32/drivers/etc/lmhosts"_s);
+    EXPECT_EQ(t.dataFolder, u"/home/kari/Morvikan/data/"_s);
+    EXPECT_EQ(t.dbProductName, u"Morvikan Solvarde"_s);
+    EXPECT_EQ(t.dbWriteCache, u"Skrivebuffer AV"_s);
+    EXPECT_EQ(t.dbProductVersion, u"Versjon 1.8.1"_s);
+    EXPECT_EQ(t.dbProductDate, u"Oppdatert 04.07.2011"_s);
+    EXPECT_EQ(t.dbUserMode, u"Enbruker"_s);
+    EXPECT_EQ(t.pointerSize, u"Pekerstørrelse (datapointer) 256 bytes"_s);
+    EXPECT_EQ(t.notesDataFolder, u"/notes/data"_s);
+    EXPECT_EQ(t.appDataFolder, u"/home/kari/appdata"_s);
+    EXPECT_EQ(t.tempFolder, u"/tmp/kari"_s);
+    EXPECT_EQ(t.reportVersion, u"RGV: 1.13  11.10.2011"_s);
 
     // Resolving the data folder may create it and write the settings: it comes in its place,
     // after the log file and the hosts folder and before the parameters.
@@ -163,9 +163,9 @@ TEST(SysInfoTexts, ParametersAreListedOneALineOrSaidToBeNone) {
         FakeMachine machine;
         machine.commandLine = QStringList{u"samflyt"_s} + c.arguments;
         const SysInfoTexts t = sysinfo::FillSysInfo(machine.queries());
-        EXPECT_EQ(t.lParameter, c.caption);
-        EXPECT_EQ(t.ParamMemoVisible, c.shown);
-        EXPECT_EQ(t.ParamMemo, c.arguments) << "the program file itself is not listed";
+        EXPECT_EQ(t.parameterCaption, c.caption);
+        EXPECT_EQ(t.parametersShown, c.shown);
+        EXPECT_EQ(t.parameters, c.arguments) << "the program file itself is not listed";
     }
 }
 
@@ -183,15 +183,16 @@ TEST(SysInfoTexts, MissingAnswersGiveEmptyTexts) {
     q.reportVersionText.clear();
     q.reportVersionDate.clear();
     const SysInfoTexts t = sysinfo::FillSysInfo(q);
-    for (const QString& text : {t.Label13, t.cProgramnavn, t.n_fil, t.v_platform, t.n_system,
-                                t.eLogfil, t.NotesLabel, t.ProgramdataLabel, t.Innstillinger})
+    for (const QString& text :
+         {t.title, t.programFile, t.settingsFile, t.platformDescription, t.systemFolder, t.logFile,
+          t.notesDataFolder, t.appDataFolder, t.tempFolder})
         EXPECT_EQ(text, QString());
-    EXPECT_EQ(t.PhysMem, u"0 KB"_s);
-    EXPECT_EQ(t.FreeRes, u"0 %"_s);
-    EXPECT_EQ(t.nb_fil, u".INI"_s);
-    EXPECT_EQ(t.lHosts, u"/hosts"_s) << "the fixed tail stays";
-    EXPECT_EQ(t.lParameter, u"Ingen parametere til programmet"_s);
-    EXPECT_EQ(t.PennfareLabel, u"  "_s);
+    EXPECT_EQ(t.physicalMemory, u"0 KB"_s);
+    EXPECT_EQ(t.memoryLoad, u"0 %"_s);
+    EXPECT_EQ(t.personalSettingsFile, u".INI"_s);
+    EXPECT_EQ(t.hostsFile, u"/hosts"_s) << "the fixed tail stays";
+    EXPECT_EQ(t.parameterCaption, u"Ingen parametere til programmet"_s);
+    EXPECT_EQ(t.reportVersion, u"  "_s);
 }
 
 // One separator between the hosts folder and the file's name, whether the folder ends in one
@@ -209,8 +210,8 @@ TEST(SysInfoTexts, TheHostsFilesLieInTheHostsFolder) {
         SysInfoQueries q = machine.queries();
         q.hostsFolder = [folder] { return folder; };
         const SysInfoTexts t = sysinfo::FillSysInfo(q);
-        EXPECT_EQ(t.lHosts, prefix + u"hosts"_s);
-        EXPECT_EQ(t.lLMHosts, prefix + u"lmhosts"_s);
+        EXPECT_EQ(t.hostsFile, prefix + u"hosts"_s);
+        EXPECT_EQ(t.lmhostsFile, prefix + u"lmhosts"_s);
     }
 }
 
@@ -227,23 +228,24 @@ TEST_F(SysInfoSandbox, SystemQueriesAnswerForTheRunningProgram) {
     sysinfo::SetProgramName(u"Samflyt"_s);
     const SysInfoTexts t = sysinfo::FillSysInfo(q);
 
-    EXPECT_EQ(t.Label13, u"Samflyt"_s);
-    EXPECT_EQ(t.cProgramnavn, platform::ProgramFilePath());
-    EXPECT_EQ(t.n_fil, settings::SettingsFileName());
-    EXPECT_EQ(t.nb_fil, settings::SettingsFolder() + u"BRUKER.INI"_s) << "no user name is known";
-    EXPECT_EQ(t.eLogfil, textfiles::LogFileName());
-    EXPECT_EQ(t.cData, env.appData() + u"/Morvikan/data/"_s);
-    EXPECT_TRUE(QDir(t.cData).exists());
+    EXPECT_EQ(t.title, u"Samflyt"_s);
+    EXPECT_EQ(t.programFile, platform::ProgramFilePath());
+    EXPECT_EQ(t.settingsFile, settings::SettingsFileName());
+    EXPECT_EQ(t.personalSettingsFile, settings::SettingsFolder() + u"BRUKER.INI"_s)
+        << "no user name is known";
+    EXPECT_EQ(t.logFile, textfiles::LogFileName());
+    EXPECT_EQ(t.dataFolder, env.appData() + u"/Morvikan/data/"_s);
+    EXPECT_TRUE(QDir(t.dataFolder).exists());
     // Without WINDIR, the system's configuration folder, which holds the hosts file.
-    EXPECT_EQ(t.n_system, u"/etc/"_s);
-    EXPECT_EQ(t.lHosts, u"/etc/hosts"_s);
-    EXPECT_EQ(t.lLMHosts, u"/etc/lmhosts"_s);
-    EXPECT_EQ(t.NotesLabel, QString());
-    EXPECT_EQ(t.ProgramdataLabel, env.appData());
-    EXPECT_EQ(t.Innstillinger, env.path(u"temp"_s));
-    EXPECT_EQ(t.ParamMemo, (QStringList{u"-m"_s, u"brev.flettemal"_s}));
-    EXPECT_TRUE(t.PennfareLabel.trimmed().isEmpty()) << "the printing layer fills it in";
-    EXPECT_LE(t.FreeRes.chopped(2).toInt(), 100);
+    EXPECT_EQ(t.systemFolder, u"/etc/"_s);
+    EXPECT_EQ(t.hostsFile, u"/etc/hosts"_s);
+    EXPECT_EQ(t.lmhostsFile, u"/etc/lmhosts"_s);
+    EXPECT_EQ(t.notesDataFolder, QString());
+    EXPECT_EQ(t.appDataFolder, env.appData());
+    EXPECT_EQ(t.tempFolder, env.path(u"temp"_s));
+    EXPECT_EQ(t.parameters, (QStringList{u"-m"_s, u"brev.flettemal"_s}));
+    EXPECT_TRUE(t.reportVersion.trimmed().isEmpty()) << "the printing layer fills it in";
+    EXPECT_LE(t.memoryLoad.chopped(2).toInt(), 100);
 }
 
 TEST_F(SysInfoSandbox, WebPagesComeFromTheSettingsOrTheirDefaults) {
