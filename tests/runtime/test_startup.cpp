@@ -131,9 +131,9 @@ TEST(StartupSwitches, AlleCountsExactlySoAnywhereAfterTheProgramPath) {
 }
 
 TEST_F(Startup, FirstStartRecordsEtcAndCreatesTheTree) {
-    SectionScope folders(u"FOLDERS"_s);
-    EXPECT_EQ(IniReadString(u"etc_folder"_s), env.path(u"appdata/Morvikan/etc/"_s));
-    EXPECT_EQ(IniReadString(u"log_folder"_s), env.path(u"appdata/Morvikan/log/"_s));
+    const Group folders(SettingsFile::Shared, u"FOLDERS"_s);
+    EXPECT_EQ(folders.readString(u"etc_folder"_s), env.path(u"appdata/Morvikan/etc/"_s));
+    EXPECT_EQ(folders.readString(u"log_folder"_s), env.path(u"appdata/Morvikan/log/"_s));
     EXPECT_TRUE(platform::FolderExists(env.path(u"appdata/Morvikan/export/html/varer"_s)));
     EXPECT_TRUE(platform::FileExists(sharedFile()));
 }
@@ -141,8 +141,8 @@ TEST_F(Startup, FirstStartRecordsEtcAndCreatesTheTree) {
 TEST_F(Startup, ASettingsFileInTheCurrentFolderIsRecordedAsEtc) {
     env.write(u"work/morvikan.ini"_s, "[STANDARD]\n");
     ASSERT_TRUE(env.restart());
-    SectionScope folders(u"FOLDERS"_s);
-    EXPECT_EQ(IniReadString(u"etc_folder"_s), env.work() + u'/');
+    const Group folders(SettingsFile::Shared, u"FOLDERS"_s);
+    EXPECT_EQ(folders.readString(u"etc_folder"_s), env.work() + u'/');
 }
 
 TEST_F(Startup, DebugWithoutLogToFileLogsNothing) {
