@@ -4,7 +4,6 @@
 #include "platform/fileio.h"
 #include "platform/messages.h"
 #include "platform/placeguard.h"
-#include "settings/keys.h"
 #include "settings/settingsfile.h"
 #include "textfiles/programlog.h"
 #include "xmlreader/linereader.h"
@@ -88,7 +87,7 @@ bool MergeEngine::mergeInto(const QString& resultName, const QString& auditHeade
         static_cast<void>(textfiles::CloseTextFile(FraFil_));
         return false;
     }
-    if (settings::ReadBool(settings::key::LogUnresolvedTokens))
+    if (textfiles::GetLogSwitches().unresolvedTokens)
         audit_.emplace(tokenStart_, Variabel_.data(), AntallVariabler_);
     const QString failure = flettfilen(resultName);
     bool ok = failure.isEmpty();

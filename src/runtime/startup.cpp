@@ -17,6 +17,16 @@ void log(const QString& message) {
     textfiles::LogMessage(message);
 }
 
+textfiles::LogSwitches logSwitches(const settings::Group& options) {
+    using namespace settings;
+    textfiles::LogSwitches switches;
+    switches.toFile = options.readBool(key::LogToFile);
+    switches.verbose = options.readBool(key::VerboseLogging);
+    switches.clearOnStartup = options.readBool(key::ClearLogFileOnStartup);
+    switches.unresolvedTokens = options.readBool(key::LogUnresolvedTokens);
+    return switches;
+}
+
 } // namespace
 
 bool StartSettingsUnit(const RuntimeSwitches& switches, QString* error) {
@@ -38,18 +48,11 @@ bool StartSettingsUnit(const RuntimeSwitches& switches, QString* error) {
         settings::InstallFolders();
 
     const settings::Group options = settings::Group::of(settings::section::Standard);
-    textfiles::SetLogEnabled(options.readBool(settings::key::LogToFile));
-    if (options.readBool(settings::key::ClearLogFileOnStartup))
-        textfiles::ClearLog();
-    // LoadLog finds out itself whether the file is there: asked twice, a disk that fails in between
-    // would have the earlier runs' lines written over.
-    textfiles::LoadLog();
+    textfiles::StartLogging(logSwitches(options));
     if (options.readBool(settings::key::DeleteTemporaryFiles))
         CleanTemporaryFiles(options.readBool(settings::key::DeleteSystemTemporaryFiles));
     settings::LogFolder();
-    if (!textfiles::VerboseLog())
-        textfiles::SetVerboseLog(options.readBool(settings::key::VerboseLogging) &&
-                                 textfiles::LogEnabled());
+    textfiles::ApplyVerboseSwitch();
 
     if (textfiles::LogEnabled()) {
         log(QStringLiteral("START: ") + platform::ProgramFilePath());

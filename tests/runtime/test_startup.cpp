@@ -183,6 +183,29 @@ TEST_F(Startup, LoggingOptionsGiveStartLinesAndTheExitSummary) {
     env.start();
 }
 
+// Each option reaches its own switch, and the log holds them for the run: what the settings say
+// later changes nothing.
+TEST_F(Startup, TheLogHoldsTheSwitchesTheSettingsGaveAtTheStart) {
+    using Switches = textfiles::LogSwitches;
+    struct Case {
+        QByteArray option;
+        bool Switches::*field;
+    };
+    const Case cases[] = {{"LogToFile", &Switches::toFile},
+                          {"VerboseLogging", &Switches::verbose},
+                          {"ClearLogFileOnStartup", &Switches::clearOnStartup},
+                          {"LogUnresolvedTokens", &Switches::unresolvedTokens}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option.constData());
+        startWith(c.option + "=1\n");
+        for (const Case& other : cases)
+            EXPECT_EQ(textfiles::GetLogSwitches().*other.field, &other == &c)
+                << other.option.data();
+        IniWriteBool(QString::fromLatin1(c.option), false);
+        EXPECT_TRUE(textfiles::GetLogSwitches().*c.field);
+    }
+}
+
 TEST_F(Startup, VerboseLoggingNeedsLogToFile) {
     startWith("VerboseLogging=1\n");
     EXPECT_FALSE(textfiles::VerboseLog());
