@@ -148,9 +148,9 @@ inline constexpr QLatin1String VariableViewer("XMLVariabelform");
 SAMFLYT_CORE_EXPORT QString MemberName(const char* pattern, const QString& member);
 SAMFLYT_CORE_EXPORT QString KeyName(const Key& key, const QString& member = {});
 
-// Read from the key's own group, which must be a single section of the shared file, through
-// IniReadString, IniReadInteger and IniReadBool on that group, whatever section or file is
-// current. ReadText gives the key's fallback for a missing or empty value.
+// A key of a section of its own, not of a family, in its file and section (Group::of), whatever
+// section is current and whichever file is open. ReadText gives the key's fallback for a
+// missing or empty value.
 SAMFLYT_CORE_EXPORT QString ReadText(const Key& key);
 SAMFLYT_CORE_EXPORT int ReadInteger(const Key& key);
 SAMFLYT_CORE_EXPORT bool ReadBool(const Key& key);
