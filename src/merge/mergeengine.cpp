@@ -4,7 +4,6 @@
 #include "platform/fileio.h"
 #include "platform/messages.h"
 #include "platform/placeguard.h"
-#include "settings/keys.h"
 #include "settings/settingsfile.h"
 #include "textfiles/programlog.h"
 #include "xmlreader/linereader.h"
@@ -103,7 +102,7 @@ StepResult MergeEngine::mergeInto(const MergeFiles& files, const QString& result
         static_cast<void>(textfiles::CloseTextFile(FraFil_));
         return RunFailure::reported();
     }
-    if (settings::ReadBool(settings::key::LogUnresolvedTokens))
+    if (textfiles::GetLogSwitches().unresolvedTokens)
         audit_.emplace(tokenStart_, Variabel_.data(), AntallVariabler_);
     const QString failure = flettfilen(resultName);
     if (!failure.isEmpty()) {

@@ -78,7 +78,7 @@ void emptyFolder(const platform::OpenFolder& dir, const QString& folder) {
 
 void CleanTemporaryFiles(bool includeSystemFolders) {
     log(QStringLiteral("Sletter midlertidige filer opprettet av Morvikan programmer"));
-    const QString tmp = realFolder(settings::morvikanpath(QStringLiteral("tmp")));
+    const QString tmp = realFolder(settings::morvikanpath(settings::folder::Temporary));
     if (tmp.size() > 3 && upperContains(tmp, "TMP"))
         ClearFolder(tmp);
     if (!includeSystemFolders)

@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 #include "runtime/cleanup.h"
 #include "settings/folders.h"
+#include "settings/group.h"
 #include "settings/keys.h"
 #include "settings/settingsfile.h"
 #include "textfiles/programlog.h"
@@ -14,6 +15,16 @@ namespace {
 
 void log(const QString& message) {
     textfiles::LogMessage(message);
+}
+
+textfiles::LogSwitches logSwitches(const settings::Group& options) {
+    using namespace settings;
+    textfiles::LogSwitches switches;
+    switches.toFile = options.readBool(key::LogToFile);
+    switches.verbose = options.readBool(key::VerboseLogging);
+    switches.clearOnStartup = options.readBool(key::ClearLogFileOnStartup);
+    switches.unresolvedTokens = options.readBool(key::LogUnresolvedTokens);
+    return switches;
 }
 
 } // namespace
@@ -31,23 +42,17 @@ bool StartSettingsUnit(const RuntimeSwitches& switches, QString* error) {
 
     if (!settings::SettingsStartup(error))
         return false;
-    settings::SetFolder(QStringLiteral("etc"), settings::SettingsFolder());
+    settings::SetFolder(settings::folder::Etc, settings::SettingsFolder());
     if (switches.install ||
-        !platform::FolderExists(settings::BaseFolder() + QStringLiteral("data")))
+        !platform::FolderExists(settings::BaseFolder() + settings::folder::Data))
         settings::InstallFolders();
 
-    textfiles::SetLogEnabled(settings::ReadBool(settings::key::LogToFile));
-    if (settings::ReadBool(settings::key::ClearLogFileOnStartup))
-        textfiles::ClearLog();
-    // LoadLog finds out itself whether the file is there: asked twice, a disk that fails in between
-    // would have the earlier runs' lines written over.
-    textfiles::LoadLog();
-    if (settings::ReadBool(settings::key::DeleteTemporaryFiles))
-        CleanTemporaryFiles(settings::ReadBool(settings::key::DeleteSystemTemporaryFiles));
+    const settings::Group options = settings::Group::of(settings::section::Standard);
+    textfiles::StartLogging(logSwitches(options));
+    if (options.readBool(settings::key::DeleteTemporaryFiles))
+        CleanTemporaryFiles(options.readBool(settings::key::DeleteSystemTemporaryFiles));
     settings::LogFolder();
-    if (!textfiles::VerboseLog())
-        textfiles::SetVerboseLog(settings::ReadBool(settings::key::VerboseLogging) &&
-                                 textfiles::LogEnabled());
+    textfiles::ApplyVerboseSwitch();
 
     if (textfiles::LogEnabled()) {
         log(QStringLiteral("START: ") + platform::ProgramFilePath());

@@ -78,7 +78,7 @@ bool writeThrough(const QString& file, const QString& key, const QString& value)
 } // namespace
 
 void StartUpdater() {
-    QString folder = settings::morvikanpath(u"bin"_s);
+    QString folder = settings::morvikanpath(settings::folder::Bin);
     if (!platform::FileExists(folder + kUpdater))
         folder = settings::ProgramFolder();
     const QString program = platform::ProgramFilePath();

@@ -4,6 +4,8 @@
 #include "platform/filesystem.h"
 #include "platform/oserror.h"
 #include "platform/platform.h"
+#include "settings/group.h"
+#include "settings/keys.h"
 #include "settings/settingsfile.h"
 #include "textfiles/programlog.h"
 
@@ -15,10 +17,8 @@
 namespace settings {
 namespace {
 
-const QString kFolders = QStringLiteral("FOLDERS");
-
-QString keyOf(const QString& name) {
-    return name + QStringLiteral("_folder");
+Group folders() {
+    return Group::of(section::Folders);
 }
 
 QString defaultPlace(const QString& name) {
@@ -65,12 +65,11 @@ QString morvikanpath(const QString& name) {
     const QString base = BaseFolder();
     if (name.isEmpty())
         return base;
-    SectionScope folders(kFolders);
-    QString path = IniReadString(keyOf(name));
+    QString path = folders().readText(key::FolderPath, name);
     if (path.isEmpty())
         path = defaultPlace(name);
     // Only folders inside the family's own tree are ever created; "bin" never is.
-    if (!platform::FolderExists(path) && name != QLatin1String("bin") && path.contains(base)) {
+    if (!platform::FolderExists(path) && name != folder::Bin && path.contains(base)) {
         textfiles::LogMessage(QStringLiteral("kt_reg.morvikanpath(") + name +
                               QStringLiteral("): Lager mappen ") + path);
         // A folder that cannot be made shows when a file in it is opened.
@@ -84,7 +83,6 @@ QString morvikanpath(const QString& name) {
 }
 
 void SetFolder(const QString& name, const QString& path) {
-    SectionScope folders(kFolders);
     QString stored = platform::WithSeparator(path);
     // A line break cannot stand in a line of the file: the folder's usual place is recorded.
     if (stored.contains(u'\n') || stored.contains(u'\r')) {
@@ -94,7 +92,7 @@ void SetFolder(const QString& name, const QString& path) {
                               stored + QStringLiteral("; bruker ") + usual);
         stored = usual;
     }
-    IniWriteString(keyOf(name), stored);
+    folders().writeText(key::FolderPath, stored, name);
 }
 
 void mkdirsafe(const QString& path) {
@@ -109,7 +107,7 @@ void mkdirsafe(const QString& path) {
 }
 
 void InstallFolders() {
-    SetFolder(QStringLiteral("doc"), QDir::cleanPath(ProgramFolder() + QStringLiteral("../doc")));
+    SetFolder(folder::Doc, QDir::cleanPath(ProgramFolder() + QStringLiteral("../doc")));
     const QString base = BaseFolder();
     if (!platform::FolderExists(base))
         static_cast<void>(platform::MakeFolderTree(base)); // the tree below tells, folder by folder
@@ -121,12 +119,12 @@ void InstallFolders() {
 }
 
 QString ProgramFolder() {
-    SetFolder(QStringLiteral("bin"), QFileInfo(platform::ProgramFilePath()).absolutePath());
-    return morvikanpath(QStringLiteral("bin"));
+    SetFolder(folder::Bin, QFileInfo(platform::ProgramFilePath()).absolutePath());
+    return morvikanpath(folder::Bin);
 }
 
 QString LogFolder() {
-    const QString log = QStringLiteral("log");
+    const QString log = folder::Log;
     if (!platform::FolderExists(morvikanpath(log))) {
         SetFolder(log, platform::EnvironmentVariable("APPDATA") +
                            platform::NativePath(QStringLiteral("\\Morvikan\\log\\")));

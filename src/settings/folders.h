@@ -1,6 +1,7 @@
 #pragma once
 
 #include "samflyt/core_export.h"
+#include "settings/keys.h" // the folder names the program uses
 
 #include <QString>
 

@@ -1,59 +1,55 @@
 #include "keys.h"
 
-#include "settings/settingsfile.h"
-
-#include <optional>
+#include "settings/group.h"
 
 namespace settings {
 namespace {
 
-// The key's own section for the length of one access; the current one when it names none.
-class KeySection {
-public:
-    explicit KeySection(const Key& key) {
-        if (*key.section)
-            scope_.emplace(QLatin1String(key.section));
-    }
-
-private:
-    std::optional<SectionScope> scope_;
-};
+// The group of a key that names one section of its own.
+Group ownGroup(const Key& key) {
+    Q_ASSERT(!QLatin1String(key.section).contains(QLatin1String("%1")));
+    return Group::of(key);
+}
 
 } // namespace
 
-QString KeyName(const Key& key) {
-    return QLatin1String(key.name);
+QString MemberName(const char* pattern, const QString& member) {
+    const QLatin1String name(pattern);
+    const qsizetype at = name.indexOf(QLatin1String("%1"));
+    if (at < 0)
+        return name;
+    QString result = name.left(at);
+    result += member;
+    result += name.sliced(at + 2);
+    return result;
+}
+
+QString KeyName(const Key& key, const QString& member) {
+    return MemberName(key.name, member);
 }
 
 QString ReadText(const Key& key) {
-    KeySection section(key);
-    const QString value = IniReadString(KeyName(key));
-    return value.isEmpty() ? QString::fromUtf8(key.fallback) : value;
+    return ownGroup(key).readText(key);
 }
 
 int ReadInteger(const Key& key) {
-    KeySection section(key);
-    return IniReadInteger(KeyName(key));
+    return ownGroup(key).readInteger(key);
 }
 
 bool ReadBool(const Key& key) {
-    KeySection section(key);
-    return IniReadBool(KeyName(key));
+    return ownGroup(key).readBool(key);
 }
 
 void WriteText(const Key& key, const QString& value) {
-    KeySection section(key);
-    IniWriteString(KeyName(key), value);
+    ownGroup(key).writeText(key, value);
 }
 
 void WriteInteger(const Key& key, int value) {
-    KeySection section(key);
-    IniWriteInteger(KeyName(key), value);
+    ownGroup(key).writeInteger(key, value);
 }
 
 void WriteBool(const Key& key, bool value) {
-    KeySection section(key);
-    IniWriteBool(KeyName(key), value);
+    ownGroup(key).writeBool(key, value);
 }
 
 } // namespace settings

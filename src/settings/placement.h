@@ -1,6 +1,7 @@
 #pragma once
 
 #include "samflyt/core_export.h"
+#include "settings/keys.h" // the forms and lists the program keeps
 
 #include <QSize>
 #include <QString>

@@ -9,6 +9,7 @@
 #include "platform/registry.h"
 #include "platform/trust.h"
 #include "settings/inifile.h"
+#include "settings/store.h"
 #include "textfiles/programlog.h"
 
 #include <QFileInfo>
@@ -19,25 +20,28 @@
 namespace settings {
 namespace {
 
-const QString kStandard = QStringLiteral("STANDARD");
 const QString kSharedName = QStringLiteral("morvikan.ini");
+
+// One settings file in memory.
+struct Store {
+    IniFile ini;
+    QString path;            // empty until the file is first read
+    bool unreadable = false; // it exists but could not be read: never write over it
+};
 
 struct State {
     bool started = false;
     QString settingsFileName = kSharedName;
     QString settingsFolder;
-    IniFile ini;
-    QString openFile;            // the file the open settings object belongs to
-    bool openUnreadable = false; // it exists but could not be read: never write over it
+    Store shared;
+    Store personal;
+    bool personalOpen = false; // between OpenUserSettings and CloseUserSettings
     // Why the settings folder, or a link on the way, is not to be trusted: then no settings file
     // there is read or written, and the run goes on with what it holds in memory.
     QString untrusted;
-    // The shared settings while the personal file is open, should the shared file turn
-    // unreadable before it is read back.
-    IniFile shared;
     QSet<QString> reported;         // files whose failed read is logged already
     QSet<QString> unlockedReported; // files saved without the lock, logged already
-    QString currentSection = kStandard;
+    QString currentSection = QLatin1String(section::Standard.name);
     QString userOverride;
     QString ipOverride;
     QString userCache;
@@ -47,6 +51,15 @@ struct State {
 State& st() {
     static State s;
     return s;
+}
+
+// The file the section accessors act on, and the one FlushSettings writes.
+SettingsFile openFileKind() {
+    return st().personalOpen ? SettingsFile::Personal : SettingsFile::Shared;
+}
+
+Store& openStore() {
+    return st().personalOpen ? st().personal : st().shared;
 }
 
 QString defaultSettingsFolder() {
@@ -84,21 +97,32 @@ void locateSettingsFile() {
     st().untrusted = platform::WriteRefusal(st().settingsFileName);
 }
 
-void stamp(const char* prefix) {
-    auto write = [prefix](const char* key, const QString& value) {
-        IniWriteString(QLatin1String(prefix) + QLatin1String(key), value);
-    };
-    write("TIME", platform::NowText());
-    write("NAME", st().settingsFileName);
-    write("PROGRAM", platform::ProgramFilePath());
-    write("USER", CurrentUserName());
-    write("INIVERSION", QLatin1String(kIniVersion));
+struct Stamp {
+    const Key& time;
+    const Key& name;
+    const Key& program;
+    const Key& user;
+    const Key& version;
+};
+constexpr Stamp kCreated{key::CreatedTime, key::CreatedName, key::CreatedProgram, key::CreatedUser,
+                         key::CreatedIniVersion};
+constexpr Stamp kModified{key::ModifiedTime, key::ModifiedName, key::ModifiedProgram,
+                          key::ModifiedUser, key::ModifiedIniVersion};
+
+// Each time is taken when it is written.
+void stamp(const Stamp& keys) {
+    const Group header = Group::of(section::Header);
+    header.writeText(keys.time, platform::NowText());
+    header.writeText(keys.name, st().settingsFileName);
+    header.writeText(keys.program, platform::ProgramFilePath());
+    header.writeText(keys.user, CurrentUserName());
+    header.writeText(keys.version, QLatin1String(kIniVersion));
 }
 
 // A save that could not have the lock still goes on; the first one for each file says so.
-bool saveOpenObject(const QString& path, QString* error) {
+bool saveStore(Store& store, const QString& path, QString* error) {
     QString unlocked;
-    const bool saved = st().ini.save(path, error, &unlocked);
+    const bool saved = store.ini.save(path, error, &unlocked);
     if (!unlocked.isEmpty() && !st().unlockedReported.contains(path)) {
         st().unlockedReported.insert(path);
         textfiles::LogMessage(QStringLiteral("ADVARSEL: Kan ikke låse mappen til ") + path +
@@ -108,34 +132,33 @@ bool saveOpenObject(const QString& path, QString* error) {
     return saved;
 }
 
-// The open settings object's file is written unless it is read-only; the reason of a failure
-// goes to *error.
-bool writeOpenFile(QString* error) {
-    if (platform::FileExists(st().openFile) && platform::IsReadOnly(st().openFile))
+// The store's file is written unless it is read-only; the reason of a failure goes to *error.
+bool writeStore(Store& store, QString* error) {
+    if (platform::FileExists(store.path) && platform::IsReadOnly(store.path))
         return true;
-    return saveOpenObject(st().openFile, error);
-}
-
-bool holdsLineBreak(const QString& text) {
-    return text.contains(u'\n') || text.contains(u'\r');
+    return saveStore(store, store.path, error);
 }
 
 // A file that exists but cannot be read holds settings we do not know, a sibling program's among
 // them: the run goes on with what is in memory and the file is never written over.
-bool openFile(const QString& path) {
+bool readStore(Store& store, const QString& path) {
     QString reason;
-    st().openFile = path;
+    store.path = path;
     if (!st().untrusted.isEmpty()) {
-        st().ini.clear();
+        store.ini.clear();
         return false;
     }
-    st().openUnreadable = !st().ini.load(path, &reason);
-    if (st().openUnreadable && !st().reported.contains(path)) {
+    store.unreadable = !store.ini.load(path, &reason);
+    if (store.unreadable && !st().reported.contains(path)) {
         st().reported.insert(path);
         textfiles::LogMessage(QStringLiteral("ADVARSEL: Kan ikke lese ") + path +
                               QStringLiteral(": ") + reason);
     }
-    return !st().openUnreadable;
+    return !store.unreadable;
+}
+
+QString personalPath() {
+    return st().settingsFolder + CurrentUserName() + QStringLiteral(".INI");
 }
 
 // Letter by letter, as the system upper-cases: a letter without a single upper-case letter of
@@ -161,19 +184,18 @@ bool SettingsStartup(QString* error) {
     if (!st().untrusted.isEmpty()) {
         warn(QStringLiteral("ADVARSEL: Innstillingene i ") + name +
              QStringLiteral(" blir verken lest eller lagret: ") + st().untrusted);
-    } else if (!st().ini.load(name, &reason)) {
+    } else if (!st().shared.ini.load(name, &reason)) {
         if (error)
             *error = QStringLiteral("Kan ikke lese innstillingsfilen ") + name +
                      QStringLiteral(": ") + reason;
         return false;
     }
-    st().openFile = name;
+    st().shared.path = name;
     st().started = true;
-    SelectSection(QStringLiteral("INI_SELF"));
     // Known from the read itself: a separate look first could fail where the read does not.
-    if (!st().ini.loadedFromFile())
-        stamp("CREATED_");
-    stamp("MODIFIED_");
+    if (!st().shared.ini.loadedFromFile())
+        stamp(kCreated);
+    stamp(kModified);
     ResetSection();
     return true;
 }
@@ -188,13 +210,12 @@ bool SettingsShutdown(QString* error, const std::function<void()>& exitSummary) 
         // Said once at the start; not written, as nothing else there was.
         written = false;
         reason = st().untrusted;
-    } else if (!platform::IsReadOnly(name) && !st().openUnreadable) {
-        written = saveOpenObject(name, &reason);
+    } else if (!platform::IsReadOnly(name) && !st().shared.unreadable) {
+        written = saveStore(st().shared, name, &reason);
         if (!written)
             textfiles::LogMessage(QStringLiteral("INI-CRASH i KT_REG: ") + name);
     }
-    st().ini.clear();
-    st().openFile.clear();
+    st().shared = Store{};
     if (!written && error)
         *error = QStringLiteral("Kan ikke lagre ") + name + QStringLiteral(": ") + reason;
     if (exitSummary)
@@ -213,82 +234,67 @@ void SelectSection(const QString& section) {
     st().currentSection = section;
 }
 void ResetSection() {
-    st().currentSection = kStandard;
+    st().currentSection = QLatin1String(section::Standard.name);
 }
 QString CurrentSection() {
     return st().currentSection;
 }
-
-SectionScope::SectionScope(const QString& section) : saved_(CurrentSection()) {
-    SelectSection(section);
-}
-SectionScope::~SectionScope() {
-    SelectSection(saved_);
+Group CurrentGroup() {
+    return Group(openFileKind(), st().currentSection);
 }
 
 QString IniReadString(const QString& key) {
-    return st().ini.value(st().currentSection, key);
+    return CurrentGroup().readString(key);
 }
-
 void IniWriteString(const QString& key, const QString& value) {
-    const QString& section = st().currentSection;
-    // A line break would end the line in the file: the rest would come back as a key or a
-    // section of its own, or not at all.
-    if (holdsLineBreak(section) || holdsLineBreak(key) || holdsLineBreak(value)) {
-        // The log shows the line breaks escaped.
-        textfiles::LogMessage(QStringLiteral("ADVARSEL: Linjeskift kan ikke lagres i ") +
-                              st().openFile + QStringLiteral(": [") + section +
-                              QStringLiteral("] ") + key + u'=' + value);
-        return;
-    }
-    st().ini.setValue(section, key, value);
+    CurrentGroup().writeString(key, value);
 }
-
 int IniReadInteger(const QString& key) {
-    int value = 0;
-    return ParseIniInteger(IniReadString(key), value) ? value : 0;
+    return CurrentGroup().readInteger(key);
 }
-
 void IniWriteInteger(const QString& key, int value) {
-    IniWriteString(key, QString::number(value));
+    CurrentGroup().writeInteger(key, value);
 }
-
 bool IniReadBool(const QString& key) {
-    return IniReadInteger(key) != 0;
+    return CurrentGroup().readBool(key);
 }
-
 void IniWriteBool(const QString& key, bool value) {
-    IniWriteString(key, value ? QStringLiteral("1") : QStringLiteral("0"));
+    CurrentGroup().writeBool(key, value);
 }
 
 bool FlushSettings() {
-    if (st().openFile.isEmpty() || st().openUnreadable || !st().untrusted.isEmpty())
+    Store& store = openStore();
+    if (store.path.isEmpty() || store.unreadable || !st().untrusted.isEmpty())
         return false;
     QString reason;
-    if (writeOpenFile(&reason))
+    if (writeStore(store, &reason))
         return true;
-    textfiles::LogMessage(QStringLiteral("ADVARSEL: Kan ikke lagre ") + st().openFile +
+    textfiles::LogMessage(QStringLiteral("ADVARSEL: Kan ikke lagre ") + store.path +
                           QStringLiteral(": ") + reason);
     return false;
 }
 
 void RefreshSettings() {
-    if (!st().openFile.isEmpty() && !st().openUnreadable && st().untrusted.isEmpty())
-        st().ini.refresh();
+    Store& shared = st().shared;
+    if (!shared.path.isEmpty() && !shared.unreadable && st().untrusted.isEmpty())
+        shared.ini.refresh();
 }
 
 void OpenUserSettings() {
     // A failed flush keeps the settings in memory and has logged why.
     static_cast<void>(FlushSettings());
-    st().shared = std::move(st().ini);
-    openFile(st().settingsFolder + CurrentUserName() + QStringLiteral(".INI"));
+    st().personalOpen = true;
+    readStore(st().personal, personalPath());
 }
 
 void CloseUserSettings() {
     static_cast<void>(FlushSettings()); // as in OpenUserSettings
-    if (!openFile(st().settingsFileName))
-        st().ini = std::move(st().shared);
-    st().shared.clear();
+    st().personalOpen = false;
+    st().personal = Store{};
+    // Read back from the disk; should that fail, the settings in memory go on.
+    IniFile before = std::exchange(st().shared.ini, IniFile{});
+    if (!readStore(st().shared, st().settingsFileName))
+        st().shared.ini = std::move(before);
 }
 
 QString CurrentUserName() {
@@ -312,8 +318,7 @@ QString LogonName() {
 QStringList OwnFiles() {
     if (!st().started)
         return {};
-    return {st().settingsFileName, st().settingsFolder + CurrentUserName() + QStringLiteral(".INI"),
-            textfiles::LogFileName()};
+    return {st().settingsFileName, personalPath(), textfiles::LogFileName()};
 }
 
 QString SettingsFileName() {
@@ -340,6 +345,20 @@ QString PrintTitle() {
 void SetPrintTitle(const QString& title) {
     st().printTitle = title;
 }
+
+namespace detail {
+
+IniFile* StoreOf(SettingsFile file) {
+    if (file == SettingsFile::Personal)
+        return st().personalOpen ? &st().personal.ini : nullptr;
+    return &st().shared.ini;
+}
+
+QString PathOf(SettingsFile file) {
+    return file == SettingsFile::Personal ? st().personal.path : st().shared.path;
+}
+
+} // namespace detail
 
 bool ParseIniInteger(const QString& text, int& value) {
     QStringView digits(text);

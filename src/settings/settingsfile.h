@@ -2,6 +2,7 @@
 
 #include "samflyt/core_export.h"
 #include "samflyt/version.h"
+#include "settings/group.h"
 
 #include <QString>
 #include <QStringList>
@@ -9,7 +10,7 @@
 #include <functional>
 
 // The settings file shared by the family's programs ("morvikan.ini") and the personal settings
-// files ("<USER>.INI"), with a small accessor layer on the current section.
+// files ("<USER>.INI"): their start and end, their flushes, and who the user is.
 namespace settings {
 
 inline constexpr const char* kIniVersion = samflyt::kVersion;
@@ -26,25 +27,17 @@ inline constexpr const char* kIniVersion = samflyt::kVersion;
 // The state a program has before its settings unit starts.
 void ResetSettings();
 
+// The current section and the accessors on it, for code written against them: our own code
+// reads and writes through a group (settings/group.h), which names its file and section. The six
+// accessors act on the current section of the open file: the personal one between
+// OpenUserSettings and CloseUserSettings, else the shared one.
 void SelectSection(const QString& section);
 void ResetSection();
 QString CurrentSection();
-
-// Saves the current section, makes another one current and puts the first back when it ends.
-class SectionScope {
-public:
-    explicit SectionScope(const QString& section);
-    ~SectionScope();
-    SectionScope(const SectionScope&) = delete;
-    SectionScope& operator=(const SectionScope&) = delete;
-
-private:
-    QString saved_;
-};
+// The group the accessors act on.
+Group CurrentGroup();
 
 QString IniReadString(const QString& key);
-// A section, key or value holding a line break has no place in a line of the file: such a write
-// is refused with a log line.
 void IniWriteString(const QString& key, const QString& value);
 int IniReadInteger(const QString& key);
 void IniWriteInteger(const QString& key, int value);
@@ -56,10 +49,12 @@ void IniWriteBool(const QString& key, bool value);
 // stay in memory).
 [[nodiscard]] bool FlushSettings();
 
-// Brings in what other programs wrote to the open settings file since it was read, keeping this
+// Brings in what other programs wrote to the shared settings file since it was read, keeping this
 // run's own writes on top. Nothing is written.
 void RefreshSettings();
 
+// The personal file becomes the open one: the shared file is flushed first, and read back from
+// the disk when the personal one is flushed and closed again.
 void OpenUserSettings();
 void CloseUserSettings();
 

@@ -192,6 +192,25 @@ bool LogWriteThrough() {
 void SetLogWriteThrough(bool on) {
     st().logWriteThrough = on;
 }
+void StartLogging(const LogSwitches& switches) {
+    SetLogSwitches(switches);
+    st().logEnabled = switches.toFile;
+    if (switches.clearOnStartup)
+        ClearLog();
+    // LoadLog finds out itself whether the file is there: asked twice, a disk that fails in
+    // between would have the earlier runs' lines written over.
+    LoadLog();
+}
+void ApplyVerboseSwitch() {
+    if (!st().verboseLog)
+        st().verboseLog = st().switches.verbose && st().logEnabled;
+}
+const LogSwitches& GetLogSwitches() {
+    return st().switches;
+}
+void SetLogSwitches(const LogSwitches& switches) {
+    st().switches = switches;
+}
 int ErrorCount() {
     return st().errorCount;
 }

@@ -10,6 +10,15 @@
 // the run's error, warning and hint counts. The earlier runs' lines are never read.
 namespace textfiles {
 
+// The options that steer the log, read from the settings once at start-up and handed to the log,
+// which holds them for the run: the rest of the program asks the log.
+struct LogSwitches {
+    bool toFile = false;           // "LogToFile": lines are recorded only while it is on
+    bool verbose = false;          // "VerboseLogging": the extra lines, with toFile
+    bool clearOnStartup = false;   // "ClearLogFileOnStartup": the file is emptied at start
+    bool unresolvedTokens = false; // "LogUnresolvedTokens": each merge is audited
+};
+
 SAMFLYT_CORE_EXPORT int LogMessage(const QString& message);
 void ClearLog();
 QString GetLogFileName();
@@ -29,6 +38,16 @@ bool VerboseLog();
 void SetVerboseLog(bool on);
 bool LogWriteThrough();
 void SetLogWriteThrough(bool on);
+// Logging proper begins: the switches are taken, LogEnabled follows toFile, the file is emptied
+// when clearOnStartup asks (ClearLog), and whether it can be read is found out (LoadLog).
+// VerboseLog is left as it is until ApplyVerboseSwitch, later in the start-up.
+void StartLogging(const LogSwitches& switches);
+// Unless something set VerboseLog already, it follows the verbose switch while the log records.
+void ApplyVerboseSwitch();
+// The switches the log was given; all off before StartLogging.
+const LogSwitches& GetLogSwitches();
+// Takes the switches and nothing more: LogEnabled and VerboseLog stay as they are.
+void SetLogSwitches(const LogSwitches& switches);
 int ErrorCount();
 int WarningCount();
 int HintCount();

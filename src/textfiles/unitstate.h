@@ -1,5 +1,7 @@
 #pragma once
 
+#include "textfiles/programlog.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -18,6 +20,7 @@ struct State {
     bool unlockedReported = false; // a save without the lock is logged once
     bool refusalReported = false;  // so is a place the rule of platform/trust.h refuses
     bool logUnreadable = false;    // the file could not be read at the start
+    LogSwitches switches;          // as the settings give them
     bool logEnabled = false;
     bool verboseLog = false;
     bool logWriteThrough = false;

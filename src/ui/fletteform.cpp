@@ -31,10 +31,10 @@ namespace ui {
 namespace {
 
 const QSize kClientSize(497, 270);
-const QString kPlacementName = QStringLiteral("Fletteform");
-const QString kTemplateList = QStringLiteral(".flettemal");
-const QString kResultList = QStringLiteral(".fletteresultat");
-const QString kDataList = QStringLiteral(".xml");
+constexpr QLatin1String kPlacementName = settings::window::MainForm;
+constexpr QLatin1String kTemplateList = settings::recent::Templates;
+constexpr QLatin1String kResultList = settings::recent::Results;
+constexpr QLatin1String kDataList = settings::recent::DataFiles;
 
 QLabel* label(QWidget* parent, const QString& text, int x, int y) {
     auto* l = new QLabel(text, parent);
@@ -224,15 +224,15 @@ void TFletteForm::browse(const QString& startFolder, QComboBox* box, const QStri
 }
 
 void TFletteForm::FlettMalKnappClick() {
-    browse(QStringLiteral("data\\maler"), eFlettemal, kTemplateList);
+    browse(settings::folder::Templates, eFlettemal, kTemplateList);
 }
 
 void TFletteForm::FletteDataKnappClick() {
-    browse(QStringLiteral("data\\maler"), eFletteData, QString());
+    browse(settings::folder::Templates, eFletteData, QString());
 }
 
 void TFletteForm::ResultatfilKnappClick() {
-    browse(QStringLiteral("data\\docs"), eResultatfil, kResultList);
+    browse(settings::folder::Results, eResultatfil, kResultList);
 }
 
 void TFletteForm::BitBtn2Click() {

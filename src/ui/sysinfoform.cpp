@@ -606,7 +606,7 @@ void TSysInfoForm::cWinTrayClick() {
 }
 
 void TSysInfoForm::cDataClick() {
-    const QString data = settings::morvikanpath(QStringLiteral("data"));
+    const QString data = settings::morvikanpath(settings::folder::Data);
     platform::ShellOpen(explorerProgram(), data, data);
 }
 
@@ -621,7 +621,7 @@ void TSysInfoForm::nb_filClick() {
 }
 
 void TSysInfoForm::SolvardeLabelClick() {
-    platform::ShellOpen(settings::morvikanpath(QStringLiteral("bin")) +
+    platform::ShellOpen(settings::morvikanpath(settings::folder::Bin) +
                             QStringLiteral("solvarde.exe"),
                         {}, {}, platform::ShellTarget::Program);
 }

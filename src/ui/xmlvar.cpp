@@ -15,7 +15,7 @@ namespace ui {
 namespace {
 
 const QSize kClientSize(284, 453);
-const QString kPlacementName = QStringLiteral("XMLVariabelform");
+constexpr QLatin1String kPlacementName = settings::window::VariableViewer;
 
 // Qt puts the program's name on a title bar whose title is empty: X11 is told the empty name
 // itself, after Qt, so that the title bar is as empty as the caption.

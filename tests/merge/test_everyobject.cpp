@@ -544,7 +544,7 @@ TEST_F(EveryObject, PlaceGuardAnswersAsSamePlace) {
 }
 
 TEST_F(EveryObject, TheAuditReportsForEachResultFile) {
-    settings::WriteBool(settings::key::LogUnresolvedTokens, true);
+    textfiles::SetLogSwitches({.unresolvedTokens = true});
     ASSERT_TRUE(run(dataFile({{"k", {"<a>1</a>", "<b>x</b>"}}, {"k", {"<a>2</a>"}}}),
                     "[k.a]\n[k.b] [k.c]\n"));
     const QStringList expected = {

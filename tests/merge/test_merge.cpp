@@ -413,7 +413,7 @@ TEST_F(Merge, TheAuditNamesUnfilledTokensAndUnusedVariables) {
         u"HINT: Ufylt felt [k.ny] i linje 4"_s, u"HINT: Ubrukt variabel [k.brukes]"_s};
     for (const bool asked : {false, true}) {
         SCOPED_TRACE(asked ? "asked for" : "not asked for");
-        settings::IniWriteBool(u"LogUnresolvedTokens"_s, asked);
+        textfiles::SetLogSwitches({.unresolvedTokens = asked});
         const qsizetype logged = LogMessagesOnly().size();
         const int hintsBefore = textfiles::HintCount();
         EXPECT_EQ(merge(data, mal),
@@ -427,7 +427,7 @@ TEST_F(Merge, TheAuditNamesUnfilledTokensAndUnusedVariables) {
 // A line of known tokens only is filled in one pass; the variables that filled it are used all
 // the same. A token repeated beyond what a 16-bit count holds is filled once per variable.
 TEST_F(Merge, TheAuditCountsEveryVariableThatFilledAToken) {
-    settings::IniWriteBool(u"LogUnresolvedTokens"_s, true);
+    textfiles::SetLogSwitches({.unresolvedTokens = true});
     const QByteArray data = dataFile("k", {"<a>1</a>", "<a>2</a>", "<b>3</b>", "<c>4</c>"});
     const QByteArray many = QByteArray("[k.a]").repeated(70000);
     const qsizetype logged = LogMessagesOnly().size();

@@ -160,9 +160,9 @@ TEST(StartupSwitches, DataSwitchesTakeTheNextArgument) {
 }
 
 TEST_F(Startup, FirstStartRecordsEtcAndCreatesTheTree) {
-    SectionScope folders(u"FOLDERS"_s);
-    EXPECT_EQ(IniReadString(u"etc_folder"_s), env.path(u"appdata/Morvikan/etc/"_s));
-    EXPECT_EQ(IniReadString(u"log_folder"_s), env.path(u"appdata/Morvikan/log/"_s));
+    const Group folders(SettingsFile::Shared, u"FOLDERS"_s);
+    EXPECT_EQ(folders.readString(u"etc_folder"_s), env.path(u"appdata/Morvikan/etc/"_s));
+    EXPECT_EQ(folders.readString(u"log_folder"_s), env.path(u"appdata/Morvikan/log/"_s));
     EXPECT_TRUE(platform::FolderExists(env.path(u"appdata/Morvikan/export/html/varer"_s)));
     EXPECT_TRUE(platform::FileExists(sharedFile()));
 }
@@ -170,8 +170,8 @@ TEST_F(Startup, FirstStartRecordsEtcAndCreatesTheTree) {
 TEST_F(Startup, ASettingsFileInTheCurrentFolderIsRecordedAsEtc) {
     env.write(u"work/morvikan.ini"_s, "[STANDARD]\n");
     ASSERT_TRUE(env.restart());
-    SectionScope folders(u"FOLDERS"_s);
-    EXPECT_EQ(IniReadString(u"etc_folder"_s), env.work() + u'/');
+    const Group folders(SettingsFile::Shared, u"FOLDERS"_s);
+    EXPECT_EQ(folders.readString(u"etc_folder"_s), env.work() + u'/');
 }
 
 TEST_F(Startup, DebugWithoutLogToFileLogsNothing) {
@@ -210,6 +210,29 @@ TEST_F(Startup, LoggingOptionsGiveStartLinesAndTheExitSummary) {
     EXPECT_EQ(logFileMessages().last(), u"Det ble gitt 1 hint i programmet"_s);
     EXPECT_EQ(logFileMessages().count(u"AVSLUTTER PROGRAM. 0 feilmeldinger og 0 advarsler"_s), 1);
     env.start();
+}
+
+// Each option reaches its own switch, and the log holds them for the run: what the settings say
+// later changes nothing.
+TEST_F(Startup, TheLogHoldsTheSwitchesTheSettingsGaveAtTheStart) {
+    using Switches = textfiles::LogSwitches;
+    struct Case {
+        QByteArray option;
+        bool Switches::*field;
+    };
+    const Case cases[] = {{"LogToFile", &Switches::toFile},
+                          {"VerboseLogging", &Switches::verbose},
+                          {"ClearLogFileOnStartup", &Switches::clearOnStartup},
+                          {"LogUnresolvedTokens", &Switches::unresolvedTokens}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option.constData());
+        startWith(c.option + "=1\n");
+        for (const Case& other : cases)
+            EXPECT_EQ(textfiles::GetLogSwitches().*other.field, &other == &c)
+                << other.option.data();
+        IniWriteBool(QString::fromLatin1(c.option), false);
+        EXPECT_TRUE(textfiles::GetLogSwitches().*c.field);
+    }
 }
 
 TEST_F(Startup, VerboseLoggingNeedsLogToFile) {

@@ -25,8 +25,7 @@ protected:
         return ini.value(u"FOLDERS"_s, key);
     }
     QString recorded(const QString& name) {
-        SectionScope folders(u"FOLDERS"_s);
-        return IniReadString(name + u"_folder"_s);
+        return Group(SettingsFile::Shared, u"FOLDERS"_s).readString(name + u"_folder"_s);
     }
 };
 
@@ -64,10 +63,7 @@ TEST_F(Folders, FoldersOutsideTheTreeAndBinAreNeverCreated) {
 
 TEST_F(Folders, AStoredPathGetsItsSeparatorBack) {
     const QString existing = env.path(u"work"_s);
-    {
-        SectionScope folders(u"FOLDERS"_s);
-        IniWriteString(u"arbeid_folder"_s, existing);
-    }
+    Group(SettingsFile::Shared, u"FOLDERS"_s).writeString(u"arbeid_folder"_s, existing);
     EXPECT_EQ(morvikanpath(u"arbeid"_s), existing + u'/');
     EXPECT_EQ(storedKey(u"arbeid_folder"_s), existing + u'/');
 }
@@ -134,12 +130,10 @@ TEST_F(Folders, ANameWithALineBreakIsRefusedAndTheUsualPlaceRecorded) {
                   env.path(u"a\\n[STANDARD]\\nLogToFile=0\\rb/; bruker "_s) + base() +
                   u"eksport/"_s);
 
-    {
-        SectionScope standard(u"STANDARD"_s);
-        IniWriteString(u"Notat"_s, u"en\r\nLogToFile=0"_s);
-        IniWriteString(u"ny\nnøkkel"_s, u"1"_s);
-        EXPECT_EQ(IniReadString(u"Notat"_s), QString());
-    }
+    const Group standard(SettingsFile::Shared, u"STANDARD"_s);
+    standard.writeString(u"Notat"_s, u"en\r\nLogToFile=0"_s);
+    standard.writeString(u"ny\nnøkkel"_s, u"1"_s);
+    EXPECT_EQ(standard.readString(u"Notat"_s), QString());
     EXPECT_EQ(LogMessagesOnly().size(), 3);
     EXPECT_TRUE(LogMessagesOnly().at(1).startsWith(u"ADVARSEL: Linjeskift kan ikke lagres i "_s +
                                                    SettingsFileName() +

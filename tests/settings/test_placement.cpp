@@ -43,20 +43,18 @@ protected:
     }
     void store(const QString& section, const QList<std::pair<QString, QString>>& keys) {
         OpenUserSettings();
-        {
-            SectionScope scope(section);
-            for (const auto& [key, value] : keys)
-                IniWriteString(key, value);
-        }
+        const Group window(SettingsFile::Personal, section);
+        for (const auto& [key, value] : keys)
+            window.writeString(key, value);
         CloseUserSettings();
     }
 };
 
 QStringList recentList(const QString& ext) {
     QStringList out;
-    SectionScope scope(ext);
+    const Group list(SettingsFile::Shared, ext);
     for (int i = 0; i <= 9; ++i) {
-        const QString v = IniReadString(u"SISTEFIL"_s + QString::number(i));
+        const QString v = list.readString(u"SISTEFIL"_s + QString::number(i));
         out.append(v.isEmpty() ? u"-"_s : v);
     }
     return out;
@@ -161,13 +159,11 @@ TEST_F(Placement, ARecentListHoldsEightNamesAndNeverWritesTheNinth) {
 }
 
 TEST_F(Placement, ANameUnderKeyZeroMovesDown) {
-    {
-        SectionScope scope(u".xml"_s);
-        IniWriteString(u"SISTEFIL0"_s, u"null"_s);
-        IniWriteString(u"SISTEFIL1"_s, u"en"_s);
-        IniWriteString(u"SISTEFIL8"_s, u"otte"_s);
-        IniWriteString(u"SISTEFIL9"_s, u"ni"_s);
-    }
+    const Group list(SettingsFile::Shared, u".xml"_s);
+    list.writeString(u"SISTEFIL0"_s, u"null"_s);
+    list.writeString(u"SISTEFIL1"_s, u"en"_s);
+    list.writeString(u"SISTEFIL8"_s, u"otte"_s);
+    list.writeString(u"SISTEFIL9"_s, u"ni"_s);
     AddRecentFile(u".xml"_s, u"ny"_s);
     EXPECT_EQ(recentList(u".xml"_s), (QStringList{u"null"_s, u"ny"_s, u"null"_s, u"en"_s, u"-"_s,
                                                   u"-"_s, u"-"_s, u"-"_s, u"otte"_s, u"ni"_s}));

@@ -231,12 +231,12 @@ TEST_F(Settings, ValuesAreReadWithDefaults) {
     EXPECT_EQ(IniReadString(u"i"_s), u"-42"_s);
 }
 
-TEST_F(Settings, SectionScopePutsTheCurrentSectionBack) {
+TEST_F(Settings, AGroupLeavesTheCurrentSectionAlone) {
     SelectSection(u"EGEN"_s);
-    {
-        SectionScope scope(u"FOLDERS"_s);
-        EXPECT_EQ(CurrentSection(), u"FOLDERS"_s);
-    }
+    const Group folders(SettingsFile::Shared, u"FOLDERS"_s);
+    folders.writeString(u"x_folder"_s, u"/x/"_s);
+    EXPECT_EQ(folders.readString(u"x_folder"_s), u"/x/"_s);
+    EXPECT_EQ(IniReadString(u"x_folder"_s), QString()) << "written to FOLDERS only";
     EXPECT_EQ(CurrentSection(), u"EGEN"_s);
     morvikanpath(u"data"_s);
     EXPECT_EQ(CurrentSection(), u"EGEN"_s);
@@ -376,10 +376,7 @@ TEST_F(Settings, AnUnreadablePersonalFileIsNeverWrittenOver) {
             }
             for (int round = 0; round < 2; ++round) {
                 OpenUserSettings();
-                {
-                    SectionScope window(u"VINDU-Fletteform"_s);
-                    IniWriteInteger(u"Left"_s, 5);
-                }
+                Group(SettingsFile::Personal, u"VINDU-Fletteform"_s).writeInteger(u"Left"_s, 5);
                 CloseUserSettings();
             }
             const bool kept =
@@ -427,10 +424,8 @@ TEST_F(Settings, PathsOutsideWindows1252AreStoredWhole) {
     ASSERT_TRUE(env.restart());
     EXPECT_EQ(SettingsFileName(), shared);
     EXPECT_EQ(morvikanpath(u"data\\docs"_s), appData + u"/Morvikan/data/docs/"_s);
-    {
-        SectionScope folders(u"FOLDERS"_s);
-        EXPECT_EQ(IniReadString(u"etc_folder"_s), appData + u"/Morvikan/etc/"_s);
-    }
+    EXPECT_EQ(Group(SettingsFile::Shared, u"FOLDERS"_s).readString(u"etc_folder"_s),
+              appData + u"/Morvikan/etc/"_s);
     // Nothing was made where a "?" would have led.
     EXPECT_EQ(QDir(env.path(QString())).entryList({u"*[?]*"_s}, QDir::Dirs), QStringList());
 }
@@ -488,16 +483,10 @@ TEST_F(Settings, ASiblingsWritesSurviveThisRunsFlushes) {
     ASSERT_TRUE(siblingWindow.load(personal));
     siblingWindow.setValue(u"VINDU-Regnskapform"_s, u"Left"_s, u"10"_s);
     ASSERT_TRUE(siblingWindow.save(personal));
-    {
-        SectionScope window(u"VINDU-Fletteform"_s);
-        IniWriteInteger(u"Left"_s, 5);
-    }
+    Group(SettingsFile::Personal, u"VINDU-Fletteform"_s).writeInteger(u"Left"_s, 5);
     CloseUserSettings();
     // What the sibling wrote is read back with the shared file.
-    {
-        SectionScope recent(u".XML"_s);
-        EXPECT_EQ(IniReadString(u"SISTEFIL1"_s), u"/data/b.xml"_s);
-    }
+    EXPECT_EQ(Group(SettingsFile::Shared, u".XML"_s).readString(u"SISTEFIL1"_s), u"/data/b.xml"_s);
     env.stop();
 
     const IniFile shared = onDisk(sharedFile());
@@ -577,9 +566,7 @@ TEST_F(Settings, NamesThatAreNoUtf8AreStoredByteForByte) {
           "log_folder=" + raw + "/Morvikan/log/\r\n"})
         EXPECT_TRUE(bytes.contains(line)) << line.constData() << "\n" << bytes.constData();
     ASSERT_TRUE(env.start());
-    {
-        SectionScope folders(u"FOLDERS"_s);
-        EXPECT_EQ(IniReadString(u"tmp_folder"_s), appData + u"/Morvikan/tmp/"_s);
-    }
+    EXPECT_EQ(Group(SettingsFile::Shared, u"FOLDERS"_s).readString(u"tmp_folder"_s),
+              appData + u"/Morvikan/tmp/"_s);
     EXPECT_TRUE(platform::FolderExists(morvikanpath(u"tmp"_s)));
 }

@@ -18,14 +18,10 @@ int main(int argc, char* argv[]) {
     platform::Arguments().set(arguments);
     if (!runtime::StartSharedUnits(runtime::ScanStartOptions(arguments)))
         return 3;
-    {
-        settings::SectionScope own(QStringLiteral("SØSKEN-") + name);
-        settings::IniWriteString(QStringLiteral("Navn"), name);
-    }
-    {
-        settings::SectionScope all(QStringLiteral("SØSKEN"));
-        settings::IniWriteString(name, QStringLiteral("1"));
-    }
+    using settings::Group, settings::SettingsFile;
+    Group(SettingsFile::Shared, QStringLiteral("SØSKEN-") + name)
+        .writeString(QStringLiteral("Navn"), name);
+    Group(SettingsFile::Shared, QStringLiteral("SØSKEN")).writeString(name, QStringLiteral("1"));
     // A failed flush shows in the stop's result, which is the exit status.
     static_cast<void>(settings::FlushSettings());
     textfiles::LogMessage(QStringLiteral("SØSKEN: ") + name);

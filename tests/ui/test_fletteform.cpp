@@ -405,10 +405,8 @@ TEST_F(Viewer, PlacementMeansTheOuterFrame) {
 
     const QSize screen = placed.screenSize();
     settings::OpenUserSettings();
-    {
-        settings::SectionScope section(u"VINDU-Prove"_s);
-        settings::IniWriteInteger(u"Left"_s, screen.width() + 5);
-    }
+    settings::Group(settings::SettingsFile::Personal, u"VINDU-Prove"_s)
+        .writeInteger(u"Left"_s, screen.width() + 5);
     settings::CloseUserSettings();
     QString onlyPosition = u"OnlyPos"_s;
     settings::RestoreFormPlacement(placed, u"Prove"_s, onlyPosition);
@@ -476,11 +474,9 @@ TEST_F(Viewer, AStoredPlacementBeyondAnyScreenOpensOnTheScreen) {
     for (const auto& [left, top] : cases) {
         SCOPED_TRACE(left);
         settings::OpenUserSettings();
-        {
-            settings::SectionScope section(u"VINDU-XMLVariabelform"_s);
-            settings::IniWriteString(u"Left"_s, QLatin1String(left));
-            settings::IniWriteString(u"Top"_s, QLatin1String(top));
-        }
+        const settings::Group window(settings::SettingsFile::Personal, u"VINDU-XMLVariabelform"_s);
+        window.writeString(u"Left"_s, QLatin1String(left));
+        window.writeString(u"Top"_s, QLatin1String(top));
         settings::CloseUserSettings();
         ui::TXMLVariabelForm viewer;
         viewer.show();
