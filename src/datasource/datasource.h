@@ -65,7 +65,8 @@ enum class FileKind { Xml, Csv, Ods, Xlsx, Refused };
 
 struct KindFound {
     FileKind kind = FileKind::Refused;
-    QString message; // with Refused: why, for the user
+    QString message;         // with Refused: why, for the user
+    bool unreadable = false; // refused because the file could not be opened or read
 };
 
 // Tells whether a line as read is the XML data file's declaration. The XML reader also tests the

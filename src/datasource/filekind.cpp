@@ -27,6 +27,10 @@ KindFound refused(const QString& message) {
     return {FileKind::Refused, message};
 }
 
+KindFound unreadable(const QString& message) {
+    return {FileKind::Refused, message, true};
+}
+
 KindFound spreadsheetKind(const QString& fileName) {
     detail::ZipContainer zip;
     if (!zip.open(fileName))
@@ -90,17 +94,25 @@ bool holdsDeclaration(detail::FileBytes& file, QByteArray block, const Declarati
 } // namespace
 
 KindFound FindKind(const QString& fileName, const DeclarationTest& declaration) {
+    // Known by its name, the XML data file is read by its own reader alone, exactly as it always
+    // was, also where the disk fails: no byte of it is read here.
+    if (fileName.endsWith(QStringLiteral(".xml"), Qt::CaseInsensitive))
+        return {FileKind::Xml, {}};
     detail::FileBytes file;
     if (!file.open(fileName))
-        return refused(file.failure());
+        return unreadable(file.failure());
     QByteArray first;
-    if (!file.read(first, kBlock))
-        return refused(file.failure());
+    if (!file.read(first, 8))
+        return unreadable(file.failure());
     if (first.startsWith(kZip) || first.startsWith(kEmptyZip)) {
         file.close();
         return spreadsheetKind(fileName);
     }
     if (first.startsWith(QByteArrayView(kOle2, 8))) {
+        QByteArray directory;
+        if (!file.read(directory, kBlock))
+            return unreadable(file.failure());
+        first += directory;
         // An encrypted workbook of today is kept in the old container, named so inside it.
         const QByteArrayView encrypted("E\0n\0c\0r\0y\0p\0t\0i\0o\0n\0I\0n\0f\0o\0", 28);
         if (holds(first, encrypted))
@@ -111,13 +123,11 @@ KindFound FindKind(const QString& fileName, const DeclarationTest& declaration) 
                                                  "(.xls), som Samflyt ikke leser. Lagre det som "
                                                  ".xlsx, .ods eller .csv og prøv igjen."));
     }
-    if (fileName.endsWith(QStringLiteral(".xml"), Qt::CaseInsensitive))
-        return {FileKind::Xml, {}};
     QString failure;
     if (holdsDeclaration(file, std::move(first), declaration, failure))
         return {FileKind::Xml, {}};
     if (!failure.isEmpty())
-        return refused(failure);
+        return unreadable(failure);
     return {FileKind::Csv, {}};
 }
 

@@ -1,6 +1,7 @@
 #include "everyobject.h"
 
 #include "merge/mergeengine.h"
+#include "merge/tabledata.h"
 #include "platform/fileio.h"
 #include "platform/messages.h"
 #include "platform/newfile.h"
@@ -72,6 +73,10 @@ private:
             return named;
         if (StepResult found = MergeEngine::findInputs(files_); !found)
             return found;
+        const datasource::KindFound kind = DataKind(files_.fletteData);
+        if (kind.kind == datasource::FileKind::Refused)
+            return RunFailure::stopped(kind.message + QStringLiteral(" Ingenting er skrevet."));
+        kind_ = kind.kind;
         if (StepResult counted = countObjects(); !counted)
             return counted;
         if (total_ == 0) {
@@ -90,7 +95,9 @@ private:
         if (e_.FraFil_.mode() != textfiles::TextFileHandle::Mode::Closed)
             static_cast<void>(
                 textfiles::CloseFileDirect(e_.FraFil_)); // read only: nothing to report
-        xmlreader::XmlClose();
+        if (kind_ == datasource::FileKind::Xml)
+            xmlreader::XmlClose();
+        table_.close();
     }
 
     // Numbers go into the name of a file: a folder ("o/", "..") or a device ("/dev/null") would
@@ -113,6 +120,8 @@ private:
 
     StepResult openData() {
         e_.dataReadFailed_ = false;
+        if (kind_ != datasource::FileKind::Xml)
+            return table_.open(files_.fletteData, kind_, files_.data);
         if (xmlreader::XmlOpen(files_.fletteData))
             return {};
         return RunFailure::logged({QStringLiteral("Feil under åpning av ") + files_.fletteData});
@@ -121,6 +130,8 @@ private:
     // The number of objects up to the first one that cannot be read, that one included: the
     // merge meets it in its turn and reports it.
     StepResult countObjects() {
+        if (kind_ != datasource::FileKind::Xml)
+            return countTableObjects();
         const QString encoding = xmlreader::XmlEncoding();
         if (StepResult open = openData(); !open)
             return open;
@@ -139,12 +150,31 @@ private:
         return {};
     }
 
+    // Warnings are left to the reading that merges, so that each is logged once.
+    StepResult countTableObjects() {
+        TableData counter;
+        if (StepResult open = counter.open(files_.fletteData, kind_, files_.data, true); !open)
+            return open;
+        qint64 count = 0;
+        while (counter.next())
+            ++count;
+        // A row that cannot be read counts too: the merge meets it in its turn and reports it.
+        total_ = counter.failed() ? count + 1 : count;
+        return {};
+    }
+
     StepResult mergeObjects() {
         platform::ProgressLine progress(QStringLiteral("objekter"));
         const platform::SweepEachFolderOnce sweepOnce;
         const platform::PlaceGuard guard(MergeEngine::protectedFiles(files_));
         if (e_.view_)
             e_.view_->clearVariables();
+        if (kind_ != datasource::FileKind::Xml) {
+            const StepResult merged = mergeTableObjects(guard, progress);
+            if (!merged)
+                progress.clear();
+            return merged;
+        }
         xmlreader::XmlFindStart();
         e_.keepTemplateOpen_ = true;
         for (qint64 k = 1;; ++k) {
@@ -176,12 +206,41 @@ private:
                 return {};
             if (k == total_ || !more) {
                 progress.clear();
-                return RunFailure::stopped(
-                    files_.fletteData +
-                    QStringLiteral(" ble endret under flettingen: den har ikke lenger de ") +
-                    QString::number(total_) + QStringLiteral(" objektene den hadde."));
+                return changedDuringMerge();
             }
         }
+    }
+
+    StepResult mergeTableObjects(const platform::PlaceGuard& guard,
+                                 platform::ProgressLine& progress) {
+        e_.keepTemplateOpen_ = true;
+        for (qint64 k = 1; k <= total_; ++k) {
+            if (!table_.next()) {
+                if (table_.failed())
+                    return failAt(k, QStringLiteral(": ") + table_.source().failure());
+                return changedDuringMerge();
+            }
+            e_.fillFromTable(table_.source(), k == 1 ? e_.view_ : nullptr);
+            const QString name = NumberedName(files_.resultatfil, k, total_);
+            if (StepResult merged =
+                    e_.mergeInto(files_, name, QStringLiteral("KONTROLL: ") + name, &guard);
+                !merged)
+                return merged;
+            written_ = k;
+            progress.update(k, total_);
+        }
+        if (table_.next())
+            return changedDuringMerge();
+        if (table_.failed())
+            return failAt(total_ + 1, QStringLiteral(": ") + table_.source().failure());
+        return {};
+    }
+
+    RunFailure changedDuringMerge() const {
+        return RunFailure::stopped(
+            files_.fletteData +
+            QStringLiteral(" ble endret under flettingen: den har ikke lenger de ") +
+            QString::number(total_) + QStringLiteral(" objektene den hadde."));
     }
 
     // The object's variables into the table; with fill false, only counted, and whatever stops
@@ -255,6 +314,8 @@ private:
     MergeHost& host_;
     const MergeFiles& files_;
     bool opened_ = false; // the data file is open for the merge
+    datasource::FileKind kind_ = datasource::FileKind::Xml;
+    TableData table_; // a delimited text file or spreadsheet
     qint64 total_ = 0;
     qint64 written_ = 0;
     qint64 capped_ = 0; // objects with more variables than the table holds

@@ -1,5 +1,8 @@
 #include "mergeengine.h"
 
+#include "datasource/datasource.h"
+#include "merge/tabledata.h"
+
 #include "platform/ansi.h"
 #include "platform/fileio.h"
 #include "platform/messages.h"
@@ -37,6 +40,26 @@ void refill(QByteArray& slot, QByteArrayView value) {
     slot.append(value);
 }
 
+// A value keeps its line breaks as the template's lines end, CR LF: the one case where a template
+// line gives more than one result line.
+void fillValue(QByteArray& slot, QByteArrayView value) {
+    slot.resize(0);
+    if (!value.contains('\n') && !value.contains('\r')) {
+        slot.append(value);
+        return;
+    }
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        if (c == '\r' || c == '\n') {
+            slot.append("\r\n");
+            if (c == '\r' && i + 1 < value.size() && value[i + 1] == '\n')
+                ++i;
+        } else {
+            slot.append(c);
+        }
+    }
+}
+
 } // namespace
 
 MergeEngine::MergeEngine(MergeHost& host, VariableView* view) : host_(host), view_(view) {}
@@ -46,8 +69,8 @@ bool MergeEngine::LesFlettefiler(const MergeFiles& files) {
         report(found.failure());
         return false;
     }
-    lesflettefil(files.fletteData);
-    if (xmlreader::XmlOpenFailed())
+    lesflettefil(files.fletteData, files.data);
+    if (dataRefused_ || xmlreader::XmlOpenFailed())
         return false;
     const StepResult merged = mergeInto(files, files.resultatfil);
     if (merged)
@@ -199,8 +222,28 @@ void MergeEngine::report(const RunFailure& failure) {
     }
 }
 
-void MergeEngine::lesflettefil(const QString& fletteData) {
+void MergeEngine::lesflettefil(const QString& fletteData, const DataOptions& options) {
     dataReadFailed_ = false;
+    dataRefused_ = false;
+    if (const datasource::KindFound kind = DataKind(fletteData);
+        kind.kind != datasource::FileKind::Xml) {
+        AntallVariabler_ = 0;
+        if (view_)
+            view_->clearVariables();
+        TableData table;
+        StepResult read = kind.kind == datasource::FileKind::Refused
+                              ? StepResult(RunFailure::stopped(kind.message))
+                              : table.open(fletteData, kind.kind, options);
+        if (read && table.next())
+            fillFromTable(table.source(), view_);
+        else if (read && table.failed())
+            read = table.failure();
+        if (!read) {
+            dataRefused_ = true;
+            report(read.failure());
+        }
+        return;
+    }
     const bool opened = xmlreader::XmlOpen(fletteData);
     if (!opened)
         report(RunFailure::logged({QStringLiteral("Feil under åpning av ") + fletteData}));
@@ -264,6 +307,26 @@ MergeEngine::ObjectEnd MergeEngine::readVariables(VariableView* view, bool every
         AntallVariabler_ = n;
     }
     return xmlreader::XmlReadError() != 0 ? ObjectEnd::ReadFailed : end;
+}
+
+void MergeEngine::fillFromTable(const datasource::DataSource& source, VariableView* view) {
+    AntallVariabler_ = 0;
+    const QString objectName = source.objectName();
+    if (view)
+        view->setObjectCaption(objectName);
+    tokenStart_ = TokenStart(platform::toAnsi(objectName));
+    for (const datasource::Variable& v : source.variables()) {
+        if (AntallVariabler_ == kMaxVariables)
+            break;
+        const int n = AntallVariabler_ + 1;
+        MakeTokenInto(Variabel_[size_t(n - 1)], tokenStart_, v.tag);
+        fillValue(Verdi_[size_t(n - 1)], v.value);
+        if (view) {
+            view->setVariableRow(n - 1, objectName + u'.' + platform::fromAnsi(v.tag),
+                                 platform::fromAnsi(v.value));
+        }
+        AntallVariabler_ = n;
+    }
 }
 
 // The four lines of a data line that could not be read, n the number of the variable being read:

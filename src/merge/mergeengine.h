@@ -17,6 +17,9 @@
 namespace platform {
 class PlaceGuard;
 }
+namespace datasource {
+class DataSource;
+}
 
 namespace merge {
 
@@ -58,8 +61,10 @@ public:
     // merge's edge: they alone tell the user what went wrong; the steps below hand it back.
     SAMFLYT_CORE_EXPORT bool LesFlettefiler(const MergeFiles& files);
 
-    // Only the data file: fills the variable table (and the viewer) from it.
-    SAMFLYT_CORE_EXPORT void lesflettefil(const QString& fletteData);
+    // Only the data file: fills the variable table (and the viewer) from it. The options say how
+    // a delimited text file or a spreadsheet is read.
+    SAMFLYT_CORE_EXPORT void lesflettefil(const QString& fletteData,
+                                          const DataOptions& options = {});
 
     // The switch "--alle": every object of the data file, each read as lesflettefil reads the
     // first and merged into a result of its own (everyobject.h names them). True when every
@@ -78,6 +83,8 @@ private:
     enum class ObjectEnd { EndTag, Full, ReadFailed, NoEndTag, OpenedAgain };
     ObjectEnd readVariables(VariableView* view, bool everyObject, bool fill = true);
     RunFailure readFailure(const QString& fletteData, int n);
+    // The table from an object of a delimited text file or spreadsheet.
+    void fillFromTable(const datasource::DataSource& source, VariableView* view);
     static StepResult findInputs(const MergeFiles& files);
     static QStringList protectedFiles(const MergeFiles& files);
     StepResult mergeInto(const MergeFiles& files, const QString& resultName,
@@ -102,6 +109,7 @@ private:
     std::array<QByteArray, kMaxVariables> Verdi_;
     int AntallVariabler_ = 0;
     bool dataReadFailed_ = false;
+    bool dataRefused_ = false;      // the data file was no XML data file and could not be read
     bool keepTemplateOpen_ = false; // a run of many results reads the one template again
     TokenIndex index_;
     QByteArray tokenStart_;           // "[" + object name + "." of the last read

@@ -8,12 +8,21 @@
 // examined as well, a switch without a following argument gives an empty name, the last one wins.
 namespace merge {
 
+// How a delimited text file or a spreadsheet is read; the XML data file ignores them. Empty: not
+// given.
+struct DataOptions {
+    QString objectName; // "--objekt NAVN": the object of the tokens, for the file's own name
+    QString sheet;      // "--ark NAVN": a sheet other than the first
+    QString separator;  // "--skilletegn TEGN": one character or the word "tab"
+};
+
 // The three files of a run, named as the main form's boxes eFlettemal, eFletteData and
 // eResultatfil hold them: taken once where the run starts and handed down from there.
 struct MergeFiles {
     QString flettemal;
     QString fletteData;
     QString resultatfil;
+    DataOptions data = {}; // how the data file is read when it is no XML data file
 };
 
 struct MergeSwitches {
@@ -26,13 +35,5 @@ struct MergeSwitches {
 };
 
 MergeSwitches ScanMergeSwitches(const QStringList& arguments);
-
-// How a delimited text file or a spreadsheet is read; the XML data file ignores them. Empty: not
-// given.
-struct DataOptions {
-    QString objectName; // "--objekt NAVN": the object of the tokens, for the file's own name
-    QString sheet;      // "--ark NAVN": a sheet other than the first
-    QString separator;  // "--skilletegn TEGN": one character or the word "tab"
-};
 
 } // namespace merge

@@ -33,7 +33,8 @@ int RunHeadlessBatch(const StartOptions& options) {
     sysinfo::SetProgramName(QStringLiteral("Samflyt"));
     HeadlessHost host;
     merge::MergeEngine engine(host);
-    const merge::MergeFiles files = options.merge.files();
+    merge::MergeFiles files = options.merge.files();
+    files.data = options.data;
     const bool ok = options.alle ? engine.mergeEveryObject(files) : engine.LesFlettefiler(files);
     // A batch whose settings or log could not be written did not end well either.
     QStringList failures;

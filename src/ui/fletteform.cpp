@@ -244,7 +244,7 @@ void TFletteForm::Vismal1Click() {
 }
 
 void TFletteForm::Visdata1Click() {
-    engine_.lesflettefil(eFletteData->currentText());
+    engine_.lesflettefil(eFletteData->currentText(), options_.data);
     if (!viewer_)
         return;
     // An open viewer comes to the front, as a form's Show brings it.
@@ -278,7 +278,8 @@ void TFletteForm::Oppdaterdirektefrainternett1Click() {
 }
 
 merge::MergeFiles TFletteForm::files() const {
-    return {eFlettemal->currentText(), eFletteData->currentText(), eResultatfil->currentText()};
+    return {eFlettemal->currentText(), eFletteData->currentText(), eResultatfil->currentText(),
+            options_.data};
 }
 
 void TFletteForm::closeMainForm(const QString& reason) {

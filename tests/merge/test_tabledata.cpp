@@ -1,0 +1,176 @@
+#include "support/testenv.h"
+
+#include "merge/everyobject.h"
+#include "merge/mergeengine.h"
+#include "textfiles/programlog.h"
+
+#include <QDir>
+#include <QFile>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kFixtures = QStringLiteral(SAMFLYT_SOURCE_DIR "/tests/datasource/fixtures/");
+
+struct Host : merge::MergeHost {
+    QStringList closedWith;
+    void closeMainForm(const QString& reason) override { closedWith.append(reason); }
+};
+
+struct View : merge::VariableView {
+    QString caption;
+    QStringList rows;
+    void clearVariables() override { rows.clear(); }
+    void setObjectCaption(const QString& objectName) override { caption = objectName; }
+    void setVariableRow(int row, const QString& name, const QString& value) override {
+        EXPECT_EQ(row, rows.size());
+        rows.append(name + u'=' + value);
+    }
+};
+
+class TableData : public UnitTest {
+protected:
+    TableData() : engine(host, &view) { textfiles::SetLogEnabled(true); }
+
+    merge::MergeFiles files(const QString& data, const merge::DataOptions& options = {}) {
+        return {env.path(u"work/mal.flettemal"_s), data, env.path(u"work/ut.txt"_s), options};
+    }
+    QByteArray read(const QString& name) const {
+        QFile f(env.path(u"work/"_s + name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(mangler)");
+    }
+    QStringList results() const {
+        QStringList names = QDir(env.work()).entryList(QDir::Files, QDir::Name);
+        names.removeAll(u"mal.flettemal"_s);
+        names.removeAll(u"data.csv"_s);
+        return names;
+    }
+
+    Host host;
+    View view;
+    merge::MergeEngine engine;
+};
+
+// The customer list as every spreadsheet program and every kind of delimited text gives it:
+// the same letters, byte for byte, from each.
+const QByteArray kTemplate = "Til [kunder.navn], [kunder.postnr] [kunder.by]\n"
+                             "Bel\xF8p [kunder.bel\xF8p] ([kunder.andel]) [kunder.dato] "
+                             "[kunder.medlem]\n"
+                             "Merknad: [kunder.merknad]\n";
+const QByteArray kLetters[] = {
+    "Til Bj\xF8rg \xC6r\xF8 H\xE5konsen, 0150 \xC5lesund\r\n"
+    "Bel\xF8p 1\xA0"
+    "234,50 (26%) 15.03.2023 SANN\r\n"
+    "Merknad: sa \"hei\"; takk, og \xAB"
+    "farvel\xBB\r\n",
+    "Til \xD8ystein \xC5sen, 0007 Troms\xF8\r\n"
+    "Bel\xF8p -3,50 (100%) 31.12.1999 USANN\r\n"
+    "Merknad: to\r\nlinjer\r\n",
+    "Til Zo\xEB M\xFCller, 9990 Kj\xF8pmannsgata 1 | 7013\r\n"
+    "Bel\xF8p 0,00 (50%) 29.02.2024 SANN\r\n"
+    "Merknad: pris 12 \x80 | i alt\r\n",
+};
+
+} // namespace
+
+TEST_F(TableData, EveryReaderGivesTheSameLetters) {
+    env.write(u"work/mal.flettemal"_s, kTemplate);
+    const merge::DataOptions kunder{u"kunder"_s, {}, {}};
+    for (const char* fixture :
+         {"kunder.xlsx", "kunder-calc.xlsx", "kunder.ods", "kunder-utf8-semikolon.csv",
+          "kunder-utf8-komma.csv", "kunder-utf8bom-crlf.csv", "kunder-utf16-tab.csv",
+          "kunder-cp1252-cr.csv", "kunder-cp1252-strek.csv"}) {
+        SCOPED_TRACE(fixture);
+        QFile::remove(env.path(u"work/ut.txt"_s));
+        const merge::MergeFiles run = files(kFixtures + QLatin1String(fixture), kunder);
+        ASSERT_TRUE(engine.LesFlettefiler(run));
+        EXPECT_EQ(read(u"ut.txt"_s), kLetters[0]);
+        ASSERT_TRUE(engine.mergeEveryObject(run));
+        EXPECT_EQ(results(),
+                  (QStringList{u"ut-1.txt"_s, u"ut-2.txt"_s, u"ut-3.txt"_s, u"ut.txt"_s}));
+        for (int k = 1; k <= 3; ++k)
+            EXPECT_EQ(read(u"ut-"_s + QString::number(k) + u".txt"_s), kLetters[k - 1]) << k;
+    }
+    EXPECT_TRUE(env.messages.isEmpty()) << env.messages.join(u'\n').toStdString();
+}
+
+// The XML data file with the same values gives the same letters (its lines hold no line break).
+TEST_F(TableData, TheXmlDataFileGivesTheSameLettersAsASheet) {
+    env.write(u"work/mal.flettemal"_s, kTemplate.left(kTemplate.indexOf("Merknad")));
+    env.write(u"work/kunder.xml"_s, "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<liste>\n"
+                                    "<kunder>\n<navn>Bj\xF8rg \xC6r\xF8 H\xE5konsen</navn>\n"
+                                    "<postnr>0150</postnr>\n<by>\xC5lesund</by>\n"
+                                    "<bel\xF8p>1\xA0"
+                                    "234,50</bel\xF8p>\n<andel>26%</andel>\n"
+                                    "<dato>15.03.2023</dato>\n<medlem>SANN</medlem>\n"
+                                    "</kunder>\n</liste>\n");
+    ASSERT_TRUE(engine.LesFlettefiler(files(env.path(u"work/kunder.xml"_s))));
+    const QByteArray fromXml = read(u"ut.txt"_s);
+    ASSERT_TRUE(engine.LesFlettefiler(files(kFixtures + u"kunder.xlsx"_s)));
+    EXPECT_EQ(read(u"ut.txt"_s), fromXml);
+    EXPECT_EQ(fromXml, kLetters[0].left(kLetters[0].indexOf("Merknad")));
+}
+
+// The object is the file's name without its extension, unless --objekt names another; tokens are
+// cut at 63 bytes as the XML data file's are, a value is not cut at all.
+TEST_F(TableData, ObjectNameTokensAndValuesFollowTheMergeRules) {
+    const QByteArray longTag(70, 't');
+    const QByteArray longValue(300, 'v');
+    env.write(u"work/data.csv"_s, "navn;" + longTag + ";lang\nOla;kort;" + longValue + "\n");
+    const QByteArray cutToken = ("[data." + longTag + "]").left(63);
+    env.write(u"work/mal.flettemal"_s, "[data.navn]|" + cutToken + "|[data.lang]\n");
+    ASSERT_TRUE(engine.LesFlettefiler(files(env.path(u"work/data.csv"_s))));
+    EXPECT_EQ(read(u"ut.txt"_s), "Ola|kort|" + longValue + "\r\n");
+
+    env.write(u"work/mal.flettemal"_s, "[kunde.navn] [data.navn]\n");
+    ASSERT_TRUE(engine.LesFlettefiler(files(env.path(u"work/data.csv"_s), {u"kunde"_s, {}, {}})));
+    EXPECT_EQ(read(u"ut.txt"_s), "Ola [data.navn]\r\n");
+}
+
+// "Vis data" shows the first object of a sheet as it shows the XML data file's.
+TEST_F(TableData, TheViewerShowsTheFirstObjectWithItsName) {
+    engine.lesflettefil(kFixtures + u"kunder.ods"_s, {});
+    EXPECT_EQ(view.caption, u"kunder"_s);
+    ASSERT_EQ(view.rows.size(), 8);
+    EXPECT_EQ(view.rows.first(), u"kunder.navn=Bjørg Ærø Håkonsen"_s);
+    EXPECT_EQ(view.rows.at(1), u"kunder.postnr=0150"_s);
+}
+
+// A file that cannot be read as merge data says why, in a box and in the log, and nothing is
+// written: an earlier result stays as it was, in a single merge and in a run over every object.
+TEST_F(TableData, AFileThatCannotBeReadWritesNothing) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        merge::DataOptions options;
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {"gammel.xls",
+         QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(600, '\0'),
+         {},
+         "gamle Excel-formatet"},
+        {"kuttet.xlsx", QByteArray("PK\x03\x04", 4) + "avkuttet", {}, "avkuttet ZIP-fil"},
+        {"tom.csv", "\n\n", {}, "overskrift"},
+        {"sitat.csv", "navn;by\n\"Ola;Bergen\n", {}, "anf\xC3\xB8rselstegn"},
+        {"data.csv", "navn;by\nOla;Bergen\n", {{}, {}, u"ab"_s}, "--skilletegn"},
+    };
+    env.write(u"work/mal.flettemal"_s, "[data.navn]\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromLatin1(c.name);
+        env.write(u"work/"_s + name, c.bytes);
+        env.write(u"work/ut.txt"_s, "tidligere");
+        env.messages.clear();
+        const merge::MergeFiles run = files(env.path(u"work/"_s + name), c.options);
+        EXPECT_FALSE(engine.LesFlettefiler(run));
+        EXPECT_EQ(read(u"ut.txt"_s), "tidligere");
+        ASSERT_EQ(env.messages.size(), 1);
+        EXPECT_TRUE(env.messages.first().contains(QString::fromUtf8(c.says)))
+            << env.messages.first().toStdString();
+        EXPECT_FALSE(engine.mergeEveryObject(run));
+        QFile::remove(env.path(u"work/"_s + name));
+        EXPECT_EQ(results(), QStringList{u"ut.txt"_s});
+    }
+}
