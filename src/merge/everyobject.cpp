@@ -116,13 +116,15 @@ private:
         if (!open())
             return -1;
         qint64 count = 0;
-        xmlreader::XmlFindStart();
-        bool more = xmlreader::XmlObjectFound() || xmlreader::XmlReadError() != 0;
+        // A failed read counts as one more object: its read fails again and ends the count.
+        const platform::Result<void> started = xmlreader::XmlFindStart();
+        bool more = xmlreader::XmlObjectFound() || !started;
         while (more) {
             ++count;
             if (!readObject(count, false))
                 break;
-            more = xmlreader::XmlNextObject() || xmlreader::XmlReadError() != 0;
+            const platform::Result<bool> next = xmlreader::XmlNextObject();
+            more = !next || *next;
         }
         xmlreader::XmlClose();
         xmlreader::SetXmlEncoding(encoding);
@@ -135,9 +137,9 @@ private:
         const platform::PlaceGuard guard(e_.protectedFiles());
         if (e_.view_)
             e_.view_->clearVariables();
-        xmlreader::XmlFindStart();
+        bool failedBetween = !xmlreader::XmlFindStart().ok(); // the read before the object
         for (qint64 k = 1;; ++k) {
-            if (xmlreader::XmlReadError() != 0) { // between two objects
+            if (failedBetween) { // between two objects
                 progress.clear();
                 e_.reportReadFailure(1);
                 return false;
@@ -159,7 +161,9 @@ private:
             }
             written_ = k;
             progress.update(k, total_);
-            const bool more = xmlreader::XmlNextObject() || xmlreader::XmlReadError() != 0;
+            const platform::Result<bool> next = xmlreader::XmlNextObject();
+            failedBetween = !next;
+            const bool more = !next || *next;
             if (k == total_ && !more)
                 return true;
             if (k == total_ || !more) {
@@ -219,15 +223,15 @@ private:
         for (;;) {
             if (xmlreader::XmlAtEnd())
                 return MergeEngine::ObjectEnd::NoEndTag;
-            const QByteArray& line = xmlreader::XmlReadLineAnsi();
-            if (xmlreader::XmlReadError() != 0) {
+            const platform::Result<QByteArrayView> line = xmlreader::XmlReadLineAnsi();
+            if (!line) {
                 if (report)
                     e_.reportReadFailure(kMaxVariables + 1);
                 return MergeEngine::ObjectEnd::ReadFailed;
             }
             if (xmlreader::XmlObjectEnd())
                 return MergeEngine::ObjectEnd::EndTag;
-            if (line.startsWith(opening))
+            if (line->startsWith(opening))
                 return MergeEngine::ObjectEnd::OpenedAgain;
             *more = true;
         }

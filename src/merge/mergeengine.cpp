@@ -179,7 +179,8 @@ void MergeEngine::lesflettefil() {
     if (!opened)
         return;
 
-    xmlreader::XmlFindStart();
+    // A failed read here fails the object's first read again, which reports it.
+    static_cast<void>(xmlreader::XmlFindStart());
     lesObjekt(view_, false);
     xmlreader::XmlClose();
 }
@@ -195,15 +196,19 @@ MergeEngine::ObjectEnd MergeEngine::lesObjekt(VariableView* view, bool everyObje
     tokenStart_ = TokenStart(platform::toAnsi(objectName));
     const QByteArray opening = "<" + tokenStart_.sliced(1).chopped(1) + ">";
     ObjectEnd end = ObjectEnd::Full;
-    while (AntallVariabler_ < kMaxVariables && xmlreader::XmlReadError() == 0) {
+    bool readFailed = false;
+    while (AntallVariabler_ < kMaxVariables) {
         if (everyObject && xmlreader::XmlAtEnd()) {
             end = ObjectEnd::NoEndTag;
             break;
         }
         // Only the line's first characters are taken: it is never made UTF-16 text as a whole.
-        const QByteArray& line = xmlreader::XmlReadLineAnsi();
-        if (xmlreader::XmlReadError() != 0)
+        const platform::Result<QByteArrayView> read = xmlreader::XmlReadLineAnsi();
+        if (!read) {
+            readFailed = true;
             break;
+        }
+        const QByteArrayView line = *read;
         if (xmlreader::XmlObjectEnd()) {
             end = ObjectEnd::EndTag;
             break;
@@ -228,7 +233,7 @@ MergeEngine::ObjectEnd MergeEngine::lesObjekt(VariableView* view, bool everyObje
         }
         AntallVariabler_ = n;
     }
-    if (xmlreader::XmlReadError() != 0) {
+    if (readFailed) {
         if (report)
             reportReadFailure(AntallVariabler_ + 1);
         return ObjectEnd::ReadFailed;

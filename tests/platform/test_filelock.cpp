@@ -32,15 +32,15 @@ protected:
             if (onPause)
                 onPause();
         };
-        counted.emplace(platform::LockSystem(), calls);
+        counted.emplace(platform::FileSystem(), calls);
     }
     QString file() const { return env.path(u"mappe/morvikan.ini"_s); }
 
     std::vector<milliseconds> pauses;
     std::function<void()> onPause;
-    const platform::LockCalls real = platform::LockSystem().get();
-    platform::LockCalls calls = real; // pauses counted, not waited
-    std::optional<platform::Seam<platform::LockCalls>::Scoped> counted;
+    const platform::FileCalls real = platform::FileSystem().get();
+    platform::FileCalls calls = real; // pauses counted, not waited
+    std::optional<platform::Seam<platform::FileCalls>::Scoped> counted;
 };
 
 milliseconds total(const std::vector<milliseconds>& spans) {
@@ -114,16 +114,16 @@ TEST_F(FolderLocks, ALockThatCannotBeHadIsReportedAtOnce) {
         return -1;
     };
     int opened = 0;
-    noLocks.open = [&](const char* path, int flags) {
+    noLocks.open = [&](const char* path, int flags, mode_t mode) {
         ++opened;
-        return calls.open(path, flags);
+        return calls.open(path, flags, mode);
     };
     int closed = 0;
     noLocks.close = [&](int fd) {
         ++closed;
         return calls.close(fd);
     };
-    const auto scoped = platform::LockSystem().replace(noLocks);
+    const auto scoped = platform::FileSystem().replace(noLocks);
     const FolderLock refused(file(), LockKind::Exclusive, platform::kSaveLockWait);
     EXPECT_FALSE(refused.held());
     EXPECT_EQ(refused.failure(), platform::ErrorText(ENOLCK));
@@ -147,7 +147,7 @@ TEST_F(FolderLocks, AnotherProcessSeesTheLock) {
     char byte;
     ASSERT_EQ(::read(ready[0], &byte, 1), 1);
     ASSERT_EQ(byte, 'x');
-    const auto waitForReal = platform::LockSystem().replace(real);
+    const auto waitForReal = platform::FileSystem().replace(real);
     {
         const FolderLock early(file(), LockKind::Shared, milliseconds(10));
         EXPECT_FALSE(early.held());
