@@ -1,4 +1,5 @@
 // The platform's file layer: names as bytes, whole-file reads, atomic writes.
+#include "support/failingcall.h"
 #include "support/faultyfile.h"
 #include "support/normaluser.h"
 #include "support/testenv.h"
@@ -11,6 +12,7 @@
 #include "textfiles/textfile.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -820,5 +822,41 @@ TEST_F(FileIo, AnotherUsersFileInASharedFolderIsNeitherWrittenNorReplaced) {
                           u"filen "_s + name + u" i en felles mappe tilhører en annen bruker"_s);
             }
         }
+    }
+}
+
+// A folder tree made while one call on the way fails, as on a bad or full disk: it is there whole,
+// or the failure says what went wrong; nothing else is made and no descriptor stays open.
+TEST_F(FileIo, AFolderTreeIsMadeWholeOrFailsClearlyWhicheverCallFails) {
+    const QString top = env.path(u"tre"_s);
+    const QString deepest = top + u"/a/b/c"_s;
+    const QStringList allowed = {u"a"_s, u"a/b"_s, u"a/b/c"_s};
+    for (const int error : {EIO, ENOSPC, EACCES}) {
+        SCOPED_TRACE(error);
+        platform::Result<void> made;
+        int descriptors = 0;
+        const qint64 runs = SweepCalls(
+            {.error = error},
+            [&] {
+                QDir(top).removeRecursively();
+                descriptors = OpenDescriptors();
+            },
+            [&] { made = platform::MakeFolderTree(deepest); },
+            [&](const QString&) {
+                EXPECT_EQ(OpenDescriptors(), descriptors) << "a descriptor left open";
+                if (made) {
+                    EXPECT_TRUE(QFileInfo(deepest).isDir());
+                } else {
+                    EXPECT_NE(made.error(), 0);
+                    EXPECT_FALSE(platform::FailureText(made.failure()).isEmpty());
+                }
+                QDirIterator it(top, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                                QDirIterator::Subdirectories);
+                while (it.hasNext()) {
+                    EXPECT_TRUE(allowed.contains(QDir(top).relativeFilePath(it.next())));
+                }
+            });
+        // Every folder on the way is asked about and made: a sweep of fewer calls tried nothing.
+        EXPECT_GE(runs, 4);
     }
 }

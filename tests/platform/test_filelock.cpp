@@ -1,4 +1,5 @@
 // Keeping the family's runs apart: the lock on a file's folder, and names compared by place.
+#include "support/failingcall.h"
 #include "support/testenv.h"
 
 #include "platform/fileio.h"
@@ -284,4 +285,41 @@ TEST(Names, SamePlaceFollowsPathsAndLinksToFilesNotYetMade) {
               0);
     EXPECT_TRUE(platform::SamePlace(u"hard"_s, target));
     EXPECT_TRUE(platform::SamePlace(u"peker"_s, target));
+}
+
+// One call of taking or letting go of the lock fails, as on a bad disk or one without locks: the
+// lock is held, or it says why; either way it is let go with the object, so that the next save
+// has it at once, no descriptor stays open, and the lock file stays the user's alone.
+TEST_F(FolderLocks, AFailingCallLeavesTheLockHeldOrSaysWhyAndNeverStuck) {
+    const QString lockFile = env.path(u"mappe/"_s) + QLatin1String(platform::kLockFileName);
+    for (const LockKind kind : {LockKind::Exclusive, LockKind::Shared}) {
+        for (const int error : {EIO, ENOLCK, EACCES}) {
+            SCOPED_TRACE(::testing::Message()
+                         << (kind == LockKind::Exclusive ? "exclusive" : "shared") << ", errno "
+                         << error);
+            bool held = false;
+            QString failure;
+            int descriptors = 0;
+            const qint64 runs = SweepCalls(
+                {.error = error}, [&] { descriptors = OpenDescriptors(); },
+                [&] {
+                    const FolderLock lock(file(), kind, milliseconds(50));
+                    held = lock.held();
+                    failure = lock.failure();
+                },
+                [&](const QString&) {
+                    EXPECT_EQ(held, failure.isEmpty()) << failure.toStdString();
+                    EXPECT_EQ(OpenDescriptors(), descriptors) << "a descriptor left open";
+                    const FolderLock next(file(), LockKind::Exclusive, milliseconds(0));
+                    EXPECT_TRUE(next.held()) << next.failure().toStdString();
+                    struct stat info;
+                    if (::lstat(QFile::encodeName(lockFile).constData(), &info) == 0) {
+                        EXPECT_TRUE(S_ISREG(info.st_mode));
+                        EXPECT_EQ(info.st_mode & 0777, mode_t(0600));
+                    }
+                });
+            // Opening, asking about and locking the file, and letting it go.
+            EXPECT_GE(runs, 4);
+        }
+    }
 }

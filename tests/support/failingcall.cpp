@@ -1,5 +1,9 @@
 #include "failingcall.h"
 
+#include <QDir>
+
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <type_traits>
 #include <unistd.h>
@@ -127,4 +131,38 @@ bool FailingCall::fired() const {
 
 QString FailingCall::failed() const {
     return state_->failed;
+}
+
+qint64 SweepCalls(FailingCall::Plan plan, const std::function<void()>& prepare,
+                  const std::function<void()>& work,
+                  const std::function<void(const QString& failed)>& check) {
+    constexpr qint64 kMostCalls = 100000; // a run that never ends its calls is a fault itself
+    qint64 runs = 0;
+    for (plan.nth = 1; plan.nth <= kMostCalls; ++plan.nth) {
+        if (prepare)
+            prepare();
+        QString failed;
+        {
+            FailingCall failing(plan);
+            work();
+            if (!failing.fired())
+                return runs; // the run is over before its nth call
+            failed = failing.failed();
+        }
+        ++runs;
+        SCOPED_TRACE(::testing::Message() << "call " << plan.nth << " (" << failed.toStdString()
+                                          << ") failed with errno " << plan.error);
+        check(failed);
+        if (::testing::Test::HasFatalFailure())
+            return runs;
+    }
+    ADD_FAILURE() << "still calling after " << kMostCalls << " calls";
+    return runs;
+}
+
+int OpenDescriptors() {
+    // The listing's own descriptor is open while it is read, in every count alike.
+    return int(QDir(QStringLiteral("/proc/self/fd"))
+                   .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+                   .size());
 }
