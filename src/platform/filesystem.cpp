@@ -128,9 +128,11 @@ OpenFolder& OpenFolder::operator=(OpenFolder&& other) noexcept {
 
 QList<OpenFolder::Entry> OpenFolder::entries() const {
     QList<Entry> found;
-    QList<QByteArray> names;
-    if (fd_ < 0 || sys().listFolderAt(fd_, names) != 0)
+    if (fd_ < 0)
         return found;
+    // What was listed before a failed read is still emptied; the rest stays and shows.
+    QList<QByteArray> names;
+    static_cast<void>(sys().listFolderAt(fd_, names));
     for (const QByteArray& name : std::as_const(names)) {
         unsigned mode = 0;
         const auto mount = mountOf(fd_, name.constData(), &mode);
