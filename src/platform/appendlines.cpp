@@ -19,15 +19,15 @@ const FileCalls& sys() {
     return FileSystem().get();
 }
 
-// The bytes at `offset`, as many as fit in `size` and the file holds; -1 with errno on failure.
-ssize_t readAt(int fd, off_t offset, char* buffer, qsizetype size) {
+// The bytes at `offset`, as many as fit in `size` and the file holds: how many there are.
+Result<qsizetype> readAt(int fd, off_t offset, char* buffer, qsizetype size, const QString& path) {
     if (sys().lseek(fd, offset, SEEK_SET) < 0)
-        return -1;
+        return Failure{errno, "lseek", path};
     qsizetype got = 0;
     while (got < size) {
         const ssize_t n = ReadSome(fd, buffer + got, size - got);
         if (n < 0)
-            return -1;
+            return Failure{errno, "read", path};
         if (n == 0)
             break;
         got += n;
@@ -176,19 +176,21 @@ Result<void> AppendLines(const QString& path, const QStringList& lines) {
     }
     const off_t size = info.st_size;
     char head[3];
-    const ssize_t headSize = readAt(fd, 0, head, qsizetype(std::min<off_t>(size, 3)));
-    if (headSize < 0)
-        return give(errno, "read");
+    const Result<qsizetype> headSize =
+        readAt(fd, 0, head, qsizetype(std::min<off_t>(size, 3)), path);
+    if (!headSize)
+        return give(headSize.error(), headSize.failure().operation);
     qsizetype markSize = 0;
-    const TextEncoding encoding = encodingOf(QByteArrayView(head, headSize), markSize);
+    const TextEncoding encoding = encodingOf(QByteArrayView(head, *headSize), markSize);
     const off_t tailStart = std::max<off_t>(markSize, size - 2);
     char tail[2];
-    const ssize_t tailSize = readAt(fd, tailStart, tail, qsizetype(size - tailStart));
-    if (tailSize < 0)
-        return give(errno, "read");
+    const Result<qsizetype> tailSize =
+        readAt(fd, tailStart, tail, qsizetype(size - tailStart), path);
+    if (!tailSize)
+        return give(tailSize.error(), tailSize.failure().operation);
 
     QStringList added;
-    if (!endsItsLastLine(QByteArrayView(tail, tailSize), encoding))
+    if (!endsItsLastLine(QByteArrayView(tail, *tailSize), encoding))
         added.append(QString()); // ends the file's last line first
     added += lines;
     QByteArray bytes = encodeLines(added, encoding);
