@@ -48,13 +48,13 @@ bool FileBytes::open(const QString& name) {
     failure_.clear();
     position_ = 0;
     atEnd_ = false;
-    const platform::OpenedFile opened = platform::OpenFile(name, platform::OpenMode::Read);
-    if (opened.fd < 0) {
+    const platform::Result<int> opened = platform::OpenFile(name, platform::OpenMode::Read);
+    if (!opened) {
         failure_ = QStringLiteral("Kan ikke åpne ") + name + QStringLiteral(": ") +
-                   platform::ErrorText(opened.error);
+                   platform::ErrorText(opened.error());
         return false;
     }
-    fd_ = opened.fd;
+    fd_ = *opened;
     struct stat info;
     if (platform::FileSystem().get().fstat(fd_, &info) != 0) {
         failWith(errno);

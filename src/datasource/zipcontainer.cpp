@@ -49,11 +49,23 @@ ZipFunctions loadZipFunctions() {
     return f;
 }
 
-// Loaded once, at the first use: ZipContainer::open checks `failure` before anything else is
-// called.
+ZipFunctions& functions() {
+    static ZipFunctions loaded;
+    return loaded;
+}
+
+// Loads the functions unless an earlier container did: why they are missing, or nothing. A load
+// that failed is tried again by the next container.
+QString loadOnce() {
+    ZipFunctions& f = functions();
+    if (!f.zip_stat_init || !f.failure.isEmpty())
+        f = loadZipFunctions();
+    return f.failure;
+}
+
+// Only called once ZipContainer::open has loaded them all.
 const ZipFunctions& z() {
-    static const ZipFunctions functions = loadZipFunctions();
-    return functions;
+    return functions();
 }
 
 zip_int64_t readCallback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
@@ -144,11 +156,11 @@ ZipContainer::~ZipContainer() {
 }
 
 bool ZipContainer::open(const QString& name) {
-    if (!z().failure.isEmpty()) {
+    if (const QString missing = loadOnce(); !missing.isEmpty()) {
         failure_ = name +
                    QStringLiteral(" er et regneark, men biblioteket som leser det kan ikke "
                                   "lastes: ") +
-                   z().failure;
+                   missing;
         return false;
     }
     if (!file_.open(name)) {

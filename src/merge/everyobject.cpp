@@ -136,13 +136,15 @@ private:
         if (StepResult open = openData(); !open)
             return open;
         qint64 count = 0;
-        xmlreader::XmlFindStart();
-        bool more = xmlreader::XmlObjectFound() || xmlreader::XmlReadError() != 0;
+        // A failed read counts as one more object: its read fails again and ends the count.
+        const platform::Result<void> started = xmlreader::XmlFindStart();
+        bool more = xmlreader::XmlObjectFound() || !started;
         while (more) {
             ++count;
             if (!readObject(count, false))
                 break;
-            more = xmlreader::XmlNextObject() || xmlreader::XmlReadError() != 0;
+            const platform::Result<bool> next = xmlreader::XmlNextObject();
+            more = !next || *next;
         }
         xmlreader::XmlClose();
         xmlreader::SetXmlEncoding(encoding);
@@ -175,10 +177,10 @@ private:
                 progress.clear();
             return merged;
         }
-        xmlreader::XmlFindStart();
+        bool failedBetween = !xmlreader::XmlFindStart().ok(); // the read before the object
         e_.keepTemplateOpen_ = true;
         for (qint64 k = 1;; ++k) {
-            if (xmlreader::XmlReadError() != 0) { // between two objects
+            if (failedBetween) { // between two objects
                 progress.clear();
                 return e_.readFailure(files_.fletteData, 1);
             }
@@ -201,7 +203,9 @@ private:
             }
             written_ = k;
             progress.update(k, total_);
-            const bool more = xmlreader::XmlNextObject() || xmlreader::XmlReadError() != 0;
+            const platform::Result<bool> next = xmlreader::XmlNextObject();
+            failedBetween = !next;
+            const bool more = !next || *next;
             if (k == total_ && !more)
                 return {};
             if (k == total_ || !more) {
@@ -291,12 +295,12 @@ private:
         for (;;) {
             if (xmlreader::XmlAtEnd())
                 return MergeEngine::ObjectEnd::NoEndTag;
-            const QByteArray& line = xmlreader::XmlReadLineAnsi();
-            if (xmlreader::XmlReadError() != 0)
+            const platform::Result<QByteArrayView> line = xmlreader::XmlReadLineAnsi();
+            if (!line)
                 return MergeEngine::ObjectEnd::ReadFailed;
             if (xmlreader::XmlObjectEnd())
                 return MergeEngine::ObjectEnd::EndTag;
-            if (line.startsWith(opening))
+            if (line->startsWith(opening))
                 return MergeEngine::ObjectEnd::OpenedAgain;
             *more = true;
         }

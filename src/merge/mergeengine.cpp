@@ -253,7 +253,8 @@ void MergeEngine::lesflettefil(const QString& fletteData, const DataOptions& opt
     if (!opened)
         return;
 
-    xmlreader::XmlFindStart();
+    // A failed read here fails the object's first read again, which reports it.
+    static_cast<void>(xmlreader::XmlFindStart());
     if (readVariables(view_, false) == ObjectEnd::ReadFailed) {
         dataReadFailed_ = true;
         report(readFailure(fletteData, AntallVariabler_ + 1));
@@ -273,15 +274,19 @@ MergeEngine::ObjectEnd MergeEngine::readVariables(VariableView* view, bool every
     tokenStart_ = TokenStart(platform::toAnsi(objectName));
     const QByteArray opening = "<" + tokenStart_.sliced(1).chopped(1) + ">";
     ObjectEnd end = ObjectEnd::Full;
-    while (AntallVariabler_ < kMaxVariables && xmlreader::XmlReadError() == 0) {
+    bool readFailed = false;
+    while (AntallVariabler_ < kMaxVariables) {
         if (everyObject && xmlreader::XmlAtEnd()) {
             end = ObjectEnd::NoEndTag;
             break;
         }
         // Only the line's first characters are taken: it is never made UTF-16 text as a whole.
-        const QByteArray& line = xmlreader::XmlReadLineAnsi();
-        if (xmlreader::XmlReadError() != 0)
+        const platform::Result<QByteArrayView> read = xmlreader::XmlReadLineAnsi();
+        if (!read) {
+            readFailed = true;
             break;
+        }
+        const QByteArrayView line = *read;
         if (xmlreader::XmlObjectEnd()) {
             end = ObjectEnd::EndTag;
             break;
@@ -306,7 +311,7 @@ MergeEngine::ObjectEnd MergeEngine::readVariables(VariableView* view, bool every
         }
         AntallVariabler_ = n;
     }
-    return xmlreader::XmlReadError() != 0 ? ObjectEnd::ReadFailed : end;
+    return readFailed ? ObjectEnd::ReadFailed : end;
 }
 
 void MergeEngine::fillFromTable(const datasource::DataSource& source, VariableView* view) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,15 +19,15 @@ const FileCalls& sys() {
     return FileSystem().get();
 }
 
-// The bytes at `offset`, as many as fit in `size` and the file holds; -1 with errno on failure.
-ssize_t readAt(int fd, off_t offset, char* buffer, qsizetype size) {
+// The bytes at `offset`, as many as fit in `size` and the file holds: how many there are.
+Result<qsizetype> readAt(int fd, off_t offset, char* buffer, qsizetype size, const QString& path) {
     if (sys().lseek(fd, offset, SEEK_SET) < 0)
-        return -1;
+        return Failure{errno, "lseek", path};
     qsizetype got = 0;
     while (got < size) {
         const ssize_t n = ReadSome(fd, buffer + got, size - got);
         if (n < 0)
-            return -1;
+            return Failure{errno, "read", path};
         if (n == 0)
             break;
         got += n;
@@ -57,24 +58,18 @@ bool endsItsLastLine(QByteArrayView tail, TextEncoding encoding) {
 }
 
 // The file to be read and added to, with links followed as for every file the program writes.
-struct Opened {
-    int fd = -1;
-    int error = 0;
-    QString reason; // why not, for people
-};
-Opened openForAppending(const QString& name) {
+Result<int> openForAppending(const QString& name) {
     QByteArray path = EncodeName(name);
     int flags = O_RDWR | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-    const LinkFreePath resolved = ResolveForWriting(path);
-    if (resolved.error != 0)
-        return {-1, resolved.error,
-                resolved.refusal.isEmpty() ? ErrorText(resolved.error) : resolved.refusal};
-    if (!resolved.byKernel)
-        path = resolved.path, flags |= O_NOFOLLOW;
+    const Result<ResolvedPath> resolved = ResolveForWriting(path);
+    if (!resolved)
+        return resolved.failure();
+    if (!resolved->byKernel)
+        path = resolved->path, flags |= O_NOFOLLOW;
     const int fd = OpenRetrying(path.constData(), flags, 0);
     if (fd < 0)
-        return {-1, errno, ErrorText(errno)};
-    return {fd, 0, {}};
+        return Failure{errno, "open", name};
+    return fd;
 }
 
 QByteArray noteFor(const QString& path) {
@@ -106,8 +101,8 @@ bool writeNote(const QByteArray& note, const struct stat& info, qsizetype append
     if (fd < 0)
         return false;
     const QByteArray text = noteText(info, appending);
-    const bool written = WriteAll(fd, text.constData(), text.size()) == 0;
-    if (CloseFile(fd) == 0 && written)
+    const bool written = bool(WriteAll(fd, text.constData(), text.size()));
+    if (CloseFile(fd) && written)
         return true;
     removeNote(note);
     return false;
@@ -141,40 +136,39 @@ void takeBackInterruptedAppend(const QByteArray& note, int fd, const struct stat
     removeNote(note);
 }
 
-AppendOutcome failure(AppendOutcome::Kind kind, int err) {
-    return {kind, ErrorText(err)};
-}
-
 // A plain file its owner may read: as for ReadWholeFile, a cleared read bit holds for root too.
-int checkReadable(int fd, struct stat& info) {
+Result<void> checkReadable(int fd, struct stat& info, const QString& path) {
     if (sys().fstat(fd, &info) != 0)
-        return errno;
+        return Failure{errno, "fstat", path};
     if (!S_ISREG(info.st_mode))
-        return S_ISDIR(info.st_mode) ? EISDIR : EACCES;
-    return (info.st_mode & S_IRUSR) == 0 ? EACCES : 0;
+        return Failure{S_ISDIR(info.st_mode) ? EISDIR : EACCES, "open", path};
+    if ((info.st_mode & S_IRUSR) == 0)
+        return Failure{EACCES, "open", path};
+    return {};
 }
 
 } // namespace
 
-AppendOutcome AppendLines(const QString& path, const QStringList& lines) {
-    const Opened opened = openForAppending(path);
-    if (opened.fd < 0)
-        return {opened.error == ENOENT ? AppendOutcome::Missing : AppendOutcome::Unreadable,
-                opened.reason};
-    const int fd = opened.fd;
-    auto give = [fd](AppendOutcome::Kind kind, int err) {
+Result<void> AppendLines(const QString& path, const QStringList& lines) {
+    const Result<int> opened = openForAppending(path);
+    if (!opened)
+        return opened.failure();
+    const int fd = *opened;
+    auto give = [fd, &path](int err, const char* operation) {
         sys().close(fd);
-        return failure(kind, err);
+        return Failure{err, operation, path};
     };
     struct stat info;
-    if (const int err = checkReadable(fd, info); err != 0)
-        return give(AppendOutcome::Unreadable, err);
+    if (Result<void> readable = checkReadable(fd, info, path); !readable) {
+        sys().close(fd);
+        return readable;
+    }
     const QByteArray note = noteFor(path);
     struct stat noteInfo;
     if (sys().lstat(note.constData(), &noteInfo) == 0) {
         takeBackInterruptedAppend(note, fd, info);
         if (sys().fstat(fd, &info) != 0)
-            return give(AppendOutcome::Unreadable, errno);
+            return give(errno, "fstat");
     }
     if (lines.isEmpty()) {
         sys().close(fd);
@@ -182,36 +176,38 @@ AppendOutcome AppendLines(const QString& path, const QStringList& lines) {
     }
     const off_t size = info.st_size;
     char head[3];
-    const ssize_t headSize = readAt(fd, 0, head, qsizetype(std::min<off_t>(size, 3)));
-    if (headSize < 0)
-        return give(AppendOutcome::Unreadable, errno);
+    const Result<qsizetype> headSize =
+        readAt(fd, 0, head, qsizetype(std::min<off_t>(size, 3)), path);
+    if (!headSize)
+        return give(headSize.error(), headSize.failure().operation);
     qsizetype markSize = 0;
-    const TextEncoding encoding = encodingOf(QByteArrayView(head, headSize), markSize);
+    const TextEncoding encoding = encodingOf(QByteArrayView(head, *headSize), markSize);
     const off_t tailStart = std::max<off_t>(markSize, size - 2);
     char tail[2];
-    const ssize_t tailSize = readAt(fd, tailStart, tail, qsizetype(size - tailStart));
-    if (tailSize < 0)
-        return give(AppendOutcome::Unreadable, errno);
+    const Result<qsizetype> tailSize =
+        readAt(fd, tailStart, tail, qsizetype(size - tailStart), path);
+    if (!tailSize)
+        return give(tailSize.error(), tailSize.failure().operation);
 
     QStringList added;
-    if (!endsItsLastLine(QByteArrayView(tail, tailSize), encoding))
+    if (!endsItsLastLine(QByteArrayView(tail, *tailSize), encoding))
         added.append(QString()); // ends the file's last line first
     added += lines;
     QByteArray bytes = encodeLines(added, encoding);
     if (encoding != TextEncoding::Ansi)
         bytes.remove(0, encoding == TextEncoding::Utf8Bom ? 3 : 2); // the file has its mark
     const bool noted = writeNote(note, info, bytes.size());
-    if (const int err = WriteAll(fd, bytes.constData(), bytes.size()); err != 0) {
+    if (const Result<void> written = WriteAll(fd, bytes.constData(), bytes.size()); !written) {
         // Lines cut short would run into the next run's: the file goes back to what it held.
         static_cast<void>(sys().ftruncate(fd, size));
         if (noted)
             removeNote(note);
-        return give(AppendOutcome::Failed, err);
+        return give(written.error(), kAppendWrite);
     }
     if (noted)
         removeNote(note);
-    if (const int err = CloseFile(fd); err != 0)
-        return failure(AppendOutcome::Failed, err);
+    if (const Result<void> closed = CloseFile(fd); !closed)
+        return Failure{closed.error(), kAppendWrite, path};
     return {};
 }
 
@@ -224,15 +220,14 @@ void ForgetInterruptedAppend(const QString& path) {
     sys().unlink(noteFor(path).constData());
 }
 
-AppendOutcome ProbeTextFile(const QString& path) {
-    const OpenedFile file = OpenFile(path, OpenMode::Read);
-    if (file.fd < 0)
-        return failure(file.error == ENOENT ? AppendOutcome::Missing : AppendOutcome::Unreadable,
-                       file.error);
+Result<void> ProbeTextFile(const QString& path) {
+    const Result<int> file = OpenFile(path, OpenMode::Read);
+    if (!file)
+        return file.failure();
     struct stat info;
-    const int err = checkReadable(file.fd, info);
-    sys().close(file.fd);
-    return err == 0 ? AppendOutcome{} : failure(AppendOutcome::Unreadable, err);
+    Result<void> readable = checkReadable(*file, info, path);
+    sys().close(*file);
+    return readable;
 }
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/result.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -7,16 +9,10 @@
 // only its byte-order mark and its last line end are read, never the whole.
 namespace platform {
 
-struct AppendOutcome {
-    enum Kind {
-        Appended,   // every line is in the file
-        Missing,    // there is no such file; nothing was written
-        Unreadable, // not a plain file its owner may read and write; nothing was written
-        Failed,     // a write failed; the file was cut back to what it held
-    };
-    Kind kind = Appended;
-    QString reason; // why, for people
-};
+// How an append or a probe fails: there is no such file (MissingFile: the open's ENOENT), nothing
+// was written; a write or the close failed (operation kAppendWrite), and the file was cut back to
+// what it held; or anything else: not a plain file its owner may read and write, nothing written.
+inline constexpr char kAppendWrite[] = "append";
 
 // Appends the lines, each ended by CR LF, in the encoding of the file's byte-order mark
 // (Windows-1252 without one, "?" for what it lacks); a last line of the file without its line end
@@ -26,15 +22,14 @@ struct AppendOutcome {
 // A program killed in the middle of a large append would leave part of a line: while it appends,
 // a note beside the file (".NAME.samflyt-append", the file's length before) says so, and the next
 // append, or the next save with nothing to add, cuts such a part off before anything else.
-AppendOutcome AppendLines(const QString& path, const QStringList& lines);
+Result<void> AppendLines(const QString& path, const QStringList& lines);
 
 // True when an append to the file was cut short and is still to be taken back.
 bool AppendInterrupted(const QString& path);
 // The file was replaced as a whole: a note of an append cut short no longer concerns it.
 void ForgetInterruptedAppend(const QString& path);
 
-// Whether the file can be read (AppendOutcome::Appended), is missing, or is unreadable (with the
-// reason), looking at no byte of it.
-AppendOutcome ProbeTextFile(const QString& path);
+// Whether the file can be read, looking at no byte of it; it fails as AppendLines would.
+Result<void> ProbeTextFile(const QString& path);
 
 } // namespace platform

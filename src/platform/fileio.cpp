@@ -12,9 +12,11 @@
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace platform {
@@ -23,11 +25,7 @@ namespace {
 // A file the program makes is never writable by everyone, whatever the umask says.
 constexpr mode_t kNewFileMode = 0664;
 
-int listFolder(const char* folder, QList<QByteArray>& names) {
-    names.clear();
-    DIR* dir = ::opendir(folder);
-    if (!dir)
-        return -1;
+int listDir(DIR* dir, QList<QByteArray>& names) {
     errno = 0;
     while (const dirent* entry = ::readdir(dir)) {
         const QByteArray name(entry->d_name);
@@ -40,29 +38,70 @@ int listFolder(const char* folder, QList<QByteArray>& names) {
     return err == 0 ? 0 : -1;
 }
 
+int listFolder(const char* folder, QList<QByteArray>& names) {
+    names.clear();
+    DIR* dir = ::opendir(folder);
+    return dir ? listDir(dir, names) : -1;
+}
+
+// A listing of its own, so that reading it moves nothing of the folder's descriptor.
+int listFolderAt(int folder, QList<QByteArray>& names) {
+    names.clear();
+    const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        const int err = errno;
+        ::close(fd);
+        errno = err;
+        return -1;
+    }
+    return listDir(dir, names);
+}
+
 FileCalls realCalls() {
-    return {
-        [](const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); },
-        [](int fd, void* buffer, size_t size) { return ::read(fd, buffer, size); },
-        [](int fd, const void* data, size_t size) { return ::write(fd, data, size); },
-        [](int fd) { return ::close(fd); },
-        [](const char* from, const char* to) { return ::rename(from, to); },
-        [](const char* path, struct stat* info) { return ::stat(path, info); },
-        [](const char* path, struct stat* info) { return ::lstat(path, info); },
-        [](int fd, struct stat* info) { return ::fstat(fd, info); },
-        [](const char* path, char* buffer, size_t size) { return ::readlink(path, buffer, size); },
-        [](int fromFolder, const char* from, int toFolder, const char* to, int flags) {
-            return ::linkat(fromFolder, from, toFolder, to, flags);
-        },
-        [](const char* path) { return ::unlink(path); },
-        [](int fd, mode_t mode) { return ::fchmod(fd, mode); },
-        [](int fd, uid_t owner, gid_t group) { return ::fchown(fd, owner, group); },
-        [](int fd, off_t size) { return ::ftruncate(fd, size); },
-        [](int fd, off_t offset, int whence) { return ::lseek(fd, offset, whence); },
-        [](int fd, int command, int argument) { return ::fcntl(fd, command, argument); },
-        [](int fd, int operation) { return ::flock(fd, operation); },
-        listFolder,
+    FileCalls calls;
+    calls.open = [](const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); };
+    calls.openat = [](int folder, const char* name, int flags, mode_t mode) {
+        return ::openat(folder, name, flags, mode);
     };
+    calls.read = [](int fd, void* buffer, size_t size) { return ::read(fd, buffer, size); };
+    calls.pread = [](int fd, void* buffer, size_t size, off_t offset) {
+        return ::pread(fd, buffer, size, offset);
+    };
+    calls.write = [](int fd, const void* data, size_t size) { return ::write(fd, data, size); };
+    calls.close = [](int fd) { return ::close(fd); };
+    calls.rename = [](const char* from, const char* to) { return ::rename(from, to); };
+    calls.stat = [](const char* path, struct stat* info) { return ::stat(path, info); };
+    calls.lstat = [](const char* path, struct stat* info) { return ::lstat(path, info); };
+    calls.fstat = [](int fd, struct stat* info) { return ::fstat(fd, info); };
+    calls.statx = [](int folder, const char* name, int flags, unsigned mask, struct statx* info) {
+        return ::statx(folder, name, flags, mask, info);
+    };
+    calls.readlink = [](const char* path, char* buffer, size_t size) {
+        return ::readlink(path, buffer, size);
+    };
+    calls.realpath = [](const char* path, char* resolved) { return ::realpath(path, resolved); };
+    calls.linkat = [](int fromFolder, const char* from, int toFolder, const char* to, int flags) {
+        return ::linkat(fromFolder, from, toFolder, to, flags);
+    };
+    calls.unlink = [](const char* path) { return ::unlink(path); };
+    calls.unlinkat = [](int folder, const char* name, int flags) {
+        return ::unlinkat(folder, name, flags);
+    };
+    calls.mkdir = [](const char* path, mode_t mode) { return ::mkdir(path, mode); };
+    calls.fchmod = [](int fd, mode_t mode) { return ::fchmod(fd, mode); };
+    calls.fchown = [](int fd, uid_t owner, gid_t group) { return ::fchown(fd, owner, group); };
+    calls.ftruncate = [](int fd, off_t size) { return ::ftruncate(fd, size); };
+    calls.lseek = [](int fd, off_t offset, int whence) { return ::lseek(fd, offset, whence); };
+    calls.fcntl = [](int fd, int command, int argument) { return ::fcntl(fd, command, argument); };
+    calls.flock = [](int fd, int operation) { return ::flock(fd, operation); };
+    calls.listFolder = listFolder;
+    calls.listFolderAt = listFolderAt;
+    calls.dlopen = [](const char* path, int flags) { return ::dlopen(path, flags); };
+    calls.pause = [](std::chrono::milliseconds span) { std::this_thread::sleep_for(span); };
+    return calls;
 }
 
 const FileCalls& sys() {
@@ -174,7 +213,7 @@ QString ErrorText(int err) {
     }
 }
 
-OpenedFile OpenFile(const QString& name, OpenMode mode) {
+Result<int> OpenFile(const QString& name, OpenMode mode) {
     int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK; // non-blocking only while opening
     QByteArray path = EncodeName(name);
     switch (mode) {
@@ -183,15 +222,15 @@ OpenedFile OpenFile(const QString& name, OpenMode mode) {
         break;
     case OpenMode::Append:
         flags |= O_WRONLY | O_APPEND;
-        if (const LinkFreePath resolved = ResolveForWriting(path); resolved.error != 0)
-            return {-1, resolved.error};
-        else if (!resolved.byKernel)
-            path = resolved.path, flags |= O_NOFOLLOW;
+        if (const Result<ResolvedPath> resolved = ResolveForWriting(path); !resolved)
+            return resolved.failure();
+        else if (!resolved->byKernel)
+            path = resolved->path, flags |= O_NOFOLLOW;
         break;
     }
     const int fd = OpenRetrying(path.constData(), flags, kNewFileMode);
     if (fd < 0)
-        return {-1, errno};
+        return Failure{errno, "open", name};
     struct stat info;
     const bool usable =
         sys().fstat(fd, &info) == 0 &&
@@ -199,14 +238,14 @@ OpenedFile OpenFile(const QString& name, OpenMode mode) {
     if (!usable ||
         (mode == OpenMode::Append && S_ISREG(info.st_mode) && !mayAppendTo(path, info))) {
         sys().close(fd);
-        return {-1, EACCES};
+        return Failure{EACCES, "open", name};
     }
     if (!S_ISREG(info.st_mode)) {
         const int now = sys().fcntl(fd, F_GETFL, 0);
         if (now >= 0)
             sys().fcntl(fd, F_SETFL, now & ~O_NONBLOCK);
     }
-    return {fd, 0};
+    return fd;
 }
 
 ssize_t ReadSome(int fd, char* buffer, qsizetype size) {
@@ -217,88 +256,81 @@ ssize_t ReadSome(int fd, char* buffer, qsizetype size) {
     return n;
 }
 
-int WriteAll(int fd, const char* data, qsizetype size) {
+Result<void> WriteAll(int fd, const char* data, qsizetype size) {
     while (size > 0) {
         const ssize_t n = sys().write(fd, data, size_t(size));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return errno;
+            return Failure{errno, "write", {}};
         }
         // A short write is no error by itself: the next call says why it stopped.
         data += n;
         size -= n;
     }
-    return 0;
+    return {};
 }
 
-int CloseFile(int fd) {
-    return sys().close(fd) == 0 || errno == EINTR ? 0 : errno;
+Result<void> CloseFile(int fd) {
+    if (sys().close(fd) == 0 || errno == EINTR)
+        return {};
+    return Failure{errno, "close", {}};
 }
 
-ReadOutcome ReadWholeFile(const QString& name, QByteArray& bytes, QString* reason) {
-    bytes.clear();
-    auto unreadable = [reason](const QString& why) {
-        if (reason)
-            *reason = why;
-        return ReadOutcome::Unreadable;
-    };
+Result<QByteArray> ReadWholeFile(const QString& name) {
     const int fd =
         OpenRetrying(EncodeName(name).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
     if (fd < 0)
-        return errno == ENOENT ? ReadOutcome::Missing : unreadable(ErrorText(errno));
+        return Failure{errno, "open", name};
+    const auto failed = [fd, &name](int error, const char* operation) {
+        sys().close(fd);
+        return Failure{error, operation, name};
+    };
     struct stat info;
-    if (sys().fstat(fd, &info) != 0) {
-        const int err = errno;
-        sys().close(fd);
-        return unreadable(ErrorText(err));
-    }
-    if (!S_ISREG(info.st_mode)) {
-        sys().close(fd);
-        return unreadable(S_ISDIR(info.st_mode) ? ErrorText(EISDIR)
-                                                : QStringLiteral("ikke en vanlig fil"));
-    }
-    if ((info.st_mode & S_IRUSR) == 0) {
-        sys().close(fd);
-        return unreadable(ErrorText(EACCES));
-    }
+    if (sys().fstat(fd, &info) != 0)
+        return failed(errno, "fstat");
+    if (!S_ISREG(info.st_mode))
+        return S_ISDIR(info.st_mode) ? failed(EISDIR, "read") : failed(EINVAL, kNotAFile);
+    if ((info.st_mode & S_IRUSR) == 0)
+        return failed(EACCES, "open");
+    QByteArray bytes;
     bytes.reserve(qsizetype(info.st_size));
     char block[64 * 1024];
     for (;;) {
         const ssize_t n = ReadSome(fd, block, sizeof block);
         if (n == 0)
             break;
-        if (n < 0) {
-            const int err = errno;
-            sys().close(fd);
-            bytes.clear();
-            return unreadable(ErrorText(err));
-        }
+        if (n < 0)
+            return failed(errno, "read");
         bytes.append(block, n);
     }
     sys().close(fd);
-    return ReadOutcome::Read;
+    return bytes;
 }
 
-WriteOutcome WriteWholeFile(const QString& path, const QByteArray& bytes) {
-    NewFile file = NewFile::create(path, NewFile::Kind::Whole);
-    if (!file.isOpen())
-        return {file.error(), file.refusedLink(), file.reason()};
-    int err = WriteAll(file.fd(), bytes.constData(), bytes.size());
-    if (err != 0)
-        file.abandon();
-    else
-        err = file.commit();
-    if (err != 0)
-        return {err, false, ErrorText(err)};
-    return {};
+Result<void> WriteWholeFile(const QString& path, const QByteArray& bytes) {
+    Result<NewFile> file = NewFile::create(path, NewFile::Kind::Whole);
+    if (!file)
+        return file.failure();
+    if (const Result<void> written = WriteAll(file->fd(), bytes.constData(), bytes.size());
+        !written) {
+        file->abandon();
+        return Failure{written.error(), "write", path};
+    }
+    return file->commit();
 }
 
-bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error) {
-    const WriteOutcome outcome = WriteWholeFile(path, bytes);
-    if (!outcome && error)
-        *error = outcome.reason;
-    return bool(outcome);
+bool MissingFile(const Failure& failure) {
+    return failure.error == ENOENT && (std::strcmp(failure.operation, "open") == 0 ||
+                                       std::strcmp(failure.operation, "resolve") == 0);
+}
+
+QString FailureText(const Failure& failure) {
+    if (const QString refusal = RefusalText(failure); !refusal.isEmpty())
+        return refusal;
+    if (std::strcmp(failure.operation, kNotAFile) == 0)
+        return QStringLiteral("ikke en vanlig fil");
+    return ErrorText(failure.error);
 }
 
 bool SameFile(const QString& a, const QString& b) {

@@ -12,23 +12,13 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace platform {
 namespace {
 
-LockCalls realCalls() {
-    return {
-        [](const char* path, int flags) { return ::open(path, flags, 0600); },
-        [](int fd, int operation) { return ::flock(fd, operation); },
-        [](int fd) { return ::close(fd); },
-        [](std::chrono::milliseconds span) { std::this_thread::sleep_for(span); },
-    };
-}
-
-const LockCalls& sys() {
-    return LockSystem().get();
+const FileCalls& sys() {
+    return FileSystem().get();
 }
 
 constexpr std::chrono::milliseconds kFirstPause{1};
@@ -39,54 +29,45 @@ QString waitedText(std::chrono::milliseconds wait) {
            QStringLiteral(" ms uten å få låsen");
 }
 
-// The running user's own lock file in folder, made when missing; -1 with the reason in failure.
-int openLockFile(const QString& folder, QString& failure) {
-    const LinkFreePath resolved =
+// The running user's own lock file in folder, made when missing (mode 0600).
+Result<int> openLockFile(const QString& folder) {
+    const Result<ResolvedPath> resolved =
         ResolveForWriting(EncodeName(folder) + '/' + QByteArray(kLockFileName));
-    if (resolved.error != 0) {
-        failure = resolved.refusal.isEmpty() ? ErrorText(resolved.error) : resolved.refusal;
-        return -1;
-    }
+    if (!resolved)
+        return resolved.failure();
+    const QByteArray& path = resolved->path;
     int fd;
     do {
-        fd = sys().open(resolved.path.constData(),
-                        O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        fd = sys().open(path.constData(),
+                        O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0600);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        failure = ErrorText(errno);
-        return -1;
-    }
-    const FileCalls& files = FileSystem().get();
+    if (fd < 0)
+        return Failure{errno, "open", DecodeName(path)};
+    const auto failed = [fd](Failure failure) {
+        sys().close(fd);
+        return failure;
+    };
     struct stat info;
-    int err = files.fstat(fd, &info) != 0 ? errno : 0;
-    if (err == 0 && (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid())) {
-        failure = FileRefusal(resolved.path, false);
-        sys().close(fd);
-        return -1;
-    }
+    if (sys().fstat(fd, &info) != 0)
+        return failed({errno, "fstat", DecodeName(path)});
+    if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid())
+        return failed(FileRefusal(path, false));
     // Opened by others while it was: too late to shut them out now, but not again.
-    if (err == 0 && (info.st_mode & 077) != 0 && files.fchmod(fd, 0600) != 0)
-        err = errno;
-    if (err != 0) {
-        failure = ErrorText(err);
-        sys().close(fd);
-        return -1;
-    }
+    if ((info.st_mode & 077) != 0 && sys().fchmod(fd, 0600) != 0)
+        return failed({errno, "fchmod", DecodeName(path)});
     return fd;
 }
 
 } // namespace
 
-Seam<LockCalls>& LockSystem() {
-    static Seam<LockCalls> seam(realCalls());
-    return seam;
-}
-
 FolderLock::FolderLock(const QString& file, LockKind kind, std::chrono::milliseconds wait)
     : folder_(QFileInfo(file).path()) {
-    const int fd = openLockFile(folder_, failure_);
-    if (fd < 0)
+    const Result<int> opened = openLockFile(folder_);
+    if (!opened) {
+        failure_ = FailureText(opened.failure());
         return;
+    }
+    const int fd = *opened;
     const int operation = (kind == LockKind::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
     // Tries without blocking, with short pauses between, so that the wait is bounded without a
     // timer or a signal. The pauses are counted rather than the clock read, so a double that

@@ -1,11 +1,8 @@
 #pragma once
 
-#include "platform/seam.h"
-
 #include <QString>
 
 #include <chrono>
-#include <functional>
 
 // Keeping the family's runs apart while one of them reads a shared file and writes it back.
 //
@@ -18,14 +15,8 @@
 // the program names its settings and log by the same path, so they all meet at the same lock.
 namespace platform {
 
-struct LockCalls {
-    std::function<int(const char* path, int flags)> open; // a file made is given mode 0600
-    std::function<int(int fd, int operation)> flock;
-    std::function<int(int fd)> close;
-    // Waits between two tries; a test double may return at once.
-    std::function<void(std::chrono::milliseconds)> pause;
-};
-Seam<LockCalls>& LockSystem();
+// Its calls to the system (open, fstat, fchmod, flock, close, and the pause between two tries) are
+// those of the one table in platform/fileio.h.
 
 // A save waits this long at most; then it goes on without the lock. A save holds the lock for
 // the few milliseconds of reading and writing a small file, so only a stopped or hung sibling

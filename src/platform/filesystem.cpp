@@ -1,5 +1,6 @@
 #include "filesystem.h"
 
+#include "platform/fileio.h"
 #include "platform/names.h"
 #include "platform/trust.h"
 
@@ -7,8 +8,6 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -21,6 +20,10 @@ constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 // A folder the program makes is never writable by everyone, whatever the umask says.
 constexpr mode_t kNewFolderMode = 0775;
 
+const FileCalls& sys() {
+    return FileSystem().get();
+}
+
 bool refused(const QByteArray& path) {
     const auto& refuse = RemovalRefusals();
     return refuse && refuse(DecodeName(path));
@@ -28,57 +31,69 @@ bool refused(const QByteArray& path) {
 
 } // namespace
 
-int MakeFolder(const QString& path) {
+Result<void> MakeFolder(const QString& path) {
     // A name that is there already is mkdir's EEXIST, whatever it is: nothing would be made, so
     // the walk of the rule below (the most of a start that finds its folder tree made) is spared.
     const QByteArray native = EncodeName(path);
     struct stat info;
-    if (::lstat(native.constData(), &info) == 0)
-        return EEXIST;
+    if (sys().lstat(native.constData(), &info) == 0)
+        return Failure{EEXIST, "mkdir", path};
     // Not even an empty folder goes where the rule would not let a file go.
     if (!WriteRefusal(path).isEmpty())
-        return EACCES;
-    return ::mkdir(native.constData(), kNewFolderMode) == 0 ? 0 : errno;
+        return Failure{EACCES, "trust", path};
+    if (sys().mkdir(native.constData(), kNewFolderMode) != 0)
+        return Failure{errno, "mkdir", path};
+    return {};
 }
 
-bool MakeFolderTree(const QString& path) {
+Result<void> MakeFolderTree(const QString& path) {
     const QByteArray native = EncodeName(QDir::cleanPath(path));
-    if (native.isEmpty() || !WriteRefusal(path).isEmpty())
-        return false;
-    // Parents from the top down; one that exists already is no error.
+    if (native.isEmpty())
+        return Failure{ENOENT, "mkdir", path};
+    if (!WriteRefusal(path).isEmpty())
+        return Failure{EACCES, "trust", path};
+    // Parents from the top down; one that exists already is no error, and one that could not be
+    // made shows in the folders below it.
+    int lastError = 0;
+    const auto make = [&](const QByteArray& folder) {
+        if (sys().mkdir(folder.constData(), kNewFolderMode) != 0)
+            lastError = errno;
+    };
     for (qsizetype at = native.indexOf('/', 1); at > 0; at = native.indexOf('/', at + 1))
-        ::mkdir(native.left(at).constData(), kNewFolderMode);
-    ::mkdir(native.constData(), kNewFolderMode);
+        make(native.left(at));
+    make(native);
     struct stat info;
-    return ::stat(native.constData(), &info) == 0 && S_ISDIR(info.st_mode);
+    if (sys().stat(native.constData(), &info) != 0)
+        return Failure{lastError != 0 && lastError != EEXIST ? lastError : errno, "mkdir", path};
+    if (!S_ISDIR(info.st_mode))
+        return Failure{ENOTDIR, "mkdir", path};
+    return {};
 }
 
 QString RealPath(const QString& path) {
-    char* resolved = ::realpath(EncodeName(path).constData(), nullptr);
-    if (!resolved)
+    char resolved[PATH_MAX];
+    if (!sys().realpath(EncodeName(path).constData(), resolved))
         return {};
-    const QString out = DecodeName(QByteArrayView(resolved));
-    std::free(resolved);
-    return out;
+    return DecodeName(QByteArrayView(resolved));
 }
 
 OpenFolder OpenFolder::openReal(const QString& realPath) {
     const QByteArray path = EncodeName(realPath);
     if (!path.startsWith('/'))
         return {};
-    int fd = ::open("/", kFolderFlags);
+    int fd = sys().open("/", kFolderFlags, 0);
     for (const QByteArray& part : path.split('/')) {
         if (part.isEmpty() || fd < 0)
             continue;
-        const int next = ::openat(fd, part.constData(), kFolderFlags);
-        ::close(fd);
+        const int next = sys().openat(fd, part.constData(), kFolderFlags, 0);
+        sys().close(fd);
         fd = next;
     }
     if (fd < 0)
         return {};
     const auto mount = mountOf(fd, "");
     if (!mount) {
-        ::close(fd);
+        sys().close(fd);
         return {};
     }
     return OpenFolder(fd, path, *mount);
@@ -89,7 +104,7 @@ std::optional<OpenFolder::Mount> OpenFolder::mountOf(int folder, const char* nam
     // never set off.
     const int flags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | (*name ? 0 : AT_EMPTY_PATH);
     struct statx info;
-    if (::statx(folder, name, flags, STATX_TYPE | STATX_MNT_ID, &info) != 0)
+    if (sys().statx(folder, name, flags, STATX_TYPE | STATX_MNT_ID, &info) != 0)
         return std::nullopt;
     if (mode)
         *mode = info.stx_mode;
@@ -100,7 +115,7 @@ std::optional<OpenFolder::Mount> OpenFolder::mountOf(int folder, const char* nam
 
 OpenFolder::~OpenFolder() {
     if (fd_ >= 0)
-        ::close(fd_);
+        sys().close(fd_);
 }
 
 OpenFolder::OpenFolder(OpenFolder&& other) noexcept
@@ -109,7 +124,7 @@ OpenFolder::OpenFolder(OpenFolder&& other) noexcept
 OpenFolder& OpenFolder::operator=(OpenFolder&& other) noexcept {
     if (this != &other) {
         if (fd_ >= 0)
-            ::close(fd_);
+            sys().close(fd_);
         fd_ = std::exchange(other.fd_, -1);
         path_ = std::move(other.path_);
         mount_ = other.mount_;
@@ -121,39 +136,30 @@ QList<OpenFolder::Entry> OpenFolder::entries() const {
     QList<Entry> found;
     if (fd_ < 0)
         return found;
-    // A listing of its own, so that reading it does not move anything of ours.
-    const int listing = ::openat(fd_, ".", kFolderFlags);
-    DIR* dir = listing < 0 ? nullptr : ::fdopendir(listing);
-    if (!dir) {
-        if (listing >= 0)
-            ::close(listing);
-        return found;
-    }
-    while (const dirent* e = ::readdir(dir)) {
-        const QByteArray name(e->d_name);
-        if (name == "." || name == "..")
-            continue;
+    // What was listed before a failed read is still emptied; the rest stays and shows.
+    QList<QByteArray> names;
+    static_cast<void>(sys().listFolderAt(fd_, names));
+    for (const QByteArray& name : std::as_const(names)) {
         unsigned mode = 0;
-        const auto mount = mountOf(fd_, e->d_name, &mode);
+        const auto mount = mountOf(fd_, name.constData(), &mode);
         if (!mount) {
             found.append({name, false, false});
             continue;
         }
         found.append({name, S_ISDIR(mode), *mount != mount_});
     }
-    ::closedir(dir);
     return found;
 }
 
 OpenFolder OpenFolder::subfolder(const QByteArray& name) const {
     if (fd_ < 0)
         return {};
-    const int fd = ::openat(fd_, name.constData(), kFolderFlags);
+    const int fd = sys().openat(fd_, name.constData(), kFolderFlags, 0);
     if (fd < 0)
         return {};
     // Checked on what was opened: a folder mounted over since the listing is not entered either.
     if (mountOf(fd, "") != mount_) {
-        ::close(fd);
+        sys().close(fd);
         return {};
     }
     return OpenFolder(fd, childPath(name), mount_);
@@ -161,26 +167,36 @@ OpenFolder OpenFolder::subfolder(const QByteArray& name) const {
 
 std::optional<unsigned> OpenFolder::makeWritable() const {
     struct stat info;
-    if (fd_ < 0 || ::fstat(fd_, &info) != 0 || (info.st_mode & S_IWUSR) != 0)
+    if (fd_ < 0 || sys().fstat(fd_, &info) != 0 || (info.st_mode & S_IWUSR) != 0)
         return std::nullopt;
     const unsigned mode = info.st_mode & 07777;
-    if (::fchmod(fd_, mode | S_IWUSR) != 0)
+    if (sys().fchmod(fd_, mode | S_IWUSR) != 0)
         return std::nullopt;
     return mode;
 }
 
 void OpenFolder::restoreMode(unsigned mode) const {
     if (fd_ >= 0)
-        ::fchmod(fd_, mode_t(mode));
+        static_cast<void>(sys().fchmod(fd_, mode_t(mode)));
 }
 
-bool OpenFolder::removeFile(const QByteArray& name) const {
-    return fd_ >= 0 && !refused(childPath(name)) && ::unlinkat(fd_, name.constData(), 0) == 0;
+Result<void> OpenFolder::remove(const QByteArray& name, int flags) const {
+    const QByteArray path = childPath(name);
+    if (fd_ < 0)
+        return Failure{EBADF, "unlinkat", DecodeName(path)};
+    if (refused(path))
+        return Failure{EBUSY, "unlinkat", DecodeName(path)};
+    if (sys().unlinkat(fd_, name.constData(), flags) != 0)
+        return Failure{errno, "unlinkat", DecodeName(path)};
+    return {};
 }
 
-bool OpenFolder::removeFolder(const QByteArray& name) const {
-    return fd_ >= 0 && !refused(childPath(name)) &&
-           ::unlinkat(fd_, name.constData(), AT_REMOVEDIR) == 0;
+Result<void> OpenFolder::removeFile(const QByteArray& name) const {
+    return remove(name, 0);
+}
+
+Result<void> OpenFolder::removeFolder(const QByteArray& name) const {
+    return remove(name, AT_REMOVEDIR);
 }
 
 QByteArray OpenFolder::childPath(const QByteArray& name) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/result.h"
 #include "platform/seam.h"
 
 #include <QByteArray>
@@ -16,11 +17,11 @@
 // folder of this one shown a second time.
 namespace platform {
 
-// Creates one folder whose parent exists; 0 or the errno.
-[[nodiscard]] int MakeFolder(const QString& path);
-// Creates a folder with every missing parent; true when it exists afterwards. Neither makes a
-// folder where the rule of platform/trust.h would refuse to write a file (EACCES, false).
-[[nodiscard]] bool MakeFolderTree(const QString& path);
+// Creates one folder whose parent exists.
+Result<void> MakeFolder(const QString& path);
+// Creates a folder with every missing parent; succeeds when it exists afterwards. Neither makes a
+// folder where the rule of platform/trust.h would refuse to write a file (EACCES, "trust").
+Result<void> MakeFolderTree(const QString& path);
 
 // The absolute path with every link, "." and ".." resolved; empty when it does not exist.
 QString RealPath(const QString& path);
@@ -52,12 +53,13 @@ public:
     OpenFolder subfolder(const QByteArray& name) const;
 
     // Lets the owner write in it, so that what it holds can be removed; the mode it had when
-    // that changed anything, to be put back with restoreMode.
+    // that changed anything, to be put back with restoreMode. Nothing when there is nothing to
+    // put back, whether it was writable already or could not be made so: the removals then say.
     std::optional<unsigned> makeWritable() const;
     void restoreMode(unsigned mode) const;
 
-    bool removeFile(const QByteArray& name) const;   // a link is removed as a link
-    bool removeFolder(const QByteArray& name) const; // an empty subfolder
+    Result<void> removeFile(const QByteArray& name) const;   // a link is removed as a link
+    Result<void> removeFolder(const QByteArray& name) const; // an empty subfolder
 
 private:
     // Where a folder or file lies: its file system, and the mount it was reached through (0 where
@@ -73,6 +75,7 @@ private:
     OpenFolder(int fd, QByteArray path, Mount mount)
         : fd_(fd), path_(std::move(path)), mount_(mount) {}
     QByteArray childPath(const QByteArray& name) const;
+    Result<void> remove(const QByteArray& name, int flags) const;
 
     int fd_ = -1;
     QByteArray path_; // for the refusal seam only; never used to reach anything

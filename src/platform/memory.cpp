@@ -54,9 +54,8 @@ Seam<std::function<MemoryStatus()>>& Memory() {
 MemoryStatus GlobalMemoryStatus() {
     if (Memory())
         return Memory()();
-    QByteArray meminfo;
-    ReadWholeFile(QStringLiteral("/proc/meminfo"), meminfo); // empty when it cannot be read
-    return MemoryStatusFromMeminfo(meminfo);
+    const Result<QByteArray> meminfo = ReadWholeFile(QStringLiteral("/proc/meminfo"));
+    return MemoryStatusFromMeminfo(meminfo ? *meminfo : QByteArray()); // empty when unreadable
 }
 
 } // namespace platform

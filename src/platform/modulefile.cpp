@@ -1,5 +1,6 @@
 #include "modulefile.h"
 
+#include "platform/fileio.h"
 #include "platform/names.h"
 
 #include <QCryptographicHash>
@@ -72,6 +73,10 @@ ModuleDigest failed(ModuleFault fault, int err = 0) {
     return {fault, err, {}};
 }
 
+const FileCalls& sys() {
+    return FileSystem().get();
+}
+
 bool nativeLibrary(const Ehdr& header) {
     const unsigned char* id = header.e_ident;
     return id[EI_CLASS] == kNativeClass && id[EI_DATA] == kNativeData &&
@@ -141,20 +146,20 @@ ModuleFile ModuleFile::open(const QString& path) {
     ModuleFile file;
     // Without waiting: a FIFO opened for reading would wait for a writer for ever.
     const int fd =
-        ::open(EncodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        sys().open(EncodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
     if (fd < 0) {
         file.err_ = errno;
         return file;
     }
     struct stat info;
-    if (::fstat(fd, &info) != 0) {
+    if (sys().fstat(fd, &info) != 0) {
         file.err_ = errno;
-        ::close(fd);
+        sys().close(fd);
         return file;
     }
     if (!S_ISREG(info.st_mode)) {
         file.fault_ = ModuleFault::NotAFile;
-        ::close(fd);
+        sys().close(fd);
         return file;
     }
     file.fd_ = fd;
@@ -165,7 +170,7 @@ ModuleFile ModuleFile::open(const QString& path) {
 
 ModuleFile::~ModuleFile() {
     if (fd_ >= 0)
-        ::close(fd_);
+        sys().close(fd_);
 }
 
 ModuleFile::ModuleFile(ModuleFile&& other) noexcept
@@ -175,7 +180,7 @@ ModuleFile::ModuleFile(ModuleFile&& other) noexcept
 ModuleFile& ModuleFile::operator=(ModuleFile&& other) noexcept {
     if (this != &other) {
         if (fd_ >= 0)
-            ::close(fd_);
+            sys().close(fd_);
         fd_ = std::exchange(other.fd_, -1);
         size_ = other.size_;
         fault_ = other.fault_;
@@ -192,8 +197,8 @@ ModuleDigest ModuleFile::digest() const {
         QByteArray bytes(length, Qt::Uninitialized);
         qsizetype got = 0;
         while (got < length) {
-            const ssize_t n = ::pread(fd_, bytes.data() + got, size_t(length - got),
-                                      off_t(offset + quint64(got)));
+            const ssize_t n = sys().pread(fd_, bytes.data() + got, size_t(length - got),
+                                          off_t(offset + quint64(got)));
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0) {
@@ -220,7 +225,7 @@ void* ModuleFile::load(QString* error) {
         return nullptr;
     }
     const QByteArray name = "/proc/self/fd/" + QByteArray::number(fd_);
-    void* module = ::dlopen(name.constData(), RTLD_LAZY | RTLD_LOCAL | RTLD_NODELETE);
+    void* module = sys().dlopen(name.constData(), RTLD_LAZY | RTLD_LOCAL | RTLD_NODELETE);
     if (!module) {
         const char* why = ::dlerror();
         *error = why ? QString::fromLocal8Bit(why) : QString();

@@ -133,15 +133,16 @@ bool namesAFolder(QByteArrayView last) {
 // link leads above the link's target, not back to the link's folder. Empty when there is no
 // telling.
 QByteArray placeOf(const QString& name) {
+    const FileCalls& sys = FileSystem().get();
     QByteArray path = AbsoluteNameBytes(name);
     for (int hop = 0;; ++hop) {
         struct stat info;
-        if (::lstat(path.constData(), &info) != 0 || !S_ISLNK(info.st_mode))
+        if (sys.lstat(path.constData(), &info) != 0 || !S_ISLNK(info.st_mode))
             break;
         if (hop == kMaxLinks)
             return {};
         QByteArray target(PATH_MAX, Qt::Uninitialized);
-        const ssize_t n = ::readlink(path.constData(), target.data(), size_t(target.size()));
+        const ssize_t n = sys.readlink(path.constData(), target.data(), size_t(target.size()));
         if (n <= 0 || n >= target.size())
             return {};
         target.truncate(n);
@@ -150,9 +151,9 @@ QByteArray placeOf(const QString& name) {
     char real[PATH_MAX];
     const qsizetype slash = path.lastIndexOf('/');
     if (namesAFolder(QByteArrayView(path).sliced(slash + 1)))
-        return ::realpath(path.constData(), real) ? QByteArray(real) : path;
+        return sys.realpath(path.constData(), real) ? QByteArray(real) : path;
     const QByteArray folder = slash <= 0 ? QByteArray("/") : path.left(slash);
-    if (::realpath(folder.constData(), real) == nullptr)
+    if (sys.realpath(folder.constData(), real) == nullptr)
         return path;
     const QByteArray base = QByteArrayView(real) == "/" ? QByteArray() : QByteArray(real);
     return base + path.mid(slash);

@@ -13,6 +13,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <limits>
+#include <optional>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -184,20 +185,20 @@ QByteArray runTemporaryName(const QByteArray& target) {
                                                       QRandomGenerator::global()->generate64()));
 }
 
-int closeFd(int& fd) {
-    const int err = CloseFile(fd);
+Result<void> closeFd(int& fd) {
+    Result<void> closed = CloseFile(fd);
     fd = -1;
-    return err;
+    return closed;
 }
 
 } // namespace
 
-LinkFreePath ResolveForWriting(const QByteArray& path) {
+Result<ResolvedPath> ResolveForWriting(const QByteArray& path) {
     return ResolveForWriting(path, GuardedTree());
 }
 
-LinkFreePath ResolveForWriting(const QByteArray& path, const QByteArray& guarded) {
-    LinkFreePath out;
+Result<ResolvedPath> ResolveForWriting(const QByteArray& path, const QByteArray& guarded) {
+    const auto failed = [&path](int error) { return Failure{error, "resolve", DecodeName(path)}; };
     int links = 0;
     QList<QByteArray> todo = partsReversed(path);
     QByteArray done = path.startsWith('/') ? QByteArray("/") : QByteArray();
@@ -217,90 +218,75 @@ LinkFreePath ResolveForWriting(const QByteArray& path, const QByteArray& guarded
     const qsizetype parts = todo.size();
     qsizetype partsLeft = parts; // of the name itself; a link's parts go on top
     bool guarding = false;
-    const auto refuseFolder = [&](const QByteArray& folder) {
+    // A folder the rule refuses, or nothing.
+    const auto refuseFolder = [&](const QByteArray& folder) -> std::optional<Failure> {
         struct stat info;
         if (sys().lstat(folder.constData(), &info) != 0 || !S_ISDIR(info.st_mode) ||
             TrustedFolder(info))
-            return false;
-        out.error = EACCES;
-        out.refusal = FolderRefusal(folder, info);
-        return true;
+            return std::nullopt;
+        return FolderRefusal(folder, info);
     };
-    const auto startGuarding = [&] {
+    const auto startGuarding = [&]() -> std::optional<Failure> {
         if (!guarding && guardedParts >= 0 && todo.size() == partsLeft &&
             parts - partsLeft >= guardedParts) {
             guarding = true;
             return refuseFolder(done);
         }
-        return false;
+        return std::nullopt;
     };
     while (!todo.isEmpty()) {
-        if (startGuarding())
-            return out;
+        if (auto refusal = startGuarding())
+            return *refusal;
         if (todo.size() == partsLeft)
             --partsLeft;
         const QByteArray part = todo.takeLast();
         if (part == "..") {
             done = parentOf(done);
-            if (guarding && refuseFolder(done))
-                return out;
+            if (auto refusal = guarding ? refuseFolder(done) : std::nullopt)
+                return *refusal;
             continue;
         }
         const QByteArray candidate = join(done, part);
         if (candidate == "/proc") {
             // Its links (a descriptor's, a process's) lead to what only the kernel can reach.
             std::reverse(todo.begin(), todo.end());
-            out.path = todo.isEmpty() ? candidate : candidate + '/' + todo.join('/');
-            out.byKernel = true;
-            return out;
+            return ResolvedPath{todo.isEmpty() ? candidate : candidate + '/' + todo.join('/'),
+                                true};
         }
         struct stat link;
         if (sys().lstat(candidate.constData(), &link) != 0) {
-            if (errno != ENOENT && errno != ENOTDIR) {
-                out.error = errno;
-                return out;
-            }
+            if (errno != ENOENT && errno != ENOTDIR)
+                return failed(errno);
             done = candidate; // what is missing is for the caller's next call to find out
             continue;
         }
         if (!S_ISLNK(link.st_mode)) {
-            if (guarding && S_ISDIR(link.st_mode) && !TrustedFolder(link)) {
-                out.error = EACCES;
-                out.refusal = FolderRefusal(candidate, link);
-                return out;
-            }
+            if (guarding && S_ISDIR(link.st_mode) && !TrustedFolder(link))
+                return FolderRefusal(candidate, link);
             done = candidate;
             continue;
         }
-        if (++links > kMaxLinks) {
-            out.error = ELOOP;
-            return out;
-        }
+        if (++links > kMaxLinks)
+            return failed(ELOOP);
         if (!MayFollowLink(link)) {
             struct stat folder;
             const bool shared = sys().stat(done.isEmpty() ? "." : done.constData(), &folder) == 0 &&
                                 SharedFolder(folder);
-            out.error = EACCES;
-            out.refusedLink = candidate;
-            out.refusal = LinkRefusal(candidate, shared);
-            return out;
+            return LinkRefusal(candidate, shared);
         }
         QByteArray target(PATH_MAX, Qt::Uninitialized);
         const ssize_t n =
             sys().readlink(candidate.constData(), target.data(), size_t(target.size()));
-        if (n < 0 || n >= target.size()) {
-            out.error = n < 0 ? errno : ENAMETOOLONG;
-            return out;
-        }
+        if (n < 0 || n >= target.size())
+            return failed(n < 0 ? errno : ENAMETOOLONG);
         target.truncate(n);
         if (target.startsWith('/'))
             done = "/";
         todo.append(partsReversed(target));
     }
-    if (startGuarding()) // the name is the guarded folder itself
-        return out;
-    out.path = done.isEmpty() ? QByteArray(".") : done;
-    return out;
+    if (auto refusal = startGuarding()) // the name is the guarded folder itself
+        return *refusal;
+    return ResolvedPath{done.isEmpty() ? QByteArray(".") : done, false};
 }
 
 SweepEachFolderOnce::SweepEachFolderOnce() : previous_(foldersSwept()) {
@@ -371,9 +357,7 @@ NewFile& NewFile::operator=(NewFile&& other) noexcept {
     if (this != &other) {
         abandon();
         fd_ = std::exchange(other.fd_, -1);
-        error_ = other.error_;
-        refusedLink_ = std::move(other.refusedLink_);
-        refusal_ = std::move(other.refusal_);
+        failure_ = std::move(other.failure_);
         kind_ = other.kind_;
         target_ = std::move(other.target_);
         temporary_ = std::exchange(other.temporary_, {});
@@ -387,79 +371,79 @@ NewFile& NewFile::operator=(NewFile&& other) noexcept {
     return *this;
 }
 
-NewFile& NewFile::fail(int error) {
+void NewFile::fail(Failure failure) {
     if (fd_ >= 0)
-        closeFd(fd_);
-    error_ = error;
-    return *this;
+        static_cast<void>(closeFd(fd_));
+    failure_ = std::move(failure);
 }
 
-QString NewFile::reason() const {
-    return refused() ? refusal_ : ErrorText(error_);
+void NewFile::fail(int error, const char* operation) {
+    fail(Failure{error, operation, DecodeName(target_)});
 }
 
-NewFile NewFile::create(const QString& name, Kind kind) {
+Result<NewFile> NewFile::create(const QString& name, Kind kind) {
+    const QByteArray path = EncodeName(name);
+    if (path.isEmpty())
+        return Failure{ENOENT, "open", name};
+    Result<ResolvedPath> resolved = ResolveForWriting(path);
+    if (!resolved)
+        return resolved.failure();
     NewFile file;
     file.kind_ = kind;
-    const QByteArray path = EncodeName(name);
-    if (path.isEmpty()) {
-        file.fail(ENOENT);
-        return file;
-    }
-    const LinkFreePath resolved = ResolveForWriting(path);
-    if (resolved.error != 0) {
-        file.refusedLink_ = resolved.refusedLink;
-        file.refusal_ = resolved.refusal;
-        file.fail(resolved.error);
-        return file;
-    }
-    file.target_ = resolved.path;
-    if (resolved.byKernel) {
+    file.target_ = resolved->path;
+    file.open(resolved->byKernel);
+    if (!file.isOpen())
+        return file.failure_;
+    return file;
+}
+
+void NewFile::open(bool byKernel) {
+    NewFile& file = *this;
+    if (byKernel) {
         // As it always was: opened by its name, emptied at once.
         int fd = OpenRetrying(file.target_.constData(),
                               O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_NONBLOCK | O_CLOEXEC,
                               kNewFileMode);
         if (fd < 0) {
-            file.fail(errno);
-            return file;
+            file.fail(errno, "open");
+            return;
         }
         struct stat info;
         int err = sys().fstat(fd, &info) != 0 ? errno : 0;
         if (err == 0 && !S_ISREG(info.st_mode) && !S_ISCHR(info.st_mode))
             err = EACCES;
         if (err != 0) {
-            closeFd(fd);
-            file.fail(err);
-            return file;
+            static_cast<void>(closeFd(fd));
+            file.fail(err, "fstat");
+            return;
         }
         file.writeInPlace(fd, info);
-        return file;
+        return;
     }
     struct stat old;
     if (sys().lstat(file.target_.constData(), &old) != 0) {
         if (errno == ENOENT)
             file.openNew();
         else
-            file.fail(errno);
-        return file;
+            file.fail(errno, "lstat");
+        return;
     }
     file.openExisting(old);
-    return file;
 }
 
 void NewFile::openNew() {
-    if (const int err = makeTemporary(kNewFileMode & ~currentUmask(), nullptr))
-        fail(err);
+    if (Result<void> made = makeTemporary(kNewFileMode & ~currentUmask(), nullptr); !made)
+        fail(made.failure());
 }
 
 void NewFile::openExisting(const struct stat& old) {
     if (S_ISLNK(old.st_mode)) {
-        fail(ELOOP); // it turned into a link since it was resolved
+        fail(ELOOP, "open"); // it turned into a link since it was resolved
         return;
     }
     // The read-only attribute holds for everybody, root included.
     if (S_ISREG(old.st_mode) && (old.st_mode & S_IWUSR) == 0) {
-        fail(EACCES);
+        fail(EACCES, "open");
         return;
     }
     // Whatever keeps the file from being written in place (a running program, no permission, a
@@ -470,18 +454,18 @@ void NewFile::openExisting(const struct stat& old) {
         const int err = errno;
         if (kind_ == Kind::Whole && S_ISREG(old.st_mode) && (err == EACCES || err == EPERM)) {
             // Not the user's to write, but in a folder of theirs: replaced, as it always was.
-            if (const int made = makeTemporary(old.st_mode & 07777, &old, false))
-                fail(made);
+            if (Result<void> made = makeTemporary(old.st_mode & 07777, &old, false); !made)
+                fail(made.failure());
             return;
         }
-        fail(err);
+        fail(err, "open");
         return;
     }
     struct stat info;
     if (sys().fstat(fd, &info) != 0) {
         const int err = errno;
-        closeFd(fd);
-        fail(err);
+        static_cast<void>(closeFd(fd));
+        fail(err, "fstat");
         return;
     }
     if (S_ISCHR(info.st_mode)) {
@@ -491,34 +475,32 @@ void NewFile::openExisting(const struct stat& old) {
     struct stat folder;
     if (!S_ISREG(info.st_mode) || sys().stat(folderOf(target_).constData(), &folder) != 0) {
         const int err = S_ISREG(info.st_mode) ? errno : EACCES;
-        closeFd(fd);
-        fail(err);
+        static_cast<void>(closeFd(fd));
+        fail(err, S_ISREG(info.st_mode) ? "stat" : "open");
         return;
     }
     if (!MayUseFile(info, folder)) {
         // Another user's name in a shared folder: neither written nor given our content.
-        closeFd(fd);
-        refusal_ = FileRefusal(target_, true);
-        fail(EACCES);
+        static_cast<void>(closeFd(fd));
+        fail(FileRefusal(target_, true));
         return;
     }
     if (info.st_nlink > 1) {
         writeInPlace(fd, info); // replacing it would part it from its other names
         return;
     }
-    const int err = makeTemporary(info.st_mode & 07777, &info);
-    if (err == 0) {
-        closeFd(fd);
+    const Result<void> made = makeTemporary(info.st_mode & 07777, &info);
+    if (made) {
+        static_cast<void>(closeFd(fd));
         return;
     }
     // No temporary can be made beside it, or it could not keep the file's owner.
-    if (err == EACCES || err == EPERM) {
-        error_ = 0;
+    if (made.error() == EACCES || made.error() == EPERM) {
         writeInPlace(fd, info);
         return;
     }
-    closeFd(fd);
-    fail(err);
+    static_cast<void>(closeFd(fd));
+    fail(made.failure());
 }
 
 void NewFile::writeInPlace(int fd, const struct stat& info) {
@@ -535,23 +517,26 @@ void NewFile::writeInPlace(int fd, const struct stat& info) {
         return;
     }
     if (kind_ == Kind::Stream && sys().ftruncate(fd_, 0) != 0)
-        fail(errno);
+        fail(errno, "ftruncate");
 }
 
 // A temporary beside target_ that will have the given mode, and the owner and group of *owner when
-// given (where they cannot be given and ownerRequired, EPERM); 0 or the errno. It has no name until
+// given (where they cannot be given and ownerRequired, EPERM). It has no name until
 // it is committed where the file system allows, so that a program killed meanwhile leaves nothing
 // behind; where it must have a name at once, only its owner may read it until it takes the file's
 // place, and the lock its writer holds on it tells every sweep that it is no leftover.
-int NewFile::makeTemporary(mode_t mode, const struct stat* owner, bool ownerRequired) {
+Result<void> NewFile::makeTemporary(mode_t mode, const struct stat* owner, bool ownerRequired) {
     sweepStaleTemporaries(target_);
     const QByteArray folder = folderOf(target_);
+    const auto failed = [this](int error, const char* operation) {
+        return Failure{error, operation, DecodeName(target_)};
+    };
     fd_ = -1;
     mode_ = mode;
 #ifdef O_TMPFILE
     fd_ = OpenRetrying(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (fd_ < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
-        return errno;
+        return failed(errno, "open");
     if (fd_ >= 0) {
         // It is named through /proc at the commit; without /proc it could not be.
         struct stat proc;
@@ -559,7 +544,7 @@ int NewFile::makeTemporary(mode_t mode, const struct stat* owner, bool ownerRequ
         if (sys().stat(procPath.constData(), &proc) == 0)
             unnamed_ = true;
         else
-            closeFd(fd_);
+            static_cast<void>(closeFd(fd_));
     }
 #endif
     for (int attempt = 0; fd_ < 0 && attempt < 100; ++attempt) {
@@ -570,33 +555,35 @@ int NewFile::makeTemporary(mode_t mode, const struct stat* owner, bool ownerRequ
             const int err = errno;
             temporary_.clear();
             if (err != EEXIST)
-                return err;
+                return failed(err, "open");
         }
     }
     if (fd_ < 0)
-        return EEXIST;
+        return failed(EEXIST, "open");
     // No lock on this disk: the process id in the name still tells the sweeps of this machine.
     static_cast<void>(sys().flock(fd_, LOCK_EX | LOCK_NB));
     int err = 0;
+    const char* step = "";
     struct stat made;
     if (owner != nullptr) {
         if (sys().fstat(fd_, &made) != 0)
-            err = errno;
+            err = errno, step = "fstat";
         else if ((made.st_uid != owner->st_uid || made.st_gid != owner->st_gid) &&
                  sys().fchown(fd_, owner->st_uid, owner->st_gid) != 0 && ownerRequired)
-            err = errno;
+            err = errno, step = "fchown";
     }
     // A disk that takes no modes (some shared and user-space ones) says so now, while the file
     // can still be written in place instead; the temporary's own mode stays the owner's alone.
     if (err == 0 && !unnamed_ && sys().fchmod(fd_, 0600) != 0)
-        err = errno;
-    if (err != 0)
-        abandon();
-    return err;
+        err = errno, step = "fchmod";
+    if (err == 0)
+        return {};
+    abandon();
+    return failed(err, step);
 }
 
 // Gives the unnamed temporary a name beside target_.
-int NewFile::nameTemporary() {
+Result<void> NewFile::nameTemporary() {
     const QByteArray procPath = "/proc/self/fd/" + QByteArray::number(fd_);
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QByteArray name = runTemporaryName(target_);
@@ -604,57 +591,71 @@ int NewFile::nameTemporary() {
                          AT_SYMLINK_FOLLOW) == 0) {
             temporary_ = name;
             unnamed_ = false;
-            return 0;
+            return {};
         }
         if (errno != EEXIST)
-            return errno;
+            return Failure{errno, "linkat", DecodeName(target_)};
     }
-    return EEXIST;
+    return Failure{EEXIST, "linkat", DecodeName(target_)};
 }
 
-int NewFile::commit() {
+Result<void> NewFile::commit() {
+    const QString name = DecodeName(target_);
     if (fd_ < 0)
-        return error_ != 0 ? error_ : EBADF;
+        return failure_.error != 0 ? failure_ : Failure{EBADF, "close", name};
+    std::optional<Failure> failed;
+    const auto step = [&](int error, const char* operation) {
+        if (!failed)
+            failed = Failure{error, operation, name};
+    };
     if (inPlace_) {
-        int err = 0;
         if (regular_ && kind_ == Kind::Whole) {
             const off_t end = sys().lseek(fd_, 0, SEEK_CUR);
-            if (end < 0 || sys().ftruncate(fd_, end) != 0)
-                err = errno;
+            if (end < 0)
+                step(errno, "lseek");
+            else if (sys().ftruncate(fd_, end) != 0)
+                step(errno, "ftruncate");
         }
         struct stat info;
-        if (err == 0 && regular_ && sys().fstat(fd_, &info) == 0 && info.st_nlink == 0)
-            err = ENOENT; // removed while it was written
-        if (const int closed = closeFd(fd_); err == 0)
-            err = closed;
+        if (!failed && regular_ && sys().fstat(fd_, &info) == 0 && info.st_nlink == 0)
+            step(ENOENT, "fstat"); // removed while it was written
+        if (const Result<void> closed = closeFd(fd_); !closed)
+            step(closed.error(), "close");
         struct stat now;
-        if (err == 0 && (sys().stat(target_.constData(), &now) != 0 || now.st_dev != device_ ||
-                         now.st_ino != inode_))
-            err = ENOENT; // its folder went away, or another file took its name
+        if (!failed && (sys().stat(target_.constData(), &now) != 0 || now.st_dev != device_ ||
+                        now.st_ino != inode_))
+            step(ENOENT, "stat"); // its folder went away, or another file took its name
         inPlace_ = false;
-        return err;
+        if (failed)
+            return *failed;
+        return {};
     }
     // Its mode only now, after the owner (a change of owner clears the set-id bits) and after the
     // bytes (so does a write), as it takes the file's place.
-    int err = sys().fchmod(fd_, mode_) != 0 ? errno : 0;
-    if (err == 0 && unnamed_)
-        err = nameTemporary();
-    if (const int closed = closeFd(fd_); err == 0)
-        err = closed;
+    if (sys().fchmod(fd_, mode_) != 0)
+        step(errno, "fchmod");
+    if (!failed && unnamed_) {
+        if (const Result<void> named = nameTemporary(); !named)
+            failed = named.failure();
+    }
+    if (const Result<void> closed = closeFd(fd_); !closed)
+        step(closed.error(), "close");
     unnamed_ = false;
     // No flush to the disk here: the rename alone makes the change all or nothing for every
     // reader, and waiting for the disk would also wait for every other file written before.
-    if (err == 0 && sys().rename(temporary_.constData(), target_.constData()) != 0)
-        err = errno;
-    if (err != 0 && !temporary_.isEmpty())
+    if (!failed && sys().rename(temporary_.constData(), target_.constData()) != 0)
+        step(errno, "rename");
+    if (failed && !temporary_.isEmpty())
         unlinkName(temporary_);
     temporary_.clear();
-    return err;
+    if (failed)
+        return *failed;
+    return {};
 }
 
 void NewFile::abandon() {
     if (fd_ >= 0)
-        closeFd(fd_);
+        static_cast<void>(closeFd(fd_));
     if (!temporary_.isEmpty())
         unlinkName(temporary_);
     temporary_.clear();

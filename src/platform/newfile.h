@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/result.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -12,19 +14,16 @@
 namespace platform {
 
 // A name with every link on the way resolved, each link followed only where the rule of
-// platform/trust.h allows: one that belongs to another user is not (error EACCES, the link in
-// refusedLink). Where the name lies in the program's own tree, or below `guarded` when that is
-// given, every folder from there down must pass the rule as well, those a link leads to included
-// (error EACCES). Names below /proc are left to the kernel: their links are no files.
-struct LinkFreePath {
-    QByteArray path; // no link in any part; the last part may not exist
-    int error = 0;
-    QByteArray refusedLink;
-    QString refusal;       // why the rule refused it, for people; empty when it did not
+// platform/trust.h allows: one that belongs to another user is not (a link refusal). Where the
+// name lies in the program's own tree, or below `guarded` when that is given, every folder from
+// there down must pass the rule as well, those a link leads to included (a folder refusal). Names
+// below /proc are left to the kernel: their links are no files.
+struct ResolvedPath {
+    QByteArray path;       // no link in any part; the last part may not exist
     bool byKernel = false; // below /proc: path is the name as given
 };
-LinkFreePath ResolveForWriting(const QByteArray& path);
-LinkFreePath ResolveForWriting(const QByteArray& path, const QByteArray& guarded);
+Result<ResolvedPath> ResolveForWriting(const QByteArray& path);
+Result<ResolvedPath> ResolveForWriting(const QByteArray& path, const QByteArray& guarded);
 
 // Temporaries are hidden and carry the program's name, the process id of their writer and a
 // random part of fixed length: ".morvikan.ini.samflyt-4711-0123456789abcdef" beside
@@ -73,9 +72,9 @@ public:
     // the file has other hard links or where its owner or group could not be kept; a character
     // device such as /dev/null is written as it is. A read-only file, a folder, a FIFO or another
     // special file is refused (EACCES, or the open's own errno), and so is another user's file in
-    // a shared folder (EACCES, with the reason): it would either be written for them to read and
-    // change, or replaced by one they own.
-    static NewFile create(const QString& name, Kind kind);
+    // a shared folder (a refusal of platform/trust.h): it would either be written for them to read
+    // and change, or replaced by one they own.
+    static Result<NewFile> create(const QString& name, Kind kind);
 
     NewFile() = default;
     ~NewFile(); // abandons what was not committed
@@ -86,31 +85,27 @@ public:
 
     bool isOpen() const { return fd_ >= 0; }
     int fd() const { return fd_; }
-    int error() const { return error_; } // why create failed
-    bool refusedLink() const { return !refusedLink_.isEmpty(); }
-    bool refused() const { return !refusal_.isEmpty(); } // by the rule of platform/trust.h
-    QString reason() const;                              // why create failed, for people
     bool inPlace() const { return inPlace_; }
 
-    // Closes the file and puts the new version in place: 0, or the errno of the step that failed,
-    // the old version then untouched. A file written in place that no longer stands at its name
-    // (its folder removed or unmounted meanwhile) fails with ENOENT.
-    int commit();
+    // Closes the file and puts the new version in place; when a step fails, the old version stays
+    // untouched. A file written in place that no longer stands at its name (its folder removed or
+    // unmounted meanwhile) fails with ENOENT.
+    Result<void> commit();
     // Closes; a temporary goes away, nothing is replaced.
     void abandon();
 
 private:
-    NewFile& fail(int error);
+    void fail(Failure failure);
+    void fail(int error, const char* operation);
+    void open(bool byKernel);
     void openNew();
     void openExisting(const struct stat& old);
-    int makeTemporary(mode_t mode, const struct stat* owner, bool ownerRequired = true);
-    int nameTemporary();
+    Result<void> makeTemporary(mode_t mode, const struct stat* owner, bool ownerRequired = true);
+    Result<void> nameTemporary();
     void writeInPlace(int fd, const struct stat& info);
 
     int fd_ = -1;
-    int error_ = 0;
-    QByteArray refusedLink_;
-    QString refusal_;
+    Failure failure_; // why create failed
     Kind kind_ = Kind::Stream;
     QByteArray target_;    // the final file, without links
     QByteArray temporary_; // the temporary's name once it has one

@@ -47,7 +47,7 @@ bool PlaceGuard::clashes(const QString& name) const {
     if (!folderKnown_ || folder != folder_) {
         char real[PATH_MAX];
         folder_ = folder;
-        folderKnown_ = ::realpath(folder.constData(), real) != nullptr;
+        folderKnown_ = FileSystem().get().realpath(folder.constData(), real) != nullptr;
         realFolder_ =
             !folderKnown_ || QByteArrayView(real) == "/" ? QByteArray() : QByteArray(real);
     }

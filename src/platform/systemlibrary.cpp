@@ -1,12 +1,14 @@
 #include "platform/systemlibrary.h"
 
+#include "platform/fileio.h"
+
 #include <cerrno>
 #include <dlfcn.h>
 
 namespace platform {
 
 Result<void*> LoadSystemLibrary(const char* soname) {
-    void* library = ::dlopen(soname, RTLD_LAZY | RTLD_LOCAL | RTLD_NODELETE);
+    void* library = FileSystem().get().dlopen(soname, RTLD_LAZY | RTLD_LOCAL | RTLD_NODELETE);
     if (library)
         return library;
     const char* why = ::dlerror();

@@ -5,6 +5,8 @@
 #include "platform/newfile.h"
 #include "platform/platform.h"
 
+#include <cerrno>
+#include <cstring>
 #include <unistd.h>
 
 namespace platform {
@@ -48,41 +50,71 @@ QByteArray GuardedTree() {
     return EncodeName(appData) + "/Morvikan";
 }
 
-QString LinkRefusal(const QByteArray& link, bool inSharedFolder) {
-    return QStringLiteral("lenken ") + DecodeName(link) +
-           (inSharedFolder ? QStringLiteral(" i en felles mappe") : QString()) +
-           QStringLiteral(" tilhører en annen bruker og blir ikke fulgt");
+Failure LinkRefusal(const QByteArray& link, bool inSharedFolder) {
+    return {EACCES, inSharedFolder ? kRefusedLinkInShared : kRefusedLink, DecodeName(link)};
 }
 
-QString FolderRefusal(const QByteArray& folder, const struct stat& info) {
-    return QStringLiteral("mappen ") + DecodeName(folder) +
-           (OwnedByUs(info.st_uid) ? QStringLiteral(" kan endres av alle brukere")
-                                   : QStringLiteral(" tilhører en annen bruker"));
+Failure FolderRefusal(const QByteArray& folder, const struct stat& info) {
+    return {EACCES, OwnedByUs(info.st_uid) ? kRefusedOpenFolder : kRefusedForeignFolder,
+            DecodeName(folder)};
 }
 
-QString FileRefusal(const QByteArray& file, bool inSharedFolder) {
-    return QStringLiteral("filen ") + DecodeName(file) +
-           (inSharedFolder ? QStringLiteral(" i en felles mappe") : QString()) +
-           QStringLiteral(" tilhører en annen bruker");
+Failure FileRefusal(const QByteArray& file, bool inSharedFolder) {
+    return {EACCES, inSharedFolder ? kRefusedFileInShared : kRefusedFile, DecodeName(file)};
+}
+
+namespace {
+bool is(const Failure& failure, const char* operation) {
+    return std::strcmp(failure.operation, operation) == 0;
+}
+} // namespace
+
+bool IsLinkRefusal(const Failure& failure) {
+    return is(failure, kRefusedLink) || is(failure, kRefusedLinkInShared);
+}
+
+bool IsRefusal(const Failure& failure) {
+    return !RefusalText(failure).isEmpty();
+}
+
+QString RefusalText(const Failure& failure) {
+    if (IsLinkRefusal(failure))
+        return QStringLiteral("lenken ") + failure.path +
+               (is(failure, kRefusedLinkInShared) ? QStringLiteral(" i en felles mappe")
+                                                  : QString()) +
+               QStringLiteral(" tilhører en annen bruker og blir ikke fulgt");
+    if (is(failure, kRefusedOpenFolder))
+        return QStringLiteral("mappen ") + failure.path +
+               QStringLiteral(" kan endres av alle brukere");
+    if (is(failure, kRefusedForeignFolder))
+        return QStringLiteral("mappen ") + failure.path +
+               QStringLiteral(" tilhører en annen bruker");
+    if (is(failure, kRefusedFile) || is(failure, kRefusedFileInShared))
+        return QStringLiteral("filen ") + failure.path +
+               (is(failure, kRefusedFileInShared) ? QStringLiteral(" i en felles mappe")
+                                                  : QString()) +
+               QStringLiteral(" tilhører en annen bruker");
+    return {};
 }
 
 QString WriteRefusal(const QString& name) {
-    return ResolveForWriting(EncodeName(name)).refusal;
+    const Result<ResolvedPath> resolved = ResolveForWriting(EncodeName(name));
+    return resolved ? QString() : RefusalText(resolved.failure());
 }
 
 QString UseRefusal(const QString& name) {
     const QByteArray path = EncodeName(AbsolutePath(name));
-    const LinkFreePath resolved = ResolveForWriting(path, folderOf(path));
-    if (!resolved.refusal.isEmpty())
-        return resolved.refusal;
+    const Result<ResolvedPath> resolved = ResolveForWriting(path, folderOf(path));
+    if (!resolved)
+        return RefusalText(resolved.failure()); // not there to be used: the load finds out itself
     const FileCalls& sys = FileSystem().get();
     struct stat file;
     struct stat folder;
-    if (resolved.error != 0 || sys.lstat(resolved.path.constData(), &file) != 0 ||
-        sys.stat(folderOf(resolved.path).constData(), &folder) != 0)
+    if (sys.lstat(resolved->path.constData(), &file) != 0 ||
+        sys.stat(folderOf(resolved->path).constData(), &folder) != 0)
         return {}; // not there to be used: the load finds out itself
     if (!OwnedByUs(file.st_uid))
-        return FileRefusal(resolved.path, SharedFolder(folder));
+        return RefusalText(FileRefusal(resolved->path, SharedFolder(folder)));
     return {};
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/result.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -31,10 +33,22 @@ bool MayUseFile(const struct stat& file, const struct stat& folder);
 // The top of the program's own tree, "$APPDATA/Morvikan", as a native path.
 QByteArray GuardedTree();
 
-// Why, for people, naming the link, folder or file.
-QString LinkRefusal(const QByteArray& link, bool inSharedFolder);
-QString FolderRefusal(const QByteArray& folder, const struct stat& info);
-QString FileRefusal(const QByteArray& file, bool inSharedFolder);
+// A refusal by the rule is a Failure with errno EACCES (as the kernel's own refusals), the name
+// of the link, folder or file it refused, and one of these operations saying which rule it was.
+inline constexpr char kRefusedLink[] = "follow link";
+inline constexpr char kRefusedLinkInShared[] = "follow link in shared folder";
+inline constexpr char kRefusedOpenFolder[] = "use folder every user writes";
+inline constexpr char kRefusedForeignFolder[] = "use folder of another user";
+inline constexpr char kRefusedFile[] = "use file of another user";
+inline constexpr char kRefusedFileInShared[] = "use file of another user in shared folder";
+
+Failure LinkRefusal(const QByteArray& link, bool inSharedFolder);
+Failure FolderRefusal(const QByteArray& folder, const struct stat& info);
+Failure FileRefusal(const QByteArray& file, bool inSharedFolder);
+bool IsRefusal(const Failure& failure);
+bool IsLinkRefusal(const Failure& failure);
+// Why, for people, naming the link, folder or file; empty when the failure is no refusal.
+QString RefusalText(const Failure& failure);
 
 // Why a file could not be written at name by the rule, naming the link or folder on its way;
 // empty when the rule allows it (whether the write itself would succeed is another matter).

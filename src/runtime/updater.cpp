@@ -62,17 +62,18 @@ void setKey(QStringList& lines, const QString& section, const QString& key, cons
 
 // One key written through to the disk at once. An unreadable or read-only file is not replaced.
 bool writeThrough(const QString& file, const QString& key, const QString& value) {
-    QByteArray bytes;
-    if (platform::ReadWholeFile(file, bytes) == platform::ReadOutcome::Unreadable ||
+    const platform::Result<QByteArray> read = platform::ReadWholeFile(file);
+    if ((!read && !platform::MissingFile(read.failure())) ||
         (platform::FileExists(file) && platform::IsReadOnly(file)))
         return false;
+    const QByteArray bytes = read ? *read : QByteArray();
     platform::TextEncoding encoding;
     QStringList lines = platform::splitLines(platform::decodeText(bytes, encoding));
     setKey(lines, kShortcutSection, key, value);
     const QString text = lines.join(u"\r\n"_s) + u"\r\n"_s;
     if (encoding == platform::TextEncoding::Ansi && !platform::isAnsiText(text))
         encoding = platform::TextEncoding::Utf8Bom; // a path the code page cannot hold
-    return platform::WriteFileAtomically(file, platform::encodeText(text, encoding));
+    return platform::WriteWholeFile(file, platform::encodeText(text, encoding)).ok();
 }
 
 } // namespace

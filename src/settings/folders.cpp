@@ -96,7 +96,7 @@ void SetFolder(const QString& name, const QString& path) {
 }
 
 void mkdirsafe(const QString& path) {
-    const int err = platform::MakeFolder(path);
+    const int err = platform::MakeFolder(path).error();
     if (err == 0) {
         textfiles::LogMessage(QStringLiteral("Oppretter mappen ") + path);
         return;

@@ -57,22 +57,40 @@ bool isSectionLine(QStringView line) {
 
 } // namespace
 
+namespace {
+
+// A file that is there but cannot be read, with the reason in *error; a missing one is no error.
+bool unreadable(const platform::Result<QByteArray>& read, QString* error) {
+    if (read || platform::MissingFile(read.failure()))
+        return false;
+    if (error)
+        *error = platform::FailureText(read.failure());
+    return true;
+}
+
+bool written(const platform::Result<void>& result, QString* error) {
+    if (!result && error)
+        *error = platform::FailureText(result.failure());
+    return result.ok();
+}
+
+} // namespace
+
 bool IniFile::load(const QString& path, QString* error) {
     clear();
-    QByteArray bytes;
-    platform::ReadOutcome outcome;
+    platform::Result<QByteArray> read = platform::Failure{};
     platform::FileStamp stamp;
     {
         const platform::FolderLock lock(path, platform::LockKind::Shared, platform::kReadLockWait);
-        outcome = platform::ReadWholeFile(path, bytes, error);
+        read = platform::ReadWholeFile(path);
         stamp = platform::StampOf(path);
     }
-    if (outcome == platform::ReadOutcome::Unreadable)
+    if (unreadable(read, error))
         return false;
-    if (outcome == platform::ReadOutcome::Read)
-        parse(bytes);
+    if (read)
+        parse(*read);
     diskStamp_ = stamp;
-    loadedFromFile_ = outcome == platform::ReadOutcome::Read;
+    loadedFromFile_ = read.ok();
     // Also for a file still missing: a sibling may write it first, and a save then keeps that.
     diskPath_ = path;
     return true;
@@ -92,15 +110,15 @@ bool IniFile::save(const QString& path, QString* error, QString* unlocked) {
     // Still the file this store last read or wrote: replayed on it, the changes give this store.
     if (ownFile && diskFileUnchanged(path))
         return writeWhole(path, error);
-    QByteArray disk;
-    const platform::ReadOutcome outcome = platform::ReadWholeFile(path, disk, error);
-    if (outcome == platform::ReadOutcome::Unreadable)
+    const platform::Result<QByteArray> read = platform::ReadWholeFile(path);
+    if (unreadable(read, error))
         return false; // what it holds is not ours to throw away
+    const QByteArray disk = read ? *read : QByteArray();
     if (!ownFile)
         return writeWhole(path, error);
     // What a sibling wrote since this store read the file stays, and what it removed stays
     // removed, an emptied or deleted file included: only the changes made here go on top.
-    const bool onDisk = outcome == platform::ReadOutcome::Read;
+    const bool onDisk = read.ok();
     IniFile merged;
     if (onDisk)
         merged.parse(disk);
@@ -109,7 +127,7 @@ bool IniFile::save(const QString& path, QString* error, QString* unlocked) {
     // Writing back what the file already holds would only cost a flush to the disk; a file that
     // is gone and would stay empty is not made either.
     const bool same = onDisk ? bytes == disk : merged.sections_.empty();
-    if (!same && !platform::WriteFileAtomically(path, bytes, error))
+    if (!same && !written(platform::WriteWholeFile(path, bytes), error))
         return false;
     takeContent(std::move(merged));
     forgetChanges();
@@ -118,7 +136,7 @@ bool IniFile::save(const QString& path, QString* error, QString* unlocked) {
 }
 
 bool IniFile::writeWhole(const QString& path, QString* error) {
-    if (!platform::WriteFileAtomically(path, serialize(), error))
+    if (!written(platform::WriteWholeFile(path, serialize()), error))
         return false;
     forgetChanges();
     diskPath_ = path;
@@ -129,18 +147,17 @@ bool IniFile::writeWhole(const QString& path, QString* error) {
 bool IniFile::refresh() {
     if (diskPath_.isEmpty())
         return false;
-    QByteArray disk;
-    platform::ReadOutcome outcome;
+    platform::Result<QByteArray> read = platform::Failure{};
     {
         const platform::FolderLock lock(diskPath_, platform::LockKind::Shared,
                                         platform::kReadLockWait);
-        outcome = platform::ReadWholeFile(diskPath_, disk);
+        read = platform::ReadWholeFile(diskPath_);
     }
-    if (outcome == platform::ReadOutcome::Unreadable)
+    if (unreadable(read, nullptr))
         return false;
     IniFile merged;
-    if (outcome == platform::ReadOutcome::Read)
-        merged.parse(disk);
+    if (read)
+        merged.parse(*read);
     applyChangesTo(merged);
     takeContent(std::move(merged));
     // The file may hold other values than this store now: the next save must look.

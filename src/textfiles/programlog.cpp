@@ -14,6 +14,9 @@
 
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
+
 namespace textfiles {
 namespace {
 
@@ -102,14 +105,14 @@ QString GetLogFileName() {
 // The earlier runs' lines stay in the file: a run reads none of them, so that neither its time nor
 // its memory grows with the log. What is left to know is whether the file can be read at all.
 void LoadLog() {
-    const platform::AppendOutcome probe = platform::ProbeTextFile(st().logFileName);
-    if (probe.kind != platform::AppendOutcome::Unreadable)
+    const platform::Result<void> probe = platform::ProbeTextFile(st().logFileName);
+    if (probe || platform::MissingFile(probe.failure()))
         return;
     // What the file holds is not ours to throw away: the log goes on in memory, and its lines
     // are added to the file only if it can be read by the time it is saved.
     st().logUnreadable = true;
     LogMessage(QStringLiteral("ADVARSEL: Kan ikke lese ") + st().logFileName +
-               QStringLiteral(": ") + probe.reason);
+               QStringLiteral(": ") + platform::FailureText(probe.failure()));
 }
 
 // Each program of the family that logs here saves at its end: the lines this run added since its
@@ -139,29 +142,25 @@ bool SaveLog(QString* error) {
                    QStringLiteral(" (") + lock.failure() + QStringLiteral("); lagrer uten lås"));
     }
     const QStringList pending = st().logLines.mid(st().savedLines);
-    platform::AppendOutcome outcome{platform::AppendOutcome::Missing, {}};
-    if (!st().cleared)
-        outcome = platform::AppendLines(name, pending);
-    switch (outcome.kind) {
-    case platform::AppendOutcome::Appended:
-        break;
-    case platform::AppendOutcome::Unreadable:
-        // A file that could not be read at the start either is left alone, as that warning said;
-        // one that turned unreadable since is a failed save.
-        return st().logUnreadable ? false : failed(outcome.reason);
-    case platform::AppendOutcome::Failed:
-        return failed(outcome.reason);
-    case platform::AppendOutcome::Missing: {
+    const platform::Result<void> appended =
+        st().cleared ? platform::Result<void>(platform::Failure{ENOENT, "open", name})
+                     : platform::AppendLines(name, pending);
+    if (!appended && platform::MissingFile(appended.failure())) {
         // A new file, or the one ClearLog could not write: it gets the lines not in it yet, or
         // after a clear every line since; with none it is made empty.
         const QStringList& lines = st().cleared ? st().logLines : pending;
-        QString reason;
-        if (!platform::WriteFileAtomically(
-                name, platform::encodeLines(lines, platform::TextEncoding::Ansi), &reason))
-            return failed(reason);
+        if (const platform::Result<void> written = platform::WriteWholeFile(
+                name, platform::encodeLines(lines, platform::TextEncoding::Ansi));
+            !written)
+            return failed(platform::FailureText(written.failure()));
         platform::ForgetInterruptedAppend(name);
-        break;
-    }
+    } else if (!appended) {
+        const QString reason = platform::FailureText(appended.failure());
+        // A file that could not be read at the start either is left alone, as that warning said;
+        // one that turned unreadable since is a failed save.
+        if (std::strcmp(appended.failure().operation, platform::kAppendWrite) == 0)
+            return failed(reason);
+        return st().logUnreadable ? false : failed(reason);
     }
     st().savedLines = st().logLines.size();
     st().cleared = false;

@@ -81,21 +81,39 @@ struct HandleAccess {
         return h.newFile_.isOpen() && !h.newFile_.inPlace();
     }
 
-    // 0 or the errno of what failed: a write before it, or the close itself.
-    static int closeFile(TextFileHandle& h) {
-        if (h.writeErrno_ != 0 && dropsNewVersion(h)) {
-            h.newFile_.abandon();
-            return h.writeErrno_;
-        }
-        const int err = h.newFile_.isOpen() ? h.newFile_.commit() : platform::CloseFile(h.fd_);
-        return h.writeErrno_ != 0 ? h.writeErrno_ : err;
+    // The one place where a failure below becomes the I/O result the family's programs know.
+    static int ioResult(const TextFileHandle& h, const platform::Failure& failure) {
+        return platform::WindowsErrorFromErrno(failure.error, h.name_);
     }
 
-    static int writeFailed(TextFileHandle& h, int err) {
+    // What failed, if anything: a write before it, or the close itself.
+    static platform::Result<void> closeFile(TextFileHandle& h) {
+        const platform::Failure written{h.writeErrno_, "write", h.name_};
+        if (h.writeErrno_ != 0 && dropsNewVersion(h)) {
+            h.newFile_.abandon();
+            return written;
+        }
+        platform::Result<void> closed =
+            h.newFile_.isOpen() ? h.newFile_.commit() : platform::CloseFile(h.fd_);
+        if (h.writeErrno_ != 0)
+            return written;
+        return closed;
+    }
+
+    static int writeFailed(TextFileHandle& h, const platform::Result<void>& written) {
+        const int err = written.error();
         h.lastErrno_ = err;
         if (h.writeErrno_ == 0)
             h.writeErrno_ = err;
-        return platform::WindowsErrorFromErrno(err, h.name_);
+        return ioResult(h, written.failure());
+    }
+
+    // The text and CR LF straight to the file, past the buffer.
+    static int writeThrough(TextFileHandle& h, const char* data, qsizetype size) {
+        platform::Result<void> written = platform::WriteAll(h.fd_, data, size);
+        if (written)
+            written = platform::WriteAll(h.fd_, "\r\n", 2);
+        return written ? IoOk : writeFailed(h, written);
     }
 
     // Opens without showing anything; returns the I/O result. Without `how`, a new file.
@@ -111,15 +129,17 @@ struct HandleAccess {
         if (mode == Mode::Writing && platform::FileExists(name) && platform::IsReadOnly(name))
             return IoAccessDenied;
         if (!how) {
-            h.newFile_ = platform::NewFile::create(name, platform::NewFile::Kind::Stream);
-            if (!h.newFile_.isOpen())
-                return platform::WindowsErrorFromErrno(h.newFile_.error(), name);
+            platform::Result<platform::NewFile> created =
+                platform::NewFile::create(name, platform::NewFile::Kind::Stream);
+            if (!created)
+                return ioResult(h, created.failure());
+            h.newFile_ = std::move(created).value();
             h.fd_ = h.newFile_.fd();
         } else {
-            const platform::OpenedFile file = platform::OpenFile(name, *how);
-            if (file.fd < 0)
-                return platform::WindowsErrorFromErrno(file.error, name);
-            h.fd_ = file.fd;
+            const platform::Result<int> opened = platform::OpenFile(name, *how);
+            if (!opened)
+                return ioResult(h, opened.failure());
+            h.fd_ = *opened;
         }
         h.mode_ = mode;
         h.buffer_.resize(kTextBufferSize);
@@ -127,9 +147,10 @@ struct HandleAccess {
     }
 
     static int flush(TextFileHandle& h) {
-        const int err = platform::WriteAll(h.fd_, h.buffer_.constData(), h.end_);
+        const platform::Result<void> written =
+            platform::WriteAll(h.fd_, h.buffer_.constData(), h.end_);
         h.end_ = 0; // what failed to reach the disk is gone; never write it twice
-        return err == 0 ? IoOk : writeFailed(h, err);
+        return written ? IoOk : writeFailed(h, written);
     }
 
     static int writeLine(TextFileHandle& h, QByteArrayView text) {
@@ -140,12 +161,8 @@ struct HandleAccess {
             if (int r = flush(h))
                 return r;
         }
-        if (needed > h.buffer_.size()) {
-            int err = platform::WriteAll(h.fd_, text.data(), text.size());
-            if (err == 0)
-                err = platform::WriteAll(h.fd_, "\r\n", 2);
-            return err == 0 ? IoOk : writeFailed(h, err);
-        }
+        if (needed > h.buffer_.size())
+            return writeThrough(h, text.data(), text.size());
         char* dst = h.buffer_.data() + h.end_;
         if (!text.isEmpty()) // an empty view may carry no address at all
             std::memcpy(dst, text.data(), size_t(text.size()));
@@ -163,13 +180,13 @@ struct HandleAccess {
         }
         int result = h.mode_ == Mode::Writing ? flush(h) : IoOk;
         const bool drops = dropsNewVersion(h);
-        const int err = closeFile(h);
-        if (err != 0 && result == IoOk)
-            result = platform::WindowsErrorFromErrno(err, h.name_);
+        const platform::Result<void> closed = closeFile(h);
+        if (!closed && result == IoOk)
+            result = ioResult(h, closed.failure());
         if (why)
-            *why = err;
+            *why = closed.error();
         if (kept)
-            *kept = err != 0 && drops;
+            *kept = !closed && drops;
         reset(h);
         return result;
     }
@@ -207,7 +224,7 @@ struct HandleAccess {
         ssize_t n = platform::ReadSome(h.fd_, h.buffer_.data() + h.end_, room);
         if (n < 0) {
             h.lastErrno_ = errno;
-            h.readError_ = platform::WindowsErrorFromErrno(h.lastErrno_, h.name_);
+            h.readError_ = ioResult(h, {h.lastErrno_, "read", h.name_});
             h.endOfData_ = true;
             return false;
         }
@@ -228,7 +245,7 @@ struct HandleAccess {
         if (h.mode_ != Mode::Reading)
             return IoFileNotOpenForInput;
         if (platform::FileSystem().get().lseek(h.fd_, 0, SEEK_SET) != 0)
-            return platform::WindowsErrorFromErrno(errno, h.name_);
+            return ioResult(h, {errno, "lseek", h.name_});
         h.start_ = h.end_ = h.scanned_ = 0;
         h.endOfData_ = false;
         h.readError_ = 0;
@@ -306,12 +323,8 @@ struct HandleAccess {
         if (h.end_ + size + 2 > h.buffer_.size()) {
             if (int r = flush(h))
                 return r;
-            if (size + 2 > h.buffer_.size()) {
-                int err = platform::WriteAll(h.fd_, data, size);
-                if (err == 0)
-                    err = platform::WriteAll(h.fd_, "\r\n", 2);
-                return err == 0 ? IoOk : writeFailed(h, err);
-            }
+            if (size + 2 > h.buffer_.size())
+                return writeThrough(h, data, size);
         }
         char* dst = h.buffer_.data() + h.end_;
         if (size > 0) // an empty view may carry no address at all
@@ -419,31 +432,24 @@ QString codeText(int code) {
     return QString::number(code);
 }
 
-int openAndReport(TextFileHandle& h, const QString& name, TextFileHandle::Mode mode,
-                  std::optional<platform::OpenMode> how, QString (*message)(const QString&, int),
-                  const QStringList& inputs = {}) {
-    const int result = settle(HandleAccess::open(h, name, mode, how, inputs));
-    if (result != IoOk)
-        platform::ShowMessage(message(name, result));
-    return result;
-}
-
 } // namespace
 
 int OpenTextForRead(TextFileHandle& handle, const QString& name) {
-    return openAndReport(handle, name, TextFileHandle::Mode::Reading, platform::OpenMode::Read,
-                         [](const QString& n, int code) {
-                             return QStringLiteral("Feil under åpning av ") + n +
-                                    QStringLiteral("  (FEILNR.: ") + codeText(code) + u')';
-                         });
+    const int result = settle(
+        HandleAccess::open(handle, name, TextFileHandle::Mode::Reading, platform::OpenMode::Read));
+    if (result != IoOk)
+        platform::ShowMessage(QStringLiteral("Feil under åpning av ") + name +
+                              QStringLiteral("  (FEILNR.: ") + codeText(result) + u')');
+    return result;
 }
 
 int OpenTextForAppend(TextFileHandle& handle, const QString& name) {
-    return openAndReport(handle, name, TextFileHandle::Mode::Writing, platform::OpenMode::Append,
-                         [](const QString& n, int code) {
-                             return QStringLiteral("Feil under åpning av ") + n +
-                                    QStringLiteral("  (") + codeText(code) + u')';
-                         });
+    const int result = settle(HandleAccess::open(handle, name, TextFileHandle::Mode::Writing,
+                                                 platform::OpenMode::Append));
+    if (result != IoOk)
+        platform::ShowMessage(QStringLiteral("Feil under åpning av ") + name +
+                              QStringLiteral("  (") + codeText(result) + u')');
+    return result;
 }
 
 int CreateTextFile(TextFileHandle& handle, const QString& name) {
@@ -451,13 +457,12 @@ int CreateTextFile(TextFileHandle& handle, const QString& name) {
 }
 
 int CreateTextFile(TextFileHandle& handle, const QString& name, const QStringList& inputs) {
-    return openAndReport(
-        handle, name, TextFileHandle::Mode::Writing, std::nullopt,
-        [](const QString& n, int code) {
-            return QStringLiteral("Feil under oppretting av ny fil: ") + n + QStringLiteral("  (") +
-                   codeText(code) + u')';
-        },
-        inputs);
+    const int result = settle(
+        HandleAccess::open(handle, name, TextFileHandle::Mode::Writing, std::nullopt, inputs));
+    if (result != IoOk)
+        platform::ShowMessage(QStringLiteral("Feil under oppretting av ny fil: ") + name +
+                              QStringLiteral("  (") + codeText(result) + u')');
+    return result;
 }
 
 int WriteTextLine(TextFileHandle& handle, QByteArrayView ansiText) {

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string.h>
 
 // What of a line is used, and how much of it is kept. The merge takes only the first 255
@@ -41,9 +42,9 @@ struct State {
     bool utf8 = false; // XmlEncoding is "UTF-8", else "iso-8859-1"
     QByteArray line;   // XmlLine in the ANSI code page
     QString objectName;
-    QByteArray objectEnd = "</>"; // "</" + object name + ">" in the ANSI code page
-    int readError = 0;
-    bool objectFound = false; // the line at hand opens an object
+    QByteArray objectEnd = "</>";                 // "</" + object name + ">" in the ANSI code page
+    std::optional<platform::Failure> readFailure; // the read that ended the reading
+    bool objectFound = false;                     // the line at hand opens an object
 };
 
 std::unique_ptr<State>& statePtr() {
@@ -116,18 +117,17 @@ QByteArrayView elementName(QByteArrayView line) {
     return line.sliced(start, gt - start);
 }
 
-// Reads and cleans the next line into the state. What XmlReadLine answers: the line, or an empty
-// one after a failed read (which leaves the line before as XmlLine). With `declaration`, also
-// whether the line holds "<?xml " as read or as cleaned.
-const QByteArray& readNextLine(State& s, bool* declaration = nullptr) {
-    static const QByteArray none;
-    if (s.readError != 0)
-        return none;
+// Reads and cleans the next line into the state: the line, or the failed read (which leaves the
+// line before as XmlLine). With `declaration`, also whether the line holds "<?xml " as read or as
+// cleaned.
+platform::Result<QByteArrayView> readNextLine(State& s, bool* declaration = nullptr) {
+    if (s.readFailure)
+        return *s.readFailure;
     QByteArray bytes;
     if (s.file.mode() == textfiles::TextFileHandle::Mode::Reading) {
-        if (const int r = textfiles::ReadTextLine(s.file, bytes)) {
-            s.readError = r;
-            return none;
+        if (textfiles::ReadTextLine(s.file, bytes) != 0) {
+            s.readFailure = platform::Failure{s.file.lastErrno(), "read", s.fullName};
+            return *s.readFailure;
         }
     }
     const bool fixLetters = s.utf8; // the encoding in force before this line
@@ -138,14 +138,14 @@ const QByteArray& readNextLine(State& s, bool* declaration = nullptr) {
     if (declaration && !*declaration)
         *declaration = holds(bytes, "<?xml ");
     s.line = std::move(bytes);
-    return s.line;
+    return QByteArrayView(s.line);
 }
 
-void takeObjectLine(State& s, const QByteArray& line) {
+void takeObjectLine(State& s, QByteArrayView line) {
     const QByteArrayView name = elementName(line);
     s.objectName = platform::fromAnsi(name);
     s.objectEnd = "</" + name.toByteArray() + ">";
-    s.objectFound = !name.isEmpty() && !line.startsWith("</") && s.readError == 0;
+    s.objectFound = !name.isEmpty() && !line.startsWith("</");
 }
 
 } // namespace
@@ -252,7 +252,7 @@ void XmlReportError(int code, const QString& text) {
 bool XmlOpen(const QString& name) {
     State& s = st();
     s.fullName = platform::AbsolutePath(name);
-    s.readError = 0;
+    s.readFailure.reset();
     if (textfiles::OpenTextForRead(s.file, s.fullName) != 0) {
         XmlReportError(7001, QStringLiteral("Kan ikke åpne ") + s.fullName);
         s.openFailed = true;
@@ -262,57 +262,67 @@ bool XmlOpen(const QString& name) {
     return true;
 }
 
-QString XmlReadLine() {
-    State& s = st();
-    const QByteArray& line = readNextLine(s);
+platform::Result<QString> XmlReadLine() {
     // A failed read ends the reading; the line last read stays current for the report.
-    return s.readError != 0 ? QString() : platform::fromAnsi(line);
+    const platform::Result<QByteArrayView> line = readNextLine(st());
+    if (!line)
+        return line.failure();
+    return platform::fromAnsi(*line);
 }
 
-const QByteArray& XmlReadLineAnsi() {
+platform::Result<QByteArrayView> XmlReadLineAnsi() {
     return readNextLine(st());
 }
 
-void XmlFindStart() {
+platform::Result<void> XmlFindStart() {
     State& s = st();
     bool declaration = false;
     s.objectFound = false;
     // A failed read ends the search too: the part of the line read before the failure would
     // keep AtEnd false for ever.
     do {
-        readNextLine(s, &declaration);
-    } while (!declaration && s.readError == 0 && !textfiles::AtEnd(s.file));
-    if (s.readError != 0)
-        return; // the caller reports the failed read
+        if (const auto line = readNextLine(s, &declaration); !line)
+            return line.failure(); // the caller reports the failed read
+    } while (!declaration && !textfiles::AtEnd(s.file));
     if (textfiles::AtEnd(s.file)) {
         XmlReportError(7003, QStringLiteral("Ikke en gyldig XML-fil"));
-        return;
+        return {};
     }
-    if (holds(readNextLine(s), "<?xml-stylesheet"))
-        readNextLine(s);
-    takeObjectLine(s, readNextLine(s));
+    auto line = readNextLine(s);
+    if (line && holds(*line, "<?xml-stylesheet"))
+        line = readNextLine(s);
+    if (line)
+        line = readNextLine(s);
+    // A failed read leaves no object at hand, and no name.
+    takeObjectLine(s, line ? *line : QByteArrayView());
+    if (!line)
+        return line.failure();
+    return {};
 }
 
 bool XmlObjectFound() {
     return st().objectFound;
 }
 
-bool XmlNextObject() {
+platform::Result<bool> XmlNextObject() {
     State& s = st();
     s.objectFound = false;
     do {
-        if (s.readError != 0 || XmlAtEnd())
+        if (s.readFailure)
+            return *s.readFailure;
+        if (XmlAtEnd())
             return false;
-        readNextLine(s);
-    } while (s.line.isEmpty() && s.readError == 0);
-    if (s.readError != 0 || s.line.startsWith("</"))
+        if (const auto line = readNextLine(s); !line)
+            return line.failure();
+    } while (s.line.isEmpty());
+    if (s.line.startsWith("</"))
         return false;
     takeObjectLine(s, s.line);
     return true;
 }
 
 bool XmlAtEnd() {
-    return textfiles::AtEnd(st().file);
+    return !st().readFailure && textfiles::AtEnd(st().file);
 }
 
 void SetXmlEncoding(const QString& encoding) {
@@ -340,9 +350,6 @@ QString XmlLine() {
 }
 QString XmlEncoding() {
     return st().utf8 ? QString(kUtf8) : QString(kIso);
-}
-int XmlReadError() {
-    return st().readError;
 }
 
 void StartUnit() {

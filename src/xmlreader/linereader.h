@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/result.h"
+
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 // The family's line-oriented reader for XML data files: one element per line, the data of interest
@@ -10,12 +13,14 @@ namespace xmlreader {
 inline constexpr char kComponentName[] = "Morvikan XMLAPI";
 inline constexpr char kComponentVersion[] = "1.30";
 
+// A read that fails ends the reading: it and every read after it, until the next XmlOpen, fail
+// with the errno behind it, and XmlLine stays the line read before, for the report.
 bool XmlOpen(const QString& name);
-void XmlFindStart();
-QString XmlReadLine();
+platform::Result<void> XmlFindStart();
+platform::Result<QString> XmlReadLine();
 // The same line in the ANSI code page, one byte per character: what toAnsi(XmlReadLine()) gives,
 // without making the whole line UTF-16 text. Valid until the next read.
-const QByteArray& XmlReadLineAnsi();
+platform::Result<QByteArrayView> XmlReadLineAnsi();
 bool XmlObjectEnd();
 void XmlClose();
 bool XmlOpenFailed();
@@ -23,10 +28,6 @@ bool XmlOpenFailed();
 QString XmlObjectName();
 QString XmlLine();
 QString XmlEncoding();
-
-// The I/O result of a failed line read since the last open, 0 when every read went well. A failed
-// read ends the reading; the caller reports it.
-int XmlReadError();
 
 // The text without blanks (U+0020 only) at either end; tabs and line ends stay. One of the
 // family's common helpers, at home here as the reader trims its lines so.
@@ -37,9 +38,10 @@ QString TrimSpaces(const QString& text);
 // tag. XmlNextObject reads on from an object's end line to the next line that is not empty and
 // says whether there was one that is no end tag: the end of the file or the root's end tag means
 // there is no more object; any other line stands where one must be, and XmlObjectFound tells
-// whether it opens one. It sets XmlObjectName as XmlFindStart does. XmlAtEnd: no line is left.
+// whether it opens one. It sets XmlObjectName as XmlFindStart does; a failed read fails it.
+// XmlAtEnd: no line is left, and no failed read waits to be reported by the next read.
 bool XmlObjectFound();
-bool XmlNextObject();
+platform::Result<bool> XmlNextObject();
 bool XmlAtEnd();
 // The encoding in force, put back after a look through the file that must leave no trace.
 void SetXmlEncoding(const QString& encoding);

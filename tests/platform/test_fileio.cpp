@@ -1,4 +1,5 @@
 // The platform's file layer: names as bytes, whole-file reads, atomic writes.
+#include "support/failingcall.h"
 #include "support/faultyfile.h"
 #include "support/normaluser.h"
 #include "support/testenv.h"
@@ -11,6 +12,7 @@
 #include "textfiles/textfile.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -27,6 +29,41 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The answers of a whole read and a whole write, in the words the cases below are put in.
+enum class ReadOutcome { Missing, Read, Unreadable };
+
+ReadOutcome readWhole(const QString& name, QByteArray& bytes, QString* reason) {
+    platform::Result<QByteArray> read = platform::ReadWholeFile(name);
+    bytes = read ? *read : QByteArray();
+    if (read)
+        return ReadOutcome::Read;
+    if (platform::MissingFile(read.failure()))
+        return ReadOutcome::Missing;
+    *reason = platform::FailureText(read.failure());
+    return ReadOutcome::Unreadable;
+}
+
+bool writeAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr) {
+    const platform::Result<void> written = platform::WriteWholeFile(path, bytes);
+    if (!written && error)
+        *error = platform::FailureText(written.failure());
+    return written.ok();
+}
+
+struct WriteOutcome {
+    int error = 0;
+    bool refusedLink = false;
+    QString reason;
+};
+
+WriteOutcome writeWhole(const QString& path, const QByteArray& bytes) {
+    const platform::Result<void> written = platform::WriteWholeFile(path, bytes);
+    if (written)
+        return {};
+    return {written.error(), platform::IsLinkRefusal(written.failure()),
+            platform::FailureText(written.failure())};
+}
 
 class FileIo : public UnitTest {
 protected:
@@ -70,23 +107,23 @@ TEST_F(FileIo, OnlyPlainFilesAreReadWhole) {
     env.write(u"filer/vanlig"_s, "innhold");
     struct Case {
         QString name;
-        platform::ReadOutcome outcome;
+        ReadOutcome outcome;
     };
     const std::vector<Case> cases = {
-        {u"vanlig"_s, platform::ReadOutcome::Read},
-        {u"finnes-ikke"_s, platform::ReadOutcome::Missing},
-        {u"mappe"_s, platform::ReadOutcome::Unreadable},
-        {u"fifo"_s, platform::ReadOutcome::Unreadable},
-        {u"null"_s, platform::ReadOutcome::Unreadable},
-        {u"lukket"_s, platform::ReadOutcome::Unreadable}, // for root as well
+        {u"vanlig"_s, ReadOutcome::Read},
+        {u"finnes-ikke"_s, ReadOutcome::Missing},
+        {u"mappe"_s, ReadOutcome::Unreadable},
+        {u"fifo"_s, ReadOutcome::Unreadable},
+        {u"null"_s, ReadOutcome::Unreadable},
+        {u"lukket"_s, ReadOutcome::Unreadable}, // for root as well
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
         QByteArray bytes = "gammelt";
         QString reason;
-        EXPECT_EQ(platform::ReadWholeFile(folder() + u'/' + c.name, bytes, &reason), c.outcome);
-        EXPECT_EQ(bytes, c.outcome == platform::ReadOutcome::Read ? "innhold" : "");
-        EXPECT_EQ(reason.isEmpty(), c.outcome != platform::ReadOutcome::Unreadable);
+        EXPECT_EQ(readWhole(folder() + u'/' + c.name, bytes, &reason), c.outcome);
+        EXPECT_EQ(bytes, c.outcome == ReadOutcome::Read ? "innhold" : "");
+        EXPECT_EQ(reason.isEmpty(), c.outcome != ReadOutcome::Unreadable);
     }
 }
 
@@ -95,14 +132,14 @@ TEST_F(FileIo, AWriteThroughLinksReplacesTheFinalFile) {
     env.write(u"filer/ekte/fil.ini"_s, "gammel");
     ASSERT_TRUE(QFile::link(u"ekte/fil.ini"_s, folder() + u"/mellom"_s)); // relative
     ASSERT_TRUE(QFile::link(folder() + u"/mellom"_s, file()));
-    ASSERT_TRUE(platform::WriteFileAtomically(file(), "ny"));
+    ASSERT_TRUE(writeAtomically(file(), "ny"));
     EXPECT_TRUE(QFileInfo(file()).isSymLink());
     EXPECT_TRUE(QFileInfo(folder() + u"/mellom"_s).isSymLink());
     EXPECT_EQ(env.read(u"filer/ekte/fil.ini"_s), QByteArray("ny"));
 
     // A link that leads nowhere yet: the file is made where it points.
     ASSERT_TRUE(QFile::link(u"ekte/ny.ini"_s, folder() + u"/til-ny"_s));
-    ASSERT_TRUE(platform::WriteFileAtomically(folder() + u"/til-ny"_s, "laget"));
+    ASSERT_TRUE(writeAtomically(folder() + u"/til-ny"_s, "laget"));
     EXPECT_TRUE(QFileInfo(folder() + u"/til-ny"_s).isSymLink());
     EXPECT_EQ(env.read(u"filer/ekte/ny.ini"_s), QByteArray("laget"));
 
@@ -110,7 +147,7 @@ TEST_F(FileIo, AWriteThroughLinksReplacesTheFinalFile) {
     ASSERT_TRUE(QFile::link(folder() + u"/b"_s, folder() + u"/a"_s));
     ASSERT_TRUE(QFile::link(folder() + u"/a"_s, folder() + u"/b"_s));
     QString error;
-    EXPECT_FALSE(platform::WriteFileAtomically(folder() + u"/a"_s, "x", &error));
+    EXPECT_FALSE(writeAtomically(folder() + u"/a"_s, "x", &error));
     EXPECT_FALSE(error.isEmpty());
 }
 
@@ -136,7 +173,7 @@ TEST_F(FileIo, AFailedWriteLeavesTheOldFileAndNothingElse) {
         QString error;
         {
             FaultyFile faulty(file(), c.faults);
-            ok = platform::WriteFileAtomically(file(), big, &error);
+            ok = writeAtomically(file(), big, &error);
         }
         EXPECT_EQ(ok, c.written) << error.toStdString();
         EXPECT_EQ(env.read(u"filer/fil.ini"_s), c.written ? big : QByteArray("gammel"));
@@ -172,7 +209,7 @@ TEST_F(FileIo, AProgramKilledWhileItWritesLeavesNothingBehind) {
                 return put;
             };
             const auto scoped = platform::FileSystem().replace(calls);
-            static_cast<void>(platform::WriteFileAtomically(file(), QByteArray(1 << 20, 'n')));
+            static_cast<void>(writeAtomically(file(), QByteArray(1 << 20, 'n')));
             ::_exit(0);
         }
         char byte;
@@ -363,8 +400,8 @@ TEST_F(FileIo, TheTemporaryOfAWriterThatIsGoneIsSweptAtOnce) {
     ASSERT_EQ(::pipe(ready), 0);
     const pid_t writer = ::fork();
     if (writer == 0) {
-        platform::NewFile f = platform::NewFile::create(file(), platform::NewFile::Kind::Whole);
-        static_cast<void>(platform::WriteAll(f.fd(), "halv", 4));
+        auto f = platform::NewFile::create(file(), platform::NewFile::Kind::Whole);
+        static_cast<void>(platform::WriteAll(f->fd(), "halv", 4));
         (void)!::write(ready[1], "x", 1);
         ::pause();
         ::_exit(0);
@@ -602,8 +639,7 @@ TEST_F(FileIo, ALinkPlantedInASharedFolderIsNotFollowed) {
                 if (w.textFile) {
                     EXPECT_EQ(textfiles::LastIOResult(), 5);
                 }
-                const platform::WriteOutcome outcome =
-                    platform::WriteWholeFile(folder + u"/fil.ini"_s, "ny");
+                const WriteOutcome outcome = writeWhole(folder + u"/fil.ini"_s, "ny");
                 EXPECT_EQ(outcome.error, EACCES);
                 EXPECT_TRUE(outcome.refusedLink);
                 const bool shared = c.folderMode == 01777;
@@ -729,12 +765,13 @@ TEST_F(FileIo, TheProgramsOwnTreeIsWrittenOnlyWhereNoOtherUserCanChangeIt) {
             const bool written = w.write(name, "ny");
             EXPECT_EQ(written, c.refusal.isEmpty());
             EXPECT_EQ(bytesOf(name).contains("ny"), c.refusal.isEmpty());
-            EXPECT_EQ(platform::MakeFolderTree(top + u"/etc/maler/docs"_s), c.refusal.isEmpty());
+            EXPECT_EQ(platform::MakeFolderTree(top + u"/etc/maler/docs"_s).ok(),
+                      c.refusal.isEmpty());
             EXPECT_EQ(QFileInfo::exists(top + u"/etc/maler"_s), c.refusal.isEmpty());
             if (!c.refusal.isEmpty()) {
                 QString expected = c.refusal;
                 expected.replace(u"<top>"_s, top);
-                EXPECT_EQ(platform::WriteWholeFile(name, "ny").reason, expected);
+                EXPECT_EQ(writeWhole(name, "ny").reason, expected);
                 EXPECT_EQ(platform::WriteRefusal(name), expected);
             }
         }
@@ -779,11 +816,47 @@ TEST_F(FileIo, AnotherUsersFileInASharedFolderIsNeitherWrittenNorReplaced) {
                 EXPECT_EQ(
                     QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                     QStringList{u"r.txt"_s});
-                const platform::WriteOutcome outcome = platform::WriteWholeFile(name, "ny");
+                const WriteOutcome outcome = writeWhole(name, "ny");
                 EXPECT_EQ(outcome.error, EACCES);
                 EXPECT_EQ(outcome.reason,
                           u"filen "_s + name + u" i en felles mappe tilhører en annen bruker"_s);
             }
         }
+    }
+}
+
+// A folder tree made while one call on the way fails, as on a bad or full disk: it is there whole,
+// or the failure says what went wrong; nothing else is made and no descriptor stays open.
+TEST_F(FileIo, AFolderTreeIsMadeWholeOrFailsClearlyWhicheverCallFails) {
+    const QString top = env.path(u"tre"_s);
+    const QString deepest = top + u"/a/b/c"_s;
+    const QStringList allowed = {u"a"_s, u"a/b"_s, u"a/b/c"_s};
+    for (const int error : {EIO, ENOSPC, EACCES}) {
+        SCOPED_TRACE(error);
+        platform::Result<void> made;
+        int descriptors = 0;
+        const qint64 runs = SweepCalls(
+            {.error = error},
+            [&] {
+                QDir(top).removeRecursively();
+                descriptors = OpenDescriptors();
+            },
+            [&] { made = platform::MakeFolderTree(deepest); },
+            [&](const QString&) {
+                EXPECT_EQ(OpenDescriptors(), descriptors) << "a descriptor left open";
+                if (made) {
+                    EXPECT_TRUE(QFileInfo(deepest).isDir());
+                } else {
+                    EXPECT_NE(made.error(), 0);
+                    EXPECT_FALSE(platform::FailureText(made.failure()).isEmpty());
+                }
+                QDirIterator it(top, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                                QDirIterator::Subdirectories);
+                while (it.hasNext()) {
+                    EXPECT_TRUE(allowed.contains(QDir(top).relativeFilePath(it.next())));
+                }
+            });
+        // Every folder on the way is asked about and made: a sweep of fewer calls tried nothing.
+        EXPECT_GE(runs, 4);
     }
 }

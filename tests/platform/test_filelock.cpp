@@ -1,4 +1,5 @@
 // Keeping the family's runs apart: the lock on a file's folder, and names compared by place.
+#include "support/failingcall.h"
 #include "support/testenv.h"
 
 #include "platform/fileio.h"
@@ -32,15 +33,15 @@ protected:
             if (onPause)
                 onPause();
         };
-        counted.emplace(platform::LockSystem(), calls);
+        counted.emplace(platform::FileSystem(), calls);
     }
     QString file() const { return env.path(u"mappe/morvikan.ini"_s); }
 
     std::vector<milliseconds> pauses;
     std::function<void()> onPause;
-    const platform::LockCalls real = platform::LockSystem().get();
-    platform::LockCalls calls = real; // pauses counted, not waited
-    std::optional<platform::Seam<platform::LockCalls>::Scoped> counted;
+    const platform::FileCalls real = platform::FileSystem().get();
+    platform::FileCalls calls = real; // pauses counted, not waited
+    std::optional<platform::Seam<platform::FileCalls>::Scoped> counted;
 };
 
 milliseconds total(const std::vector<milliseconds>& spans) {
@@ -114,16 +115,16 @@ TEST_F(FolderLocks, ALockThatCannotBeHadIsReportedAtOnce) {
         return -1;
     };
     int opened = 0;
-    noLocks.open = [&](const char* path, int flags) {
+    noLocks.open = [&](const char* path, int flags, mode_t mode) {
         ++opened;
-        return calls.open(path, flags);
+        return calls.open(path, flags, mode);
     };
     int closed = 0;
     noLocks.close = [&](int fd) {
         ++closed;
         return calls.close(fd);
     };
-    const auto scoped = platform::LockSystem().replace(noLocks);
+    const auto scoped = platform::FileSystem().replace(noLocks);
     const FolderLock refused(file(), LockKind::Exclusive, platform::kSaveLockWait);
     EXPECT_FALSE(refused.held());
     EXPECT_EQ(refused.failure(), platform::ErrorText(ENOLCK));
@@ -147,7 +148,7 @@ TEST_F(FolderLocks, AnotherProcessSeesTheLock) {
     char byte;
     ASSERT_EQ(::read(ready[0], &byte, 1), 1);
     ASSERT_EQ(byte, 'x');
-    const auto waitForReal = platform::LockSystem().replace(real);
+    const auto waitForReal = platform::FileSystem().replace(real);
     {
         const FolderLock early(file(), LockKind::Shared, milliseconds(10));
         EXPECT_FALSE(early.held());
@@ -284,4 +285,41 @@ TEST(Names, SamePlaceFollowsPathsAndLinksToFilesNotYetMade) {
               0);
     EXPECT_TRUE(platform::SamePlace(u"hard"_s, target));
     EXPECT_TRUE(platform::SamePlace(u"peker"_s, target));
+}
+
+// One call of taking or letting go of the lock fails, as on a bad disk or one without locks: the
+// lock is held, or it says why; either way it is let go with the object, so that the next save
+// has it at once, no descriptor stays open, and the lock file stays the user's alone.
+TEST_F(FolderLocks, AFailingCallLeavesTheLockHeldOrSaysWhyAndNeverStuck) {
+    const QString lockFile = env.path(u"mappe/"_s) + QLatin1String(platform::kLockFileName);
+    for (const LockKind kind : {LockKind::Exclusive, LockKind::Shared}) {
+        for (const int error : {EIO, ENOLCK, EACCES}) {
+            SCOPED_TRACE(::testing::Message()
+                         << (kind == LockKind::Exclusive ? "exclusive" : "shared") << ", errno "
+                         << error);
+            bool held = false;
+            QString failure;
+            int descriptors = 0;
+            const qint64 runs = SweepCalls(
+                {.error = error}, [&] { descriptors = OpenDescriptors(); },
+                [&] {
+                    const FolderLock lock(file(), kind, milliseconds(50));
+                    held = lock.held();
+                    failure = lock.failure();
+                },
+                [&](const QString&) {
+                    EXPECT_EQ(held, failure.isEmpty()) << failure.toStdString();
+                    EXPECT_EQ(OpenDescriptors(), descriptors) << "a descriptor left open";
+                    const FolderLock next(file(), LockKind::Exclusive, milliseconds(0));
+                    EXPECT_TRUE(next.held()) << next.failure().toStdString();
+                    struct stat info;
+                    if (::lstat(QFile::encodeName(lockFile).constData(), &info) == 0) {
+                        EXPECT_TRUE(S_ISREG(info.st_mode));
+                        EXPECT_EQ(info.st_mode & 0777, mode_t(0600));
+                    }
+                });
+            // Opening, asking about and locking the file, and letting it go.
+            EXPECT_GE(runs, 4);
+        }
+    }
 }

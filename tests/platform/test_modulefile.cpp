@@ -1,5 +1,6 @@
 // The check a library must pass before the program hands it to the system's loader.
 #include "platform/modulefile.h"
+#include "support/failingcall.h"
 #include "support/testenv.h"
 
 #include <QFile>
@@ -295,4 +296,33 @@ TEST_F(ModuleFileTest, OnlyARegularFileIsRead) {
         EXPECT_EQ(module.digest().fault, c.fault);
     }
     EXPECT_EQ(platform::ModuleFile::open(file).digest().sha256, digestOf(Library().bytes()).sha256);
+}
+
+// One call of the check fails, as on a bad disk, or is interrupted: the module passes with the
+// digest of its whole bytes, or it is unreadable with the reason; never a digest of part of it,
+// never another verdict, and no descriptor stays open.
+TEST_F(ModuleFileTest, AFailingCallNeverPassesAModuleThatWasNotReadWhole) {
+    const QString file = env.write(u"bibliotek.so"_s, Library().bytes());
+    const QByteArray whole = digestOf(Library().bytes()).sha256;
+    ASSERT_FALSE(whole.isEmpty());
+    for (const int error : {EIO, EINTR, EACCES}) {
+        SCOPED_TRACE(error);
+        ModuleDigest digest;
+        int descriptors = 0;
+        const qint64 runs = SweepCalls(
+            {.error = error}, [&] { descriptors = OpenDescriptors(); },
+            [&] { digest = platform::ModuleFile::open(file).digest(); },
+            [&](const QString&) {
+                EXPECT_EQ(OpenDescriptors(), descriptors) << "a descriptor left open";
+                if (digest.fault == ModuleFault::None) {
+                    EXPECT_EQ(digest.sha256, whole);
+                } else {
+                    EXPECT_EQ(digest.fault, ModuleFault::Unreadable);
+                    EXPECT_NE(digest.err, 0);
+                    EXPECT_TRUE(digest.sha256.isEmpty());
+                }
+            });
+        // Opening, asking about it, reading its headers and its segment, closing it.
+        EXPECT_GE(runs, 4);
+    }
 }

@@ -228,9 +228,9 @@ protected:
         return path;
     }
     static QByteArray readBytes(const QByteArray& path) {
-        QByteArray bytes;
-        platform::ReadWholeFile(platform::DecodeName(path), bytes);
-        return bytes;
+        const platform::Result<QByteArray> read =
+            platform::ReadWholeFile(platform::DecodeName(path));
+        return read ? *read : QByteArray();
     }
 };
 

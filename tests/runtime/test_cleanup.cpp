@@ -5,6 +5,7 @@
 #include "runtime/cleanup.h"
 #include "settings/folders.h"
 #include "settings/inifile.h"
+#include "support/failingcall.h"
 #include "support/memoryregistry.h"
 #include "support/normaluser.h"
 #include "support/ownmounts.h"
@@ -761,4 +762,62 @@ TEST_F(CleanupAtStart, TheVerboseOptionComesTooLateForTheCleanUpButTheSwitchDoes
             << "the option itself still applies after the clean-up";
         EXPECT_EQ(treeOf(tmp), QStringList());
     }
+}
+
+// One call of a clean-up fails, as on a bad disk or in a folder that changes meanwhile: whatever
+// the clean-up could not do, nothing outside the folder is touched (what links lead to stays as
+// it was), a file there is whole or gone, the folder itself stays, a read-only folder it made
+// writable gets its mode back unless that very call failed, and no descriptor stays open.
+TEST_F(CleanupFolder, AFailingCallTouchesNothingOutsideTheFolder) {
+    put(u"ute/mappe/f1.txt"_s);
+    makeReadOnly(put(u"ute/fil.txt"_s));
+    put(u"rydd-ikke/e.txt"_s); // a neighbour whose name begins the same
+    const QStringList outside = treeOf(env.path(u"ute"_s));
+    const QString root = env.path(u"rydd"_s);
+    const QString locked = root + u"/laast"_s;
+    const QStringList files = {u"rydd/a.txt"_s, u"rydd/under/b.txt"_s, u"rydd/under/dypere/c.txt"_s,
+                               u"rydd/laast/d.txt"_s};
+    const auto prepare = [&] {
+        if (QFileInfo::exists(locked)) {
+            ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0755), 0);
+        }
+        QDir(root).removeRecursively();
+        for (const QString& file : files)
+            put(file);
+        makeLink(env.path(u"ute/mappe"_s), root + u"/til-mappe"_s);
+        makeLink(env.path(u"ute/fil.txt"_s), root + u"/under/til-fil"_s);
+        ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0555), 0);
+    };
+    for (const int error : {EIO, EACCES, ENOENT}) {
+        SCOPED_TRACE(error);
+        int descriptors = 0;
+        const qint64 runs = SweepCalls(
+            {.error = error},
+            [&] {
+                prepare();
+                descriptors = OpenDescriptors();
+            },
+            [&] { ClearFolder(root); },
+            [&](const QString& failed) {
+                EXPECT_EQ(OpenDescriptors(), descriptors) << "a descriptor left open";
+                EXPECT_EQ(treeOf(env.path(u"ute"_s)), outside);
+                EXPECT_EQ(env.read(u"ute/mappe/f1.txt"_s), "innhold av ute/mappe/f1.txt");
+                EXPECT_FALSE(ownerCanWrite(env.path(u"ute/fil.txt"_s)));
+                EXPECT_EQ(treeOf(env.path(u"rydd-ikke"_s)), QStringList{u"e.txt"_s});
+                EXPECT_TRUE(platform::FolderExists(root));
+                for (const QString& file : files) {
+                    if (QFileInfo::exists(env.path(file))) {
+                        EXPECT_EQ(env.read(file), "innhold av " + file.toUtf8());
+                    }
+                }
+                if (QFileInfo::exists(locked) && failed != u"fchmod"_s) {
+                    EXPECT_FALSE(ownerCanWrite(locked)) << "its mode is put back";
+                }
+            });
+        // Every folder is opened, listed and emptied entry by entry.
+        EXPECT_GE(runs, 20);
+    }
+    prepare();
+    ClearFolder(root);
+    EXPECT_EQ(treeOf(root), QStringList()) << "with nothing failing, everything goes";
 }

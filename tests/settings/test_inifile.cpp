@@ -489,14 +489,8 @@ TEST_F(IniFileDisk, ASaveWithNothingNewTouchesNoFile) {
         ++opened;
         return real(path, flags, mode);
     };
-    auto locks = platform::LockSystem().get();
-    locks.open = [&opened, real = locks.open](const char* path, int flags) {
-        ++opened;
-        return real(path, flags);
-    };
-    const auto countingFiles = platform::FileSystem().replace(calls);
-    const auto countingLocks = platform::LockSystem().replace(locks);
-    ini.setValue(u"S"_s, u"k"_s, u"1"_s); // what the file holds already
+    const auto countingFiles = platform::FileSystem().replace(calls); // the lock's opens too
+    ini.setValue(u"S"_s, u"k"_s, u"1"_s);                             // what the file holds already
     ASSERT_TRUE(ini.save(file()));
     EXPECT_EQ(opened, 0);
 

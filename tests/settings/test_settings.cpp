@@ -528,9 +528,9 @@ TEST_F(Settings, ASaveWithoutTheLockGoesOnAndSaysSo) {
     const platform::FolderLock sibling(sharedFile(), platform::LockKind::Exclusive, {});
     ASSERT_TRUE(sibling.held());
     std::chrono::milliseconds waited{0};
-    auto calls = platform::LockSystem().get();
+    auto calls = platform::FileSystem().get();
     calls.pause = [&](std::chrono::milliseconds span) { waited += span; };
-    const auto noWaiting = platform::LockSystem().replace(calls);
+    const auto noWaiting = platform::FileSystem().replace(calls);
     for (int i = 0; i < 2; ++i) {
         IniWriteString(u"Runde"_s, QString::number(i));
         EXPECT_TRUE(FlushSettings());
@@ -555,9 +555,10 @@ TEST_F(Settings, NamesThatAreNoUtf8AreStoredByteForByte) {
     ASSERT_EQ(SettingsFileName(), appData + u"/Morvikan/etc/morvikan.ini"_s);
     morvikanpath(u"tmp"_s);
     env.stop();
-    QByteArray bytes;
-    ASSERT_EQ(platform::ReadWholeFile(appData + u"/Morvikan/etc/morvikan.ini"_s, bytes),
-              platform::ReadOutcome::Read);
+    const platform::Result<QByteArray> read =
+        platform::ReadWholeFile(appData + u"/Morvikan/etc/morvikan.ini"_s);
+    ASSERT_TRUE(read.ok());
+    const QByteArray& bytes = *read;
     EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
     for (const QByteArray& line :
          {"CREATED_NAME=" + raw + "/Morvikan/etc/morvikan.ini\r\n",

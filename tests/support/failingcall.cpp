@@ -1,6 +1,11 @@
 #include "failingcall.h"
 
+#include <QDir>
+
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <type_traits>
 #include <unistd.h>
 
 struct FailingCall::State {
@@ -43,7 +48,10 @@ std::function<R(Args...)> counted(const StatePtr& s, const char* name,
     return [s, name, real](Args... args) -> R {
         if (s->fails(name)) {
             errno = s->plan.error;
-            return R(-1);
+            if constexpr (std::is_pointer_v<R>)
+                return nullptr;
+            else
+                return R(-1);
         }
         return real(args...);
     };
@@ -53,14 +61,20 @@ platform::FileCalls failing(const StatePtr& s) {
     const platform::FileCalls& r = s->real;
     platform::FileCalls calls;
     calls.open = counted(s, "open", r.open);
+    calls.openat = counted(s, "openat", r.openat);
     calls.read = counted(s, "read", r.read);
+    calls.pread = counted(s, "pread", r.pread);
     calls.rename = counted(s, "rename", r.rename);
     calls.stat = counted(s, "stat", r.stat);
     calls.lstat = counted(s, "lstat", r.lstat);
     calls.fstat = counted(s, "fstat", r.fstat);
+    calls.statx = counted(s, "statx", r.statx);
     calls.readlink = counted(s, "readlink", r.readlink);
+    calls.realpath = counted(s, "realpath", r.realpath);
     calls.linkat = counted(s, "linkat", r.linkat);
     calls.unlink = counted(s, "unlink", r.unlink);
+    calls.unlinkat = counted(s, "unlinkat", r.unlinkat);
+    calls.mkdir = counted(s, "mkdir", r.mkdir);
     calls.fchmod = counted(s, "fchmod", r.fchmod);
     calls.fchown = counted(s, "fchown", r.fchown);
     calls.ftruncate = counted(s, "ftruncate", r.ftruncate);
@@ -68,6 +82,9 @@ platform::FileCalls failing(const StatePtr& s) {
     calls.fcntl = counted(s, "fcntl", r.fcntl);
     calls.flock = counted(s, "flock", r.flock);
     calls.listFolder = counted(s, "listFolder", r.listFolder);
+    calls.listFolderAt = counted(s, "listFolderAt", r.listFolderAt);
+    calls.dlopen = counted(s, "dlopen", r.dlopen);
+    calls.pause = r.pause; // no call to fail: only the wait between two tries for a lock
     // A close that fails has closed the descriptor all the same, as the system's does.
     calls.close = [s](int fd) {
         const int closed = s->real.close(fd);
@@ -114,4 +131,38 @@ bool FailingCall::fired() const {
 
 QString FailingCall::failed() const {
     return state_->failed;
+}
+
+qint64 SweepCalls(FailingCall::Plan plan, const std::function<void()>& prepare,
+                  const std::function<void()>& work,
+                  const std::function<void(const QString& failed)>& check) {
+    constexpr qint64 kMostCalls = 100000; // a run that never ends its calls is a fault itself
+    qint64 runs = 0;
+    for (plan.nth = 1; plan.nth <= kMostCalls; ++plan.nth) {
+        if (prepare)
+            prepare();
+        QString failed;
+        {
+            FailingCall failing(plan);
+            work();
+            if (!failing.fired())
+                return runs; // the run is over before its nth call
+            failed = failing.failed();
+        }
+        ++runs;
+        SCOPED_TRACE(::testing::Message() << "call " << plan.nth << " (" << failed.toStdString()
+                                          << ") failed with errno " << plan.error);
+        check(failed);
+        if (::testing::Test::HasFatalFailure())
+            return runs;
+    }
+    ADD_FAILURE() << "still calling after " << kMostCalls << " calls";
+    return runs;
+}
+
+int OpenDescriptors() {
+    // The listing's own descriptor is open while it is read, in every count alike.
+    return int(QDir(QStringLiteral("/proc/self/fd"))
+                   .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+                   .size());
 }

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cerrno>
+#include <functional>
 #include <memory>
 
 // Counts every call the program makes on files through the platform's seam while it lives, and
@@ -34,3 +35,14 @@ private:
     std::shared_ptr<State> state_;
     platform::Seam<platform::FileCalls>::Scoped scoped_;
 };
+
+// Runs work again and again with its 1st, 2nd, ... counted call failing as plan says, until a run
+// ends before its nth call. Before each run prepare sets the scene, and after it check judges
+// what the run left, both with nothing failing, given the name of the call that failed (and
+// under a gtest trace that names it). The number of runs that had a call fail.
+qint64 SweepCalls(FailingCall::Plan plan, const std::function<void()>& prepare,
+                  const std::function<void()>& work,
+                  const std::function<void(const QString& failed)>& check);
+
+// The descriptors open in this process, to tell that a run left none behind.
+int OpenDescriptors();

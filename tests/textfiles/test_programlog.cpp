@@ -415,9 +415,9 @@ TEST_F(ProgramLog, ASaveWithoutTheLockGoesOnAndSaysSo) {
     makeLogFolder();
     const platform::FolderLock sibling(textfiles::LogFileName(), platform::LockKind::Exclusive, {});
     ASSERT_TRUE(sibling.held());
-    auto calls = platform::LockSystem().get();
+    auto calls = platform::FileSystem().get();
     calls.pause = [](std::chrono::milliseconds) {};
-    const auto noWaiting = platform::LockSystem().replace(calls);
+    const auto noWaiting = platform::FileSystem().replace(calls);
     textfiles::SetLogEnabled(true);
     textfiles::LogMessage(u"en"_s);
     ASSERT_TRUE(textfiles::SaveLog());

@@ -201,23 +201,23 @@ TEST_F(XmlReader, FindStartSkipsDeclarationStylesheetAndRoot) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(XmlOpen(file(u"f.xml"_s, c.content)));
-        XmlFindStart();
+        static_cast<void>(XmlFindStart());
         EXPECT_EQ(XmlObjectName(), u"faktura"_s);
-        EXPECT_EQ(XmlReadLine(), u"<by>Bergen</by>"_s);
+        EXPECT_EQ(XmlReadLine().value(), u"<by>Bergen</by>"_s);
         XmlClose();
     }
 }
 
 TEST_F(XmlReader, StylesheetCountsOnlyRightAfterTheDeclaration) {
     XmlOpen(file(u"f.xml"_s, "<?xml version=\"1.0\" ?>\n<rot>\n<?xml-stylesheet?>\n<a>\n"));
-    XmlFindStart();
+    static_cast<void>(XmlFindStart());
     EXPECT_EQ(XmlObjectName(), u"?xml-stylesheet?"_s);
 }
 
 TEST_F(XmlReader, MissingDeclarationIsReportedAndKeepsTheObjectName) {
     verbose();
     XmlOpen(file(u"god.xml"_s, "<?xml version=\"1.0\" ?>\n<rot>\n<faktura>\n"));
-    XmlFindStart();
+    static_cast<void>(XmlFindStart());
     XmlClose();
     for (const QByteArray& content :
          {QByteArray(), QByteArray("<rot>\n<faktura>\n<by>Bergen</by>\n"),
@@ -227,11 +227,11 @@ TEST_F(XmlReader, MissingDeclarationIsReportedAndKeepsTheObjectName) {
         SCOPED_TRACE(content.toStdString());
         const int before = int(textfiles::LogLines().size());
         ASSERT_TRUE(XmlOpen(file(u"f.xml"_s, content)));
-        XmlFindStart();
+        static_cast<void>(XmlFindStart());
         ASSERT_EQ(textfiles::LogLines().size(), before + 1);
         EXPECT_EQ(LogMessagesOnly().last(), u"XML: 7003 Ikke en gyldig XML-fil"_s);
         EXPECT_EQ(XmlObjectName(), u"faktura"_s);
-        EXPECT_EQ(XmlReadLine(), QString()); // at the end every read is empty
+        EXPECT_EQ(XmlReadLine().value(), QString()); // at the end every read is empty
         XmlClose();
     }
 }
@@ -258,34 +258,34 @@ TEST_F(XmlReader, ErrorsReachTheLogOnlyWhenVerbose) {
 TEST_F(XmlReader, EncodingIsKeptFromOneFileToTheNext) {
     const QByteArray latin = "<?xml version=\"1.0\" ?>\n<rot>\n<a>\n<n>\xC3\xB8</n>\n";
     ASSERT_TRUE(XmlOpen(file(u"latin.xml"_s, latin)));
-    XmlFindStart();
-    EXPECT_EQ(XmlReadLine(), (u"<n>\u00C3\u00B8</n>"_s)); // first file: no repair
+    static_cast<void>(XmlFindStart());
+    EXPECT_EQ(XmlReadLine().value(), (u"<n>\u00C3\u00B8</n>"_s)); // first file: no repair
     XmlClose();
 
     ASSERT_TRUE(XmlOpen(file(u"utf.xml"_s, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n")));
-    XmlFindStart();
+    static_cast<void>(XmlFindStart());
     XmlClose();
     ASSERT_TRUE(XmlOpen(file(u"latin.xml"_s, latin)));
-    XmlFindStart();
-    EXPECT_EQ(XmlReadLine(), u"<n>ø</n>"_s); // the UTF-8 of the file before still holds
+    static_cast<void>(XmlFindStart());
+    EXPECT_EQ(XmlReadLine().value(), u"<n>ø</n>"_s); // the UTF-8 of the file before still holds
     XmlClose();
 }
 
 TEST_F(XmlReader, TheDeclarationLineIsRepairedByTheEncodingBeforeIt) {
     ASSERT_TRUE(
         XmlOpen(file(u"f.xml"_s, "<?xml encoding=\"UTF-8\" \xC3\xA6 ?>\n<n>\xC3\xA6</n>\n")));
-    EXPECT_TRUE(XmlReadLine().contains((u"\u00C3\u00A6"_s)));
-    EXPECT_EQ(XmlReadLine(), u"<n>æ</n>"_s);
+    EXPECT_TRUE(XmlReadLine()->contains((u"\u00C3\u00A6"_s)));
+    EXPECT_EQ(XmlReadLine().value(), u"<n>æ</n>"_s);
     XmlClose();
 }
 
 TEST_F(XmlReader, ObjectEndIsTheClosingTagAnywhereInTheLine) {
     ASSERT_TRUE(XmlOpen(file(u"f.xml"_s, "<?xml version=\"1.0\" ?>\n<rot>\n<faktura>\n"
                                          "<by>Bergen</by>\n<x/></faktura>\n")));
-    XmlFindStart();
-    XmlReadLine();
+    static_cast<void>(XmlFindStart());
+    static_cast<void>(XmlReadLine());
     EXPECT_FALSE(XmlObjectEnd());
-    XmlReadLine();
+    static_cast<void>(XmlReadLine());
     EXPECT_TRUE(XmlObjectEnd());
     XmlClose();
 }
@@ -299,8 +299,8 @@ TEST_F(XmlReader, AReadFailingBeforeTheDeclarationEndsTheSearch) {
         const QString name = file(u"f.xml"_s, content);
         FaultyFile failing(name, {.readFailsAfter = failsAfter});
         ASSERT_TRUE(XmlOpen(name));
-        XmlFindStart();
-        EXPECT_NE(XmlReadError(), 0);
+        const platform::Result<void> started = XmlFindStart();
+        EXPECT_NE(started.error(), 0);
         XmlClose();
     }
 }
