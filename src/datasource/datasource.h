@@ -22,19 +22,9 @@ struct Variable {
     bool operator==(const Variable&) const = default;
 };
 
-class DataSource {
+// A reader's first failure: what fails after it only follows from it.
+class FirstFailure {
 public:
-    virtual ~DataSource() = default;
-
-    // Steps to the next object: true when there is one, false at the end or when the reading
-    // failed (failure() then says why).
-    virtual bool nextObject() = 0;
-
-    // The object's name, the "objekt" of its tokens "[objekt.tag]".
-    virtual QString objectName() const = 0;
-    // The current object's variables in the order the file gives them; repeated tags stay.
-    virtual const std::vector<Variable>& variables() const = 0;
-
     bool failed() const { return !failure_.isEmpty(); }
     // A whole sentence for the user, naming the file.
     const QString& failure() const { return failure_; }
@@ -47,6 +37,20 @@ protected:
 
 private:
     QString failure_;
+};
+
+class DataSource : public FirstFailure {
+public:
+    virtual ~DataSource() = default;
+
+    // Steps to the next object: true when there is one, false at the end or when the reading
+    // failed (failure() then says why).
+    virtual bool nextObject() = 0;
+
+    // The object's name, the "objekt" of its tokens "[objekt.tag]".
+    virtual QString objectName() const = 0;
+    // The current object's variables in the order the file gives them; repeated tags stay.
+    virtual const std::vector<Variable>& variables() const = 0;
 };
 
 // A warning for the log, without its "ADVARSEL: ".

@@ -47,6 +47,7 @@ private:
     QXmlStreamReader::TokenType next() { return NextToken(xml_, *device_, depth_); }
     QString partFailure() const { return PartFailure(*zip_, "content.xml", xml_, *device_); }
     bool skipElement();
+    template <typename F> bool eachChild(F&& start);
     bool readParagraph(QString& text, qint64 row);
     bool readCell(QString& text, qint64 row);
     bool readRow(Row& row, int columns);
@@ -70,6 +71,21 @@ bool OdsReader::skipElement() {
             return false;
     }
     return true;
+}
+
+// Hands each child element of the element just begun to `start`, which reads or skips it; false
+// when the part is broken or ends first, or `start` fails.
+template <typename F> bool OdsReader::eachChild(F&& start) {
+    const int depth = depth_;
+    while (true) {
+        const auto t = next();
+        if (t == QXmlStreamReader::Invalid || t == QXmlStreamReader::EndDocument)
+            return false;
+        if (t == QXmlStreamReader::EndElement && depth_ < depth)
+            return true;
+        if (t == QXmlStreamReader::StartElement && !start())
+            return false;
+    }
 }
 
 bool OdsReader::open(const QString& sheet, QString& failure) {
@@ -138,26 +154,15 @@ bool OdsReader::readParagraph(QString& text, qint64 row) {
 }
 
 bool OdsReader::readCell(QString& text, qint64 row) {
-    const int start = depth_;
     bool first = true;
-    while (true) {
-        const auto t = next();
-        if (t == QXmlStreamReader::Invalid || t == QXmlStreamReader::EndDocument)
-            return false;
-        if (t == QXmlStreamReader::EndElement && depth_ < start)
-            return true;
-        if (t != QXmlStreamReader::StartElement)
-            continue;
-        if (depth_ == start + 1 && xml_.name() == u"p" && xml_.namespaceUri() == kTextNs) {
-            if (!first)
-                text += u'\n';
-            first = false;
-            if (!readParagraph(text, row))
-                return false;
-        } else if (!skipElement()) {
-            return false;
-        }
-    }
+    return eachChild([&] {
+        if (xml_.name() != u"p" || xml_.namespaceUri() != kTextNs)
+            return skipElement();
+        if (!first)
+            text += u'\n';
+        first = false;
+        return readParagraph(text, row);
+    });
 }
 
 // One table-row element: its cells into row, its repeat count returned through repeatLeft_.
@@ -167,22 +172,11 @@ bool OdsReader::readRow(Row& row, int columns) {
     row.lossyColumn = -1;
     qint64 column = 0;
     qsizetype rowBytes = 0;
-    const int start = depth_;
-    while (true) {
-        const auto t = next();
-        if (t == QXmlStreamReader::Invalid || t == QXmlStreamReader::EndDocument)
-            return false;
-        if (t == QXmlStreamReader::EndElement && depth_ < start)
-            return true;
-        if (t != QXmlStreamReader::StartElement)
-            continue;
+    return eachChild([&] {
         const QStringView name = xml_.name();
         const bool covered = name == u"covered-table-cell";
-        if (!covered && name != u"table-cell") {
-            if (!skipElement())
-                return false;
-            continue;
-        }
+        if (!covered && name != u"table-cell")
+            return skipElement();
         const qint64 repeat = repeatOf(xml_, u"number-columns-repeated");
         QString text;
         if (!readCell(text, rowNumber_ + 1))
@@ -210,7 +204,8 @@ bool OdsReader::readRow(Row& row, int columns) {
                 row.moreCells = true;
         }
         column = qMin(column + repeat, kMaxRepeat);
-    }
+        return true;
+    });
 }
 
 bool OdsReader::nextRow(Row& row, int columns) {

@@ -26,22 +26,12 @@ struct Row {
     bool moreCells = false;        // a cell beyond those kept holds text
 };
 
-class RowReader {
+class RowReader : public FirstFailure {
 public:
     virtual ~RowReader() = default;
     // The next row holding at least one non-empty cell. Cells from `columns` on need not be kept,
     // only whether one of them holds text (moreCells). False at the end, or on a failure.
     virtual bool nextRow(Row& row, int columns) = 0;
-    const QString& failure() const { return failure_; }
-
-protected:
-    void fail(const QString& message) {
-        if (failure_.isEmpty())
-            failure_ = message;
-    }
-
-private:
-    QString failure_;
 };
 
 // The object rules: the tags from the first row, one object per following row.
