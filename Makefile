@@ -99,6 +99,7 @@ bench: build
 	bench/run-bench $(BUILD)
 	bench/run-bench-alle $(BUILD)
 	$(BUILD)/bench/bench_datasource
+	bench/run-bench-data $(BUILD)
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h' '*.c')

@@ -2,11 +2,15 @@
 """Writes a workbook of ROWS rows and 20 columns as spreadsheet programs lay one out (shared
 strings, a style with a number format), straight with zipfile, so that a large one takes seconds:
 every other column text, the others numbers shown with two decimals.
-Usage: gen-sheet.py OUT.xlsx ROWS"""
+With CSV and XML named too, the same objects as they show (a number with its thousands groups
+and decimal comma) go into a delimited text file and an XML data file, for the merge to be timed
+on each.
+Usage: gen-sheet.py OUT.xlsx ROWS [OUT.csv OUT.xml]"""
 import sys
 import zipfile
 
 out, rows = sys.argv[1], int(sys.argv[2])
+also = sys.argv[3:5]
 cols = 20
 letters = [chr(ord("A") + c) for c in range(cols)]
 with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED, compresslevel=1) as z:
@@ -60,3 +64,20 @@ with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED, compresslevel=1) as z:
         for t in strings:
             s.write(("<si><t>%s</t></si>" % t).encode())
         s.write(b"</sst>")
+
+
+def shown(r, c):
+    if c % 2 == 0:
+        return "verdi %d-%d" % (r, c + 1)
+    return "{:,}".format(r * c).replace(",", "\u00a0") + ",25"  # format 4, as a Norwegian sees it
+
+
+if also:
+    with open(also[0], "w", encoding="utf-8") as csv, open(also[1], "w", encoding="cp1252") as xml:
+        csv.write(";".join("felt%d" % (c + 1) for c in range(cols)) + "\n")
+        xml.write('<?xml version="1.0" encoding="windows-1252"?>\n<ark>\n')
+        for r in range(2, rows + 2):
+            csv.write(";".join(shown(r, c) for c in range(cols)) + "\n")
+            xml.write("<rad>\n" + "".join("<felt%d>%s</felt%d>\n" % (c + 1, shown(r, c), c + 1)
+                                          for c in range(cols)) + "</rad>\n")
+        xml.write("</ark>\n")
