@@ -1,5 +1,6 @@
 #include "datasource/zipcontainer.h"
 
+#include "platform/modulefile.h"
 #include "platform/systemlibrary.h"
 
 #include <zip.h>
@@ -41,7 +42,7 @@ ZipFunctions loadZipFunctions() {
         return f;
     }
 #define SAMFLYT_ZIP_LOAD(name)                                                                     \
-    f.name = reinterpret_cast<decltype(&::name)>(platform::LibraryFunction(*library, #name));      \
+    f.name = reinterpret_cast<decltype(&::name)>(platform::ModuleFile::symbol(*library, #name));   \
     if (!f.name && f.failure.isEmpty())                                                            \
         f.failure = QStringLiteral(SAMFLYT_LIBZIP_SONAME " mangler " #name);
     SAMFLYT_ZIP_FUNCTIONS(SAMFLYT_ZIP_LOAD)
@@ -49,7 +50,8 @@ ZipFunctions loadZipFunctions() {
     return f;
 }
 
-ZipFunctions& functions() {
+// The functions, once ZipContainer::open has loaded them all (loadOnce).
+ZipFunctions& z() {
     static ZipFunctions loaded;
     return loaded;
 }
@@ -57,15 +59,10 @@ ZipFunctions& functions() {
 // Loads the functions unless an earlier container did: why they are missing, or nothing. A load
 // that failed is tried again by the next container.
 QString loadOnce() {
-    ZipFunctions& f = functions();
+    ZipFunctions& f = z();
     if (!f.zip_stat_init || !f.failure.isEmpty())
         f = loadZipFunctions();
     return f.failure;
-}
-
-// Only called once ZipContainer::open has loaded them all.
-const ZipFunctions& z() {
-    return functions();
 }
 
 zip_int64_t readCallback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {

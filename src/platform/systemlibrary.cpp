@@ -15,8 +15,4 @@ Result<void*> LoadSystemLibrary(const char* soname) {
     return Failure{ELIBACC, "dlopen", QString::fromLocal8Bit(why ? why : soname)};
 }
 
-void* LibraryFunction(void* library, const char* name) {
-    return ::dlsym(library, name);
-}
-
 } // namespace platform

@@ -6,9 +6,8 @@
 // needs it does not pay for mapping and relocating it (and what it drags in) at start.
 namespace platform {
 
-// The loaded library (it stays loaded), or ELIBACC with the loader's reason as the path.
+// The loaded library (it stays loaded), or ELIBACC with the loader's reason as the path. Its
+// functions are found with ModuleFile::symbol.
 Result<void*> LoadSystemLibrary(const char* soname);
-// A function of a loaded library, or null.
-void* LibraryFunction(void* library, const char* name);
 
 } // namespace platform

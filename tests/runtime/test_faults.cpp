@@ -331,6 +331,18 @@ protected:
             now[entry.first] = env.read(entry.first);
         return now;
     }
+    // The batch of the command line from the files before, with the plan's call failing: its
+    // status, or -1 when the plan never fired (the run makes fewer calls than it counts to).
+    int runBatch(const Files& before, const FailingCall::Plan& plan, Sweep* sweep) {
+        put(before);
+        env.errors.clear();
+        env.messages.clear();
+        FailingCall failing(plan);
+        const int status = runtime::RunHeadlessBatch(CommandLineOptions());
+        if (sweep != nullptr && failing.fired())
+            sweep->failed = failing.failed();
+        return sweep == nullptr || failing.fired() ? status : -1;
+    }
     // Every name in the folders the run writes in: a temporary left behind shows here.
     QStringList names() const {
         QStringList all;
@@ -368,14 +380,7 @@ TEST_F(FaultSweep, EveryFailingFileCallOfABatchRunIsReportedAndDamagesNothing) {
     platform::Arguments().set({platform::ProgramFilePath(), u"-m"_s, u"mal.flettemal"_s, u"-d"_s,
                                u"data.xml"_s, u"-r"_s, u"ut.txt"_s, u"-b"_s});
     const auto run = [&](const FailingCall::Plan& plan, Sweep* sweep) {
-        put(before);
-        env.errors.clear();
-        env.messages.clear();
-        FailingCall failing(plan);
-        const int status = runtime::RunHeadlessBatch(CommandLineOptions());
-        if (sweep != nullptr && failing.fired())
-            sweep->failed = failing.failed();
-        return sweep == nullptr || failing.fired() ? status : -1;
+        return runBatch(before, plan, sweep);
     };
     ASSERT_EQ(run({}, nullptr), 0) << env.errors.join(u'\n').toStdString();
     const Files after = take(before);
@@ -444,14 +449,7 @@ TEST_F(FaultSweep, EveryFailingFileCallOfARunOverEveryObjectKeepsEachResultWhole
     platform::Arguments().set({platform::ProgramFilePath(), u"-m"_s, u"mal.flettemal"_s, u"-d"_s,
                                u"data.xml"_s, u"-r"_s, u"ut.txt"_s, u"--alle"_s, u"-b"_s});
     const auto run = [&](const FailingCall::Plan& plan, Sweep* sweep) {
-        put(before);
-        env.errors.clear();
-        env.messages.clear();
-        FailingCall failing(plan);
-        const int status = runtime::RunHeadlessBatch(CommandLineOptions());
-        if (sweep != nullptr && failing.fired())
-            sweep->failed = failing.failed();
-        return sweep == nullptr || failing.fired() ? status : -1;
+        return runBatch(before, plan, sweep);
     };
     ASSERT_EQ(run({}, nullptr), 0) << env.errors.join(u'\n').toStdString();
     const Files after = take(before);
