@@ -56,6 +56,10 @@ public:
     SAMFLYT_CORE_EXPORT explicit MergeEngine(MergeHost& host, VariableView* view = nullptr);
     void setView(VariableView* view) { view_ = view; }
 
+    // The run the command line asks for: the first object, or every object (of those chosen),
+    // strictly or not. True when it ran to its end with nothing failed or refused on the way.
+    SAMFLYT_CORE_EXPORT bool run(const MergeFiles& files, const RunChoice& choice);
+
     // The whole run: checks, reads the data file, copies the template into the result.
     // True when it ran to its end with nothing failed on the way. These public runs are the
     // merge's edge: they alone tell the user what went wrong; the steps below hand it back.
@@ -114,6 +118,7 @@ private:
     TokenIndex index_;
     QByteArray tokenStart_;           // "[" + object name + "." of the last read
     std::optional<MergeAudit> audit_; // during a run with the option "LogUnresolvedTokens"
+    RunChoice choice_;                // of the run in hand
 };
 
 } // namespace merge

@@ -3,6 +3,7 @@
 #include "merge/mergeengine.h"
 #include "platform/messages.h"
 #include "platform/platform.h"
+#include "runtime/mergerun.h"
 #include "runtime/sharedunits.h"
 #include "sysinfo/programname.h"
 
@@ -25,6 +26,8 @@ private:
 } // namespace
 
 int RunHeadlessBatch(const StartOptions& options) {
+    for (const QString& line : UnknownSwitchLines(options))
+        platform::WriteError(line);
     QString error;
     if (!StartSharedUnits(options, &error)) {
         platform::ShowMessage(error);
@@ -33,9 +36,7 @@ int RunHeadlessBatch(const StartOptions& options) {
     sysinfo::SetProgramName(QStringLiteral("Samflyt"));
     HeadlessHost host;
     merge::MergeEngine engine(host);
-    merge::MergeFiles files = options.merge.files();
-    files.data = options.data;
-    const bool ok = options.alle ? engine.mergeEveryObject(files) : engine.LesFlettefiler(files);
+    const bool ok = RunMerge(engine, options, options.merge.files());
     // A batch whose settings or log could not be written did not end well either.
     QStringList failures;
     const bool stopped = StopSharedUnits(&failures);

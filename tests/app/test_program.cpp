@@ -168,6 +168,36 @@ TEST_F(Program, FailedBatchRunsSayWhyAndExitWithOne) {
     EXPECT_FALSE(QFile::exists(env.path(u"work/ut"_s)));
 }
 
+// The family's programs pass each other switches: one the program does not know is named, on
+// standard error and in the log, and the run goes on; a value is never taken for a switch.
+TEST_F(Program, AnUnknownSwitchIsNamedAndTheRunGoesOn) {
+    env.write(u"appdata/Morvikan/etc/morvikan.ini"_s, "[STANDARD]\r\nLogToFile=1\r\n");
+    env.write(u"work/mal.flettemal"_s, "[k.a]\n");
+    env.write(u"work/data.xml"_s, "<?xml version=\"1.0\" ?>\n<r>\n<k>\n<a>1</a>\n</k>\n");
+    const Outcome r = run({u"-m"_s, u"mal.flettemal"_s, u"-d"_s, u"data.xml"_s, u"-r"_s,
+                           u"ut.txt"_s, u"--strengg"_s, u"--user"_s, u"-x"_s, u"-b"_s});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, u"ADVARSEL: ukjent valg «--strengg» blir ikke brukt\n"_s);
+    EXPECT_EQ(env.read(u"work/ut.txt"_s), QByteArray("1\r\n"));
+    const QString log = QString::fromLatin1(env.read(u"appdata/Morvikan/log/samflyt.log"_s));
+    EXPECT_EQ(log.count(u"ukjent valg"_s), 1) << log.toStdString();
+    EXPECT_TRUE(log.contains(u" ADVARSEL: ukjent valg «--strengg» blir ikke brukt"_s));
+}
+
+// "-b" without "-r" says what is missing and how to give it, once the files to read are found.
+TEST_F(Program, ABatchWithoutAResultSaysHowToGiveIt) {
+    env.write(u"work/mal.flettemal"_s, "[k.a]\n");
+    env.write(u"work/data.xml"_s, "<?xml version=\"1.0\" ?>\n<r>\n<k>\n<a>1</a>\n</k>\n");
+    Outcome r = run({u"-m"_s, u"mal.flettemal"_s, u"-d"_s, u"data.xml"_s, u"-b"_s});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.startsWith(u"FEIL: Resultatfilen mangler: gi den med -r RESULTAT"_s))
+        << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(u"oppretting"_s));
+    r = run({u"-m"_s, u"ingen"_s, u"-d"_s, u"data.xml"_s, u"-b"_s});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, u"FEIL: Finner ikke kildefil for samflyt!\n"_s);
+}
+
 TEST_F(Program, WithoutADisplayOnlyBatchModeRuns) {
     env.write(u"work/mal.flettemal"_s, "x\n");
     const Outcome r = run({u"-m"_s, u"mal.flettemal"_s});
