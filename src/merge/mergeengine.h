@@ -38,6 +38,9 @@ public:
     // The closing line of a run over every object (how many results were written), already
     // logged; a headless batch also tells its caller.
     virtual void summary(const QString& /*line*/) {}
+    // A warning or error of the run already logged that a headless batch also tells its caller:
+    // a result refused by a strict run, a choice of objects past the file's end.
+    virtual void notice(const QString& /*line*/) {}
 };
 
 // The variable viewer's three updates.
@@ -117,6 +120,13 @@ private:
     QByteArray tokenStart_;           // "[" + object name + "." of the last read
     std::optional<MergeAudit> audit_; // during a run with the option "LogUnresolvedTokens"
     RunChoice choice_;                // of the run in hand
+    // A strict run: the tokens of the object a result would still hold, each once, and whether
+    // the last result was refused for them.
+    void noteUnfilled(QByteArrayView line);
+    void refuseUnfilled(const QString& resultName);
+    QList<QByteArray> unfilled_;
+    bool refused_ = false;
+    qint64 objectNumber_ = 0; // of a run over every object, for its messages
 };
 
 } // namespace merge

@@ -18,6 +18,7 @@ public:
     void hint(QByteArrayView utf8) override { hints_.add(utf8); }
     void hintsDone() override { hints_.flush(); }
     void summary(const QString& line) override { platform::WriteError(line); }
+    void notice(const QString& line) override { platform::WriteError(line); }
 
 private:
     platform::ErrorLines hints_;
