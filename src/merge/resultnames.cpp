@@ -17,7 +17,8 @@ bool holdsTokenShape(const QString& text) {
     return text.contains(shape);
 }
 
-// A token of the object left in the name: its start, then a "]" before any other "[".
+// A token of the object left in the name: its start, then a "]" before any other "[". One of
+// another object is caught by its shape.
 bool holdsToken(QByteArrayView name, QByteArrayView tokenStart) {
     for (qsizetype at = name.indexOf(tokenStart); at >= 0; at = name.indexOf(tokenStart, at + 1)) {
         const QByteArrayView rest = name.sliced(at + tokenStart.size());
@@ -112,9 +113,9 @@ QString ResultNames::filled(QByteArrayView tokenStart, const QByteArray* tokens,
         QByteArray text = bytes;
         for (int i = 0; i < count; ++i)
             ReplaceFirstInPlace(text, tokens[i], values[i]);
-        if (holdsToken(text, tokenStart))
-            return {};
         name = platform::fromAnsi(text);
+        if (holdsToken(text, tokenStart) || holdsTokenShape(name))
+            return {};
     } else { // a name the code page cannot hold: filled as text
         name = filePart_;
         for (int i = 0; i < count; ++i) {
@@ -124,7 +125,7 @@ QString ResultNames::filled(QByteArrayView tokenStart, const QByteArray* tokens,
             if (const qsizetype at = name.indexOf(token); at >= 0)
                 name.replace(at, token.size(), platform::fromAnsi(values[i]));
         }
-        if (holdsToken(platform::toAnsi(name), tokenStart))
+        if (holdsToken(platform::toAnsi(name), tokenStart) || holdsTokenShape(name))
             return {};
     }
     // Nothing but the extension, or dots: no name of its own.
