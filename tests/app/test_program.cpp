@@ -198,6 +198,30 @@ TEST_F(Program, ABatchWithoutAResultSaysHowToGiveIt) {
     EXPECT_EQ(r.err, u"FEIL: Finner ikke kildefil for samflyt!\n"_s);
 }
 
+// A strict run, asked for by the switch or by the settings, names the object and its holes on
+// standard error and exits with 1; the earlier result stays.
+TEST_F(Program, AStrictRunExitsWithOneAndKeepsTheEarlierResult) {
+    env.write(u"work/mal.flettemal"_s, "[k.a] [k.b]\n");
+    env.write(u"work/data.xml"_s, "<?xml version=\"1.0\" ?>\n<r>\n<k>\n<a>1</a>\n</k>\n");
+    const QStringList args = {u"-m"_s, u"mal.flettemal"_s, u"-d"_s, u"data.xml"_s,
+                              u"-r"_s, u"ut.txt"_s,        u"-b"_s};
+    for (const bool bySettings : {false, true}) {
+        SCOPED_TRACE(bySettings);
+        env.write(u"work/ut.txt"_s, "forrige\r\n");
+        env.write(u"appdata/Morvikan/etc/morvikan.ini"_s,
+                  bySettings ? "[STANDARD]\r\nStrictTokens=1\r\n" : "[STANDARD]\r\n");
+        const Outcome r = run(bySettings ? args : args + QStringList{u"--streng"_s});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err, u"FEIL: Objektet har ufylte felt [k.b]: ut.txt er ikke skrevet.\n"_s);
+        EXPECT_EQ(env.read(u"work/ut.txt"_s), QByteArray("forrige\r\n"));
+    }
+    // Without either, the result is written with its hole, as always.
+    env.write(u"appdata/Morvikan/etc/morvikan.ini"_s, "[STANDARD]\r\nStrictTokens=0\r\n");
+    const Outcome r = run(args);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(env.read(u"work/ut.txt"_s), QByteArray("1 [k.b]\r\n"));
+}
+
 TEST_F(Program, WithoutADisplayOnlyBatchModeRuns) {
     env.write(u"work/mal.flettemal"_s, "x\n");
     const Outcome r = run({u"-m"_s, u"mal.flettemal"_s});
