@@ -1,6 +1,8 @@
 // The program as a user starts it: the built binary, headless, with real files.
 #include "support/testenv.h"
 
+#include "runtime/startoptions.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -791,6 +793,18 @@ TEST_F(Program, HelpAndVersionTouchNothing) {
             EXPECT_TRUE(out.contains(fresh + u"/Morvikan/log/samflyt.log"_s));
         }
         EXPECT_EQ(QDir(fresh).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    }
+}
+
+// The program's --help lists every switch of the table that is shown, each at a line's start.
+TEST_F(Program, HelpListsEverySwitchOfTheTable) {
+    QProcess p;
+    p.start(QStringLiteral(SAMFLYT_BINARY), {u"--help"_s});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    for (const runtime::SwitchEntry& entry : runtime::Switches()) {
+        const QString line = u"\n  "_s + QLatin1String(entry.name) + u' ';
+        EXPECT_EQ(out.contains(line), entry.help != nullptr) << entry.name;
     }
 }
 
