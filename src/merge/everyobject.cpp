@@ -1,6 +1,8 @@
 #include "everyobject.h"
 
 #include "merge/mergeengine.h"
+#include "merge/resultnames.h"
+#include "merge/selection.h"
 #include "merge/tabledata.h"
 #include "merge/xmldata.h"
 #include "platform/fileio.h"
@@ -43,13 +45,21 @@ public:
         if (opened_)
             finish();
         QString line = QStringLiteral("FLETTET: ") + QString::number(written_);
-        if (total_ > 0)
-            line += QStringLiteral(" av ") + QString::number(total_);
-        line += QStringLiteral(" resultatfiler skrevet");
-        if (written_ > 0) {
-            line += QStringLiteral(" (") + NumberedName(files_.resultatfil, 1, total_) +
-                    QStringLiteral(" til ") + NumberedName(files_.resultatfil, written_, total_) +
-                    u')';
+        if (selection_.choosing() && total_ > 0) {
+            line += QStringLiteral(" resultatfiler skrevet for ") + QString::number(chosen_) +
+                    QStringLiteral(" valgte av ") + QString::number(total_) +
+                    QStringLiteral(" objekter");
+        } else {
+            if (total_ > 0)
+                line += QStringLiteral(" av ") + QString::number(total_);
+            line += QStringLiteral(" resultatfiler skrevet");
+        }
+        if (written_ > 0)
+            line += QStringLiteral(" (") + firstName_ + QStringLiteral(" til ") + lastName_ + u')';
+        if (refused_ > 0) {
+            line += QStringLiteral("; ") + QString::number(refused_) +
+                    (refused_ == 1 ? QStringLiteral(" objekt") : QStringLiteral(" objekter")) +
+                    QStringLiteral(" med ufylte felt er ikke skrevet");
         }
         if (capped_ > 0) {
             line += QStringLiteral("; ") + QString::number(capped_) +
@@ -59,7 +69,7 @@ public:
         }
         textfiles::LogMessage(line);
         host_.summary(line);
-        return r.ok();
+        return r.ok() && refused_ == 0; // a strict run that refused a result did not go well
     }
 
 private:
@@ -71,6 +81,8 @@ private:
                                "datafilen flettes til en fil med dette navnet og objektets "
                                "nummer foran filtypen. Ingenting er skrevet."));
         }
+        if (StepResult read = selection_.read(e_.choice_); !read)
+            return read;
         if (StepResult named = namesAFile(files_.resultatfil); !named)
             return named;
         if (StepResult found = MergeEngine::findInputs(files_); !found)
@@ -86,6 +98,11 @@ private:
                                        files_.fletteData +
                                        QStringLiteral(". Ingenting er skrevet."));
         }
+        if (const QString past = selection_.pastTheEnd(total_); !past.isEmpty()) {
+            textfiles::LogMessage(past);
+            host_.notice(past);
+        }
+        names_.emplace(files_.resultatfil, total_);
         e_.dataReadFailed_ = false;
         if (StepResult open = openData(XmlData::Reading::EveryObject); !open)
             return open;
@@ -170,18 +187,39 @@ private:
             if (xml_ && xml_->capped())
                 noteCapped(k);
             e_.fillObject(data(), k == 1 ? e_.view_ : nullptr, !xml_);
-            const QString name = NumberedName(files_.resultatfil, k, total_);
-            if (StepResult merged =
-                    e_.mergeInto(files_, name, QStringLiteral("KONTROLL: ") + name, &guard);
-                !merged)
+            if (StepResult merged = mergeObject(k, guard); !merged)
                 return merged;
-            written_ = k;
             progress.update(k, total_);
         }
         if (next())
             return changedDuringMerge();
         if (data().failed())
             return failureAt(total_ + 1);
+        return {};
+    }
+
+    // Object k into its result, when it is chosen.
+    StepResult mergeObject(qint64 k, const platform::PlaceGuard& guard) {
+        const QByteArray* tokens = e_.Variabel_.data();
+        const QByteArray* values = e_.Verdi_.data();
+        const int count = e_.AntallVariabler_;
+        if (selection_.choosing() && !selection_.chooses(k, e_.tokenStart_, tokens, values, count))
+            return {};
+        ++chosen_;
+        const QString name = names_->nameFor(k, e_.tokenStart_, tokens, values, count);
+        e_.objectNumber_ = k;
+        StepResult merged = e_.mergeInto(files_, name, QStringLiteral("KONTROLL: ") + name, &guard);
+        e_.objectNumber_ = 0;
+        if (!merged)
+            return merged;
+        if (e_.refused_) {
+            ++refused_;
+            return {};
+        }
+        if (written_ == 0)
+            firstName_ = name;
+        lastName_ = name;
+        ++written_;
         return {};
     }
 
@@ -238,6 +276,11 @@ private:
     qint64 total_ = 0;
     qint64 written_ = 0;
     qint64 capped_ = 0; // objects with more variables than the table holds
+    Selection selection_;
+    qint64 chosen_ = 0;
+    qint64 refused_ = 0; // by a strict run
+    std::optional<ResultNames> names_;
+    QString firstName_, lastName_; // of the results written
 };
 
 bool MergeEngine::mergeEveryObject(const MergeFiles& files) {

@@ -38,6 +38,9 @@ public:
     // The closing line of a run over every object (how many results were written), already
     // logged; a headless batch also tells its caller.
     virtual void summary(const QString& /*line*/) {}
+    // A warning or error of the run already logged that a headless batch also tells its caller:
+    // a result refused by a strict run, a choice of objects past the file's end.
+    virtual void notice(const QString& /*line*/) {}
 };
 
 // The variable viewer's three updates.
@@ -55,6 +58,10 @@ class MergeEngine {
 public:
     SAMFLYT_CORE_EXPORT explicit MergeEngine(MergeHost& host, VariableView* view = nullptr);
     void setView(VariableView* view) { view_ = view; }
+
+    // The run the command line asks for: the first object, or every object (of those chosen),
+    // strictly or not. True when it ran to its end with nothing failed or refused on the way.
+    SAMFLYT_CORE_EXPORT bool run(const MergeFiles& files, const RunChoice& choice);
 
     // The whole run: checks, reads the data file, copies the template into the result.
     // True when it ran to its end with nothing failed on the way. These public runs are the
@@ -112,6 +119,14 @@ private:
     TokenIndex index_;
     QByteArray tokenStart_;           // "[" + object name + "." of the last read
     std::optional<MergeAudit> audit_; // during a run with the option "LogUnresolvedTokens"
+    RunChoice choice_;                // of the run in hand
+    // A strict run: the tokens of the object a result would still hold, each once, and whether
+    // the last result was refused for them.
+    void noteUnfilled(QByteArrayView line);
+    void refuseUnfilled(const QString& resultName);
+    QList<QByteArray> unfilled_;
+    bool refused_ = false;
+    qint64 objectNumber_ = 0; // of a run over every object, for its messages
 };
 
 } // namespace merge

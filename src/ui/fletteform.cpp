@@ -4,6 +4,7 @@
 #include "platform/messages.h"
 #include "platform/platform.h"
 #include "platform/shell.h"
+#include "runtime/mergerun.h"
 #include "runtime/updater.h"
 #include "samflyt/version.h"
 #include "settings/folders.h"
@@ -207,8 +208,7 @@ void TFletteForm::LesFlettefiler() {
 }
 
 bool TFletteForm::flett() {
-    const merge::MergeFiles run = files();
-    return options_.alle ? engine_.mergeEveryObject(run) : engine_.LesFlettefiler(run);
+    return runtime::RunMerge(engine_, options_, files());
 }
 
 void TFletteForm::browse(const QString& startFolder, QComboBox* box, const QString& recentKey) {
