@@ -60,7 +60,11 @@ bool MergeEngine::LesFlettefiler(const MergeFiles& files) {
 // or data file would destroy them, and one over the settings or the log would be written over by
 // them in turn.
 QStringList MergeEngine::protectedFiles(const MergeFiles& files) {
-    return QStringList{files.flettemal, files.fletteData} + settings::OwnFiles();
+    return QStringList{files.flettemal} + besidesTemplate(files);
+}
+
+QStringList MergeEngine::besidesTemplate(const MergeFiles& files) {
+    return QStringList{files.fletteData} + settings::OwnFiles();
 }
 
 // The one look at the files a run reads before it reads them. Both are looked for, so that two
@@ -89,8 +93,11 @@ StepResult MergeEngine::mergeInto(const MergeFiles& files, const QString& result
     if (!open && textfiles::OpenTextForRead(FraFil_, files.flettemal) != 0)
         return RunFailure::reported();
     std::optional<platform::PlaceGuard> own;
-    if (!guard)
-        guard = &own.emplace(protectedFiles(files));
+    if (!guard) {
+        // The template is known by its open, and not looked up again.
+        guard = &own.emplace(besidesTemplate(files));
+        own->addOpen(files.flettemal, FraFil_.identity());
+    }
     // A clash is left to the create, whose report names it.
     const bool clear = !guard->clashes(resultName);
     if (textfiles::CreateTextFile(TilFil_, resultName,

@@ -92,6 +92,7 @@ private:
     void fillObject(const datasource::DataSource& source, VariableView* view, bool lineBreaks);
     static StepResult findInputs(const MergeFiles& files);
     static QStringList protectedFiles(const MergeFiles& files);
+    static QStringList besidesTemplate(const MergeFiles& files);
     StepResult mergeInto(const MergeFiles& files, const QString& resultName,
                          const QString& auditHeader = QString(),
                          const platform::PlaceGuard* guard = nullptr);

@@ -213,7 +213,7 @@ QString ErrorText(int err) {
     }
 }
 
-Result<int> OpenFile(const QString& name, OpenMode mode) {
+Result<int> OpenFile(const QString& name, OpenMode mode, FileIdentity* identity) {
     int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK; // non-blocking only while opening
     QByteArray path = EncodeName(name);
     switch (mode) {
@@ -245,6 +245,8 @@ Result<int> OpenFile(const QString& name, OpenMode mode) {
         if (now >= 0)
             sys().fcntl(fd, F_SETFL, now & ~O_NONBLOCK);
     }
+    if (identity)
+        *identity = {info.st_dev, info.st_ino};
     return fd;
 }
 

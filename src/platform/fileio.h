@@ -77,12 +77,19 @@ SAMFLYT_CORE_EXPORT QString ErrorText(int err);
 
 enum class OpenMode { Read, Append };
 
+// Which file a name led to when it was opened: what a look by its name would say now, without
+// the look.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
 // Opens a file for a stream of lines. Lines come only from plain files; output may also go to a
 // character device such as /dev/null. A FIFO or socket is refused with EACCES before it can block
 // the program. Appending follows links and keeps off other users' files in shared folders by the
 // rule of platform/trust.h. A new version of a whole file is a NewFile.
-// The result is an open descriptor, the caller's to close.
-Result<int> OpenFile(const QString& name, OpenMode mode);
+// The result is an open descriptor, the caller's to close; *identity, when asked for, the file's.
+Result<int> OpenFile(const QString& name, OpenMode mode, FileIdentity* identity = nullptr);
 // The two calls of the table that are repeated when interrupted. They stay in the table's own
 // convention, as the calls they repeat: a descriptor or the bytes read (0 at the end), or -1 with
 // errno set.

@@ -26,6 +26,11 @@ PlaceGuard::PlaceGuard(const QStringList& files) {
     }
 }
 
+// Its place is not needed: a name of the same place leads to the same file while it is there.
+void PlaceGuard::addOpen(const QString& name, FileIdentity identity) {
+    known_.push_back({name, true, identity.device, identity.inode, {}});
+}
+
 bool PlaceGuard::clashes(const QString& name) const {
     if (name.isEmpty())
         return false;

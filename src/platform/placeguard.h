@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/fileio.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -17,6 +19,8 @@ namespace platform {
 class PlaceGuard {
 public:
     explicit PlaceGuard(const QStringList& files);
+    // One more file, which the caller holds open: known by what its open found, not looked up.
+    void addOpen(const QString& name, FileIdentity identity);
     bool clashes(const QString& name) const;
 
 private:

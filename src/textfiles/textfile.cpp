@@ -67,6 +67,7 @@ struct HandleAccess {
         h.readError_ = 0;
         h.lastErrno_ = 0;
         h.writeErrno_ = 0;
+        h.identity_ = {};
     }
 
     // What was written stays, as after a close; a new version that a write failed on is dropped.
@@ -139,7 +140,7 @@ struct HandleAccess {
             h.newFile_ = std::move(created).value();
             h.fd_ = h.newFile_.fd();
         } else {
-            const platform::Result<int> opened = platform::OpenFile(name, *how);
+            const platform::Result<int> opened = platform::OpenFile(name, *how, &h.identity_);
             if (!opened)
                 return ioResult(h, opened.failure());
             h.fd_ = *opened;

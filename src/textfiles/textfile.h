@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/fileio.h"
 #include "platform/newfile.h"
 #include "samflyt/core_export.h"
 
@@ -55,6 +56,8 @@ public:
     const QString& name() const { return name_; }
     // The errno of the last read or write that failed, 0 when none did: what a report names.
     int lastErrno() const { return lastErrno_; }
+    // The file an open for reading found.
+    platform::FileIdentity identity() const { return identity_; }
 
 private:
     friend struct HandleAccess;
@@ -69,6 +72,7 @@ private:
     int readError_ = 0;      // reading: error met while filling, returned by the next read
     int lastErrno_ = 0;      // the errno behind the last failure
     int writeErrno_ = 0;     // writing: the first write that failed; the new version is dropped
+    platform::FileIdentity identity_;
 
     platform::NewFile newFile_; // a created file's new version, put in place by the close
 };
