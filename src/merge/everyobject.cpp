@@ -22,14 +22,19 @@ QString NumberedName(const QString& resultName, qint64 k, qint64 count) {
     return resultName.left(dot) + number + resultName.mid(dot);
 }
 
+QString ResultFiles(qint64 n) {
+    return QString::number(n) +
+           (n == 1 ? QStringLiteral(" resultatfil") : QStringLiteral(" resultatfiler"));
+}
+
 // Two readings of the data file: the first counts the objects, as every result's name has as
 // many digits as their number; the second reads and merges them one at a time, so that a run
 // holds one object's variables, whatever the file's size. Both read by the same rules, and the
 // first leaves the reader's encoding as it found it.
 class EveryObjectRun {
 public:
-    EveryObjectRun(MergeEngine& engine, const MergeFiles& files)
-        : e_(engine), host_(engine.host_), files_(files) {}
+    EveryObjectRun(MergeEngine& engine, const MergeFiles& files, EveryObjectProgress* watcher)
+        : e_(engine), host_(engine.host_), files_(files), watcher_(watcher) {}
 
     // The run's edge: each step hands back what stopped it, said here before the files close.
     bool run() {
@@ -42,8 +47,10 @@ public:
             finish();
         QString line = QStringLiteral("FLETTET: ") + QString::number(written_);
         if (total_ > 0)
-            line += QStringLiteral(" av ") + QString::number(total_);
-        line += QStringLiteral(" resultatfiler skrevet");
+            line += QStringLiteral(" av ") + ResultFiles(total_);
+        else
+            line = QStringLiteral("FLETTET: ") + ResultFiles(written_);
+        line += QStringLiteral(" skrevet");
         if (written_ > 0) {
             line += QStringLiteral(" (") + NumberedName(files_.resultatfil, 1, total_) +
                     QStringLiteral(" til ") + NumberedName(files_.resultatfil, written_, total_) +
@@ -55,9 +62,21 @@ public:
                     QStringLiteral(" hadde flere enn ") + QString::number(kMaxVariables) +
                     QStringLiteral(" variabler, og bare de første er brukt");
         }
+        if (stoppedByUser_)
+            line += QStringLiteral("; avbrutt");
         textfiles::LogMessage(line);
         host_.summary(line);
         return r.ok();
+    }
+
+    void tell(EveryObjectOutcome& outcome) const {
+        outcome.written = written_;
+        outcome.total = total_;
+        outcome.stoppedByUser = stoppedByUser_;
+        if (written_ > 0) {
+            outcome.firstResult = NumberedName(files_.resultatfil, 1, total_);
+            outcome.lastResult = NumberedName(files_.resultatfil, written_, total_);
+        }
     }
 
 private:
@@ -203,6 +222,10 @@ private:
             }
             written_ = k;
             progress.update(k, total_);
+            if (stopAsked(k)) {
+                progress.clear();
+                return {};
+            }
             const platform::Result<bool> next = xmlreader::XmlNextObject();
             failedBetween = !next;
             const bool more = !next || *next;
@@ -232,12 +255,25 @@ private:
                 return merged;
             written_ = k;
             progress.update(k, total_);
+            if (stopAsked(k)) {
+                progress.clear();
+                return {};
+            }
         }
         if (table_.next())
             return changedDuringMerge();
         if (table_.failed())
             return failAt(total_ + 1, QStringLiteral(": ") + table_.source().failure());
         return {};
+    }
+
+    // The window's cancel button, asked after each result: the run stops with what it wrote.
+    // After the last one there is nothing left to stop.
+    bool stopAsked(qint64 k) {
+        if (!watcher_ || watcher_->written(k, total_) || k == total_)
+            return false;
+        stoppedByUser_ = true;
+        return true;
     }
 
     RunFailure changedDuringMerge() const {
@@ -308,10 +344,10 @@ private:
 
     // Logged as an error and shown, as a failure of the merge loop is.
     RunFailure failAt(qint64 k, const QString& what) const {
-        return RunFailure::stopped(
-            QStringLiteral("Objekt nr. ") + QString::number(k) + QStringLiteral(" i ") +
-            files_.fletteData + what + QStringLiteral(" Flettingen stanser her; ") +
-            QString::number(written_) + QStringLiteral(" resultatfiler er skrevet."));
+        return RunFailure::stopped(QStringLiteral("Objekt nr. ") + QString::number(k) +
+                                   QStringLiteral(" i ") + files_.fletteData + what +
+                                   QStringLiteral(" Flettingen stanser her; ") +
+                                   ResultFiles(written_) + QStringLiteral(" er skrevet."));
     }
 
     MergeEngine& e_;
@@ -323,10 +359,17 @@ private:
     qint64 total_ = 0;
     qint64 written_ = 0;
     qint64 capped_ = 0; // objects with more variables than the table holds
+    EveryObjectProgress* watcher_ = nullptr;
+    bool stoppedByUser_ = false;
 };
 
-bool MergeEngine::mergeEveryObject(const MergeFiles& files) {
-    return EveryObjectRun(*this, files).run();
+bool MergeEngine::mergeEveryObject(const MergeFiles& files, EveryObjectProgress* progress,
+                                   EveryObjectOutcome* outcome) {
+    EveryObjectRun run(*this, files, progress);
+    const bool ok = run.run();
+    if (outcome)
+        run.tell(*outcome);
+    return ok;
 }
 
 } // namespace merge

@@ -23,6 +23,9 @@ class DataSource;
 
 namespace merge {
 
+class EveryObjectProgress;
+struct EveryObjectOutcome;
+
 // What the merge needs of the main form besides the file names, which each run is handed: a way
 // to close the form when a run breaks off.
 class MergeHost {
@@ -36,6 +39,12 @@ public:
     // The closing line of a run over every object (how many results were written), already
     // logged; a headless batch also tells its caller.
     virtual void summary(const QString& /*line*/) {}
+    // A run failed. messages are what the log was given; told says whether a box has already
+    // shown them to the user. A window shows the untold ones, a batch leaves them to the log.
+    virtual void failed(const QStringList& /*messages*/, bool /*told*/) {}
+    // True while the host itself shows what stops a run (a window's summary of many results):
+    // the merge then only logs it and hands it over, untold.
+    virtual bool showsStops() const { return false; }
 };
 
 // The variable viewer's three updates.
@@ -69,7 +78,11 @@ public:
     // The switch "--alle": every object of the data file, each read as lesflettefil reads the
     // first and merged into a result of its own (everyobject.h names them). True when every
     // object was merged.
-    SAMFLYT_CORE_EXPORT bool mergeEveryObject(const MergeFiles& files);
+    // progress, when given, hears of every result written and may stop the run; outcome, when
+    // given, is told how it ended.
+    SAMFLYT_CORE_EXPORT bool mergeEveryObject(const MergeFiles& files,
+                                              EveryObjectProgress* progress = nullptr,
+                                              EveryObjectOutcome* outcome = nullptr);
 
     int AntallVariabler() const { return AntallVariabler_; }
     // n = 1..kMaxVariables
@@ -78,6 +91,7 @@ public:
 
 private:
     friend class EveryObjectRun;
+    friend class PreviewReader;
 
     // How the reading of an object ended.
     enum class ObjectEnd { EndTag, Full, ReadFailed, NoEndTag, OpenedAgain };
