@@ -6,7 +6,7 @@
 
 #include <functional>
 #include <memory>
-#include <vector>
+#include <span>
 
 // Merge data read one object at a time, whatever file it comes from: the family's XML data file,
 // a delimited text file or a spreadsheet. Tags and values are already in the ANSI code page
@@ -50,7 +50,7 @@ public:
     // The object's name, the "objekt" of its tokens "[objekt.tag]".
     virtual QString objectName() const = 0;
     // The current object's variables in the order the file gives them; repeated tags stay.
-    virtual const std::vector<Variable>& variables() const = 0;
+    virtual std::span<const Variable> variables() const = 0;
 };
 
 // A warning for the log, without its "ADVARSEL: ".

@@ -18,10 +18,7 @@ public:
     explicit FailedSource(const QString& message) { fail(message); }
     bool nextObject() override { return false; }
     QString objectName() const override { return {}; }
-    const std::vector<Variable>& variables() const override { return none_; }
-
-private:
-    std::vector<Variable> none_;
+    std::span<const Variable> variables() const override { return {}; }
 };
 
 } // namespace

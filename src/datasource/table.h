@@ -41,7 +41,7 @@ public:
                 const TableOptions& options);
     bool nextObject() override;
     QString objectName() const override { return objectName_; }
-    const std::vector<Variable>& variables() const override { return variables_; }
+    std::span<const Variable> variables() const override { return variables_; }
 
     // A source that failed before its first row, with the reason.
     static std::unique_ptr<DataSource> failedSource(const QString& fileName,

@@ -2,13 +2,15 @@
 
 #include "merge/mergeengine.h"
 #include "merge/tabledata.h"
+#include "merge/xmldata.h"
 #include "platform/fileio.h"
 #include "platform/messages.h"
 #include "platform/newfile.h"
 #include "platform/placeguard.h"
 #include "platform/progressline.h"
 #include "textfiles/programlog.h"
-#include "xmlreader/linereader.h"
+
+#include <optional>
 
 namespace merge {
 
@@ -103,7 +105,8 @@ private:
                                        files_.fletteData +
                                        QStringLiteral(". Ingenting er skrevet."));
         }
-        if (StepResult open = openData(); !open)
+        e_.dataReadFailed_ = false;
+        if (StepResult open = openData(XmlData::Reading::EveryObject); !open)
             return open;
         opened_ = true;
         return {};
@@ -114,9 +117,7 @@ private:
         if (e_.FraFil_.mode() != textfiles::TextFileHandle::Mode::Closed)
             static_cast<void>(
                 textfiles::CloseFileDirect(e_.FraFil_)); // read only: nothing to report
-        if (kind_ == datasource::FileKind::Xml)
-            xmlreader::XmlClose();
-        table_.close();
+        closeData();
     }
 
     // Numbers go into the name of a file: a folder ("o/", "..") or a device ("/dev/null") would
@@ -137,50 +138,34 @@ private:
             QStringLiteral(" er ") + what + QStringLiteral(". Ingenting er skrevet."));
     }
 
-    StepResult openData() {
-        e_.dataReadFailed_ = false;
+    // The data file opened for one of the two readings; a counting one says nothing.
+    StepResult openData(XmlData::Reading reading) {
+        const bool counting = reading == XmlData::Reading::Count;
         if (kind_ != datasource::FileKind::Xml)
-            return table_.open(files_.fletteData, kind_, files_.data);
-        if (xmlreader::XmlOpen(files_.fletteData))
+            return table_.open(files_.fletteData, kind_, files_.data, counting);
+        if (xml_.emplace(reading).open(files_.fletteData))
             return {};
         return RunFailure::logged({QStringLiteral("Feil under åpning av ") + files_.fletteData});
     }
 
+    void closeData() {
+        xml_.reset();
+        table_.close();
+    }
+
+    bool next() { return xml_ ? xml_->nextObject() : table_.next(); }
+    const datasource::DataSource& data() const { return xml_ ? *xml_ : table_.source(); }
+
     // The number of objects up to the first one that cannot be read, that one included: the
     // merge meets it in its turn and reports it.
     StepResult countObjects() {
-        if (kind_ != datasource::FileKind::Xml)
-            return countTableObjects();
-        const QString encoding = xmlreader::XmlEncoding();
-        if (StepResult open = openData(); !open)
+        if (StepResult open = openData(XmlData::Reading::Count); !open)
             return open;
         qint64 count = 0;
-        // A failed read counts as one more object: its read fails again and ends the count.
-        const platform::Result<void> started = xmlreader::XmlFindStart();
-        bool more = xmlreader::XmlObjectFound() || !started;
-        while (more) {
+        while (next())
             ++count;
-            if (!readObject(count, false))
-                break;
-            const platform::Result<bool> next = xmlreader::XmlNextObject();
-            more = !next || *next;
-        }
-        xmlreader::XmlClose();
-        xmlreader::SetXmlEncoding(encoding);
-        total_ = count;
-        return {};
-    }
-
-    // Warnings are left to the reading that merges, so that each is logged once.
-    StepResult countTableObjects() {
-        TableData counter;
-        if (StepResult open = counter.open(files_.fletteData, kind_, files_.data, true); !open)
-            return open;
-        qint64 count = 0;
-        while (counter.next())
-            ++count;
-        // A row that cannot be read counts too: the merge meets it in its turn and reports it.
-        total_ = counter.failed() ? count + 1 : count;
+        total_ = data().failed() ? count + 1 : count;
+        closeData();
         return {};
     }
 
@@ -190,64 +175,20 @@ private:
         const platform::PlaceGuard guard(MergeEngine::protectedFiles(files_));
         if (e_.view_)
             e_.view_->clearVariables();
-        if (kind_ != datasource::FileKind::Xml) {
-            const StepResult merged = mergeTableObjects(guard, progress);
-            if (!merged)
-                progress.clear();
-            return merged;
-        }
-        bool failedBetween = !xmlreader::XmlFindStart().ok(); // the read before the object
         e_.keepTemplateOpen_ = true;
-        for (qint64 k = 1;; ++k) {
-            if (failedBetween) { // between two objects
-                progress.clear();
-                return e_.readFailure(files_.fletteData, 1);
-            }
-            if (!xmlreader::XmlObjectFound()) {
-                progress.clear();
-                return failAt(
-                    k, QStringLiteral(" har ikke noe navn: linjen der det skulle begynne er «") +
-                           xmlreader::XmlLine() + QStringLiteral("»."));
-            }
-            if (StepResult read = readObject(k, true); !read) {
-                progress.clear();
-                return read;
-            }
-            const QString name = NumberedName(files_.resultatfil, k, total_);
-            if (StepResult merged =
-                    e_.mergeInto(files_, name, QStringLiteral("KONTROLL: ") + name, &guard);
-                !merged) {
-                progress.clear();
-                return merged;
-            }
-            written_ = k;
-            progress.update(k, total_);
-            if (stopAsked(k)) {
-                progress.clear();
-                return {};
-            }
-            const platform::Result<bool> next = xmlreader::XmlNextObject();
-            failedBetween = !next;
-            const bool more = !next || *next;
-            if (k == total_ && !more)
-                return {};
-            if (k == total_ || !more) {
-                progress.clear();
-                return changedDuringMerge();
-            }
-        }
+        const StepResult merged = mergeEach(guard, progress);
+        if (!merged)
+            progress.clear();
+        return merged;
     }
 
-    StepResult mergeTableObjects(const platform::PlaceGuard& guard,
-                                 platform::ProgressLine& progress) {
-        e_.keepTemplateOpen_ = true;
+    StepResult mergeEach(const platform::PlaceGuard& guard, platform::ProgressLine& progress) {
         for (qint64 k = 1; k <= total_; ++k) {
-            if (!table_.next()) {
-                if (table_.failed())
-                    return failAt(k, QStringLiteral(": ") + table_.source().failure());
-                return changedDuringMerge();
-            }
-            e_.fillFromTable(table_.source(), k == 1 ? e_.view_ : nullptr);
+            if (!next())
+                return data().failed() ? failureAt(k) : changedDuringMerge();
+            if (xml_ && xml_->capped())
+                noteCapped(k);
+            e_.fillObject(data(), k == 1 ? e_.view_ : nullptr, !xml_);
             const QString name = NumberedName(files_.resultatfil, k, total_);
             if (StepResult merged =
                     e_.mergeInto(files_, name, QStringLiteral("KONTROLL: ") + name, &guard);
@@ -260,10 +201,10 @@ private:
                 return {};
             }
         }
-        if (table_.next())
+        if (next())
             return changedDuringMerge();
-        if (table_.failed())
-            return failAt(total_ + 1, QStringLiteral(": ") + table_.source().failure());
+        if (data().failed())
+            return failureAt(total_ + 1);
         return {};
     }
 
@@ -283,63 +224,32 @@ private:
             QString::number(total_) + QStringLiteral(" objektene den hadde."));
     }
 
-    // The object's variables into the table; with fill false, only counted, and whatever stops
-    // the reading is left for the merge to meet. An object of more variables than the table
-    // holds is merged with the first of them, as the first object of a file always was, and
-    // said so.
-    StepResult readObject(qint64 k, bool fill) {
-        const QString name = xmlreader::XmlObjectName();
-        const QString endTag = QStringLiteral("</") + name + u'>';
-        MergeEngine::ObjectEnd end =
-            e_.readVariables(k == 1 && fill ? e_.view_ : nullptr, true, fill);
-        int failedAt = e_.AntallVariabler_ + 1;
-        if (end == MergeEngine::ObjectEnd::Full) {
-            bool more = false;
-            end = skipRest(&more);
-            failedAt = kMaxVariables + 1;
-            if (more && fill && end == MergeEngine::ObjectEnd::EndTag) {
-                ++capped_;
-                textfiles::LogMessage(
-                    QStringLiteral("ADVARSEL: Objekt nr. ") + QString::number(k) +
-                    QStringLiteral(" (") + name + QStringLiteral(") i ") + files_.fletteData +
-                    QStringLiteral(" har flere enn ") + QString::number(kMaxVariables) +
-                    QStringLiteral(" variabler; bare de ") + QString::number(kMaxVariables) +
-                    QStringLiteral(" første er brukt."));
-            }
-        }
-        if (end == MergeEngine::ObjectEnd::EndTag)
-            return {};
-        if (!fill)
-            return RunFailure::reported(); // nothing is said while counting
-        switch (end) {
-        case MergeEngine::ObjectEnd::NoEndTag:
-            return failAt(k, QStringLiteral(" (") + name + QStringLiteral(") slutter ikke med ") +
-                                 endTag + QStringLiteral(" før filen er slutt."));
-        case MergeEngine::ObjectEnd::OpenedAgain:
-            return failAt(k, QStringLiteral(" (") + name + QStringLiteral(") mangler ") + endTag +
-                                 QStringLiteral(": et nytt ") + name +
-                                 QStringLiteral(" begynner før det er slutt."));
+    // Why object k could not be read. A line of the XML data file that could not be read is
+    // reported as the first object's always was, with the variables read before it.
+    RunFailure failureAt(qint64 k) {
+        if (!xml_)
+            return failAt(k, QStringLiteral(": ") + table_.source().failure());
+        switch (xml_->stop()) {
+        case XmlData::Stop::FailedBetween:
+            return e_.readFailure(files_.fletteData, 1, *xml_);
+        case XmlData::Stop::ReadFailed:
+            e_.fillObject(*xml_, k == 1 ? e_.view_ : nullptr, false);
+            return e_.readFailure(files_.fletteData, xml_->failedVariable(), *xml_);
         default:
-            return e_.readFailure(files_.fletteData, failedAt);
+            return failAt(k, xml_->failure());
         }
     }
 
-    // Past the variables the table has no room for, to the object's end; more says whether there
-    // were any.
-    MergeEngine::ObjectEnd skipRest(bool* more) {
-        const QByteArray opening = "<" + e_.tokenStart_.sliced(1).chopped(1) + ">";
-        for (;;) {
-            if (xmlreader::XmlAtEnd())
-                return MergeEngine::ObjectEnd::NoEndTag;
-            const platform::Result<QByteArrayView> line = xmlreader::XmlReadLineAnsi();
-            if (!line)
-                return MergeEngine::ObjectEnd::ReadFailed;
-            if (xmlreader::XmlObjectEnd())
-                return MergeEngine::ObjectEnd::EndTag;
-            if (line->startsWith(opening))
-                return MergeEngine::ObjectEnd::OpenedAgain;
-            *more = true;
-        }
+    // An object of more variables than the table holds is merged with the first of them, as the
+    // first object of a file always was, and said so.
+    void noteCapped(qint64 k) {
+        ++capped_;
+        textfiles::LogMessage(QStringLiteral("ADVARSEL: Objekt nr. ") + QString::number(k) +
+                              QStringLiteral(" (") + xml_->objectName() + QStringLiteral(") i ") +
+                              files_.fletteData + QStringLiteral(" har flere enn ") +
+                              QString::number(kMaxVariables) +
+                              QStringLiteral(" variabler; bare de ") +
+                              QString::number(kMaxVariables) + QStringLiteral(" første er brukt."));
     }
 
     // Logged as an error and shown, as a failure of the merge loop is.
@@ -355,7 +265,8 @@ private:
     const MergeFiles& files_;
     bool opened_ = false; // the data file is open for the merge
     datasource::FileKind kind_ = datasource::FileKind::Xml;
-    TableData table_; // a delimited text file or spreadsheet
+    std::optional<XmlData> xml_; // the data file, when it is the XML data file
+    TableData table_;            // otherwise: a delimited text file or spreadsheet
     qint64 total_ = 0;
     qint64 written_ = 0;
     qint64 capped_ = 0; // objects with more variables than the table holds

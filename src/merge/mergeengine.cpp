@@ -2,6 +2,7 @@
 
 #include "datasource/datasource.h"
 #include "merge/tabledata.h"
+#include "merge/xmldata.h"
 
 #include "platform/ansi.h"
 #include "platform/fileio.h"
@@ -9,36 +10,9 @@
 #include "platform/placeguard.h"
 #include "settings/settingsfile.h"
 #include "textfiles/programlog.h"
-#include "xmlreader/linereader.h"
 
 namespace merge {
 namespace {
-
-struct TagAndValue {
-    QByteArrayView tag;
-    QByteArrayView value;
-};
-
-// "<by>Bergen</by>" gives by and Bergen, as views into the line.
-TagAndValue takeTagAndValue(QByteArrayView line) {
-    QByteArrayView rest = line;
-    if (const qsizetype lt = rest.indexOf('<'); lt >= 0)
-        rest = rest.sliced(lt + 1);
-    TagAndValue out;
-    if (const qsizetype gt = rest.indexOf('>'); gt >= 0) {
-        out.tag = rest.first(gt);
-        rest = rest.sliced(gt + 1);
-    }
-    if (const qsizetype lt = rest.indexOf('<'); lt >= 0)
-        out.value = rest.first(lt);
-    return out;
-}
-
-// A slot filled anew in the memory it already has: an object after another costs no allocation.
-void refill(QByteArray& slot, QByteArrayView value) {
-    slot.resize(0);
-    slot.append(value);
-}
 
 // A value keeps its line breaks as the template's lines end, CR LF: the one case where a template
 // line gives more than one result line.
@@ -70,7 +44,7 @@ bool MergeEngine::LesFlettefiler(const MergeFiles& files) {
         return false;
     }
     lesflettefil(files.fletteData, files.data);
-    if (dataRefused_ || xmlreader::XmlOpenFailed())
+    if (dataUnread_)
         return false;
     const StepResult merged = mergeInto(files, files.resultatfil);
     if (merged)
@@ -231,7 +205,7 @@ void MergeEngine::report(const RunFailure& failure) {
 
 void MergeEngine::lesflettefil(const QString& fletteData, const DataOptions& options) {
     dataReadFailed_ = false;
-    dataRefused_ = false;
+    dataUnread_ = false;
     if (const datasource::KindFound kind = DataKind(fletteData);
         kind.kind != datasource::FileKind::Xml) {
         AntallVariabler_ = 0;
@@ -242,86 +216,39 @@ void MergeEngine::lesflettefil(const QString& fletteData, const DataOptions& opt
                               ? StepResult(RunFailure::stopped(kind.message))
                               : table.open(fletteData, kind.kind, options);
         if (read && table.next())
-            fillFromTable(table.source(), view_);
+            fillObject(table.source(), view_, true);
         else if (read && table.failed())
             read = table.failure();
         if (!read) {
-            dataRefused_ = true;
+            dataUnread_ = true;
             report(read.failure());
         }
         return;
     }
-    const bool opened = xmlreader::XmlOpen(fletteData);
+    XmlData xml(XmlData::Reading::FirstObject);
+    const bool opened = xml.open(fletteData);
     if (!opened)
         report(RunFailure::logged({QStringLiteral("Feil under åpning av ") + fletteData}));
     AntallVariabler_ = 0;
     if (view_)
         view_->clearVariables();
-    if (!opened)
+    if (!opened) {
+        dataUnread_ = true;
         return;
-
-    // A failed read here fails the object's first read again, which reports it.
-    static_cast<void>(xmlreader::XmlFindStart());
-    if (readVariables(view_, false) == ObjectEnd::ReadFailed) {
+    }
+    // The lines read before a failed one are merged all the same.
+    const bool read = xml.nextObject();
+    fillObject(xml, view_, false);
+    if (!read && xml.stop() == XmlData::Stop::ReadFailed) {
         dataReadFailed_ = true;
-        report(readFailure(fletteData, AntallVariabler_ + 1));
+        report(readFailure(fletteData, xml.failedVariable(), xml));
     }
-    xmlreader::XmlClose();
 }
 
-// The variables of the object the reader stands on, into a table started afresh. Read for a run
-// over every object, an object also ends where the file does or where a line opens it again: its
-// end tag is missing, and reading on would take the next object's lines for its variables.
-// Without fill, the variables are only counted.
-MergeEngine::ObjectEnd MergeEngine::readVariables(VariableView* view, bool everyObject, bool fill) {
-    AntallVariabler_ = 0;
-    const QString objectName = xmlreader::XmlObjectName();
-    if (view)
-        view->setObjectCaption(objectName);
-    tokenStart_ = TokenStart(platform::toAnsi(objectName));
-    const QByteArray opening = "<" + tokenStart_.sliced(1).chopped(1) + ">";
-    ObjectEnd end = ObjectEnd::Full;
-    bool readFailed = false;
-    while (AntallVariabler_ < kMaxVariables) {
-        if (everyObject && xmlreader::XmlAtEnd()) {
-            end = ObjectEnd::NoEndTag;
-            break;
-        }
-        // Only the line's first characters are taken: it is never made UTF-16 text as a whole.
-        const platform::Result<QByteArrayView> read = xmlreader::XmlReadLineAnsi();
-        if (!read) {
-            readFailed = true;
-            break;
-        }
-        const QByteArrayView line = *read;
-        if (xmlreader::XmlObjectEnd()) {
-            end = ObjectEnd::EndTag;
-            break;
-        }
-        if (everyObject && line.startsWith(opening)) {
-            end = ObjectEnd::OpenedAgain;
-            break;
-        }
-        if (!fill) { // only counted: the table is filled when the object is merged
-            ++AntallVariabler_;
-            continue;
-        }
-        const QByteArrayView s =
-            QByteArrayView(line).first(std::min(line.size(), qsizetype(kDataLineLength)));
-        const TagAndValue tv = takeTagAndValue(s);
-        const int n = AntallVariabler_ + 1;
-        MakeTokenInto(Variabel_[size_t(n - 1)], tokenStart_, tv.tag);
-        refill(Verdi_[size_t(n - 1)], tv.value); // already cut to kDataLineLength
-        if (view) {
-            view->setVariableRow(n - 1, objectName + u'.' + platform::fromAnsi(tv.tag),
-                                 platform::fromAnsi(tv.value));
-        }
-        AntallVariabler_ = n;
-    }
-    return readFailed ? ObjectEnd::ReadFailed : end;
-}
-
-void MergeEngine::fillFromTable(const datasource::DataSource& source, VariableView* view) {
+// The table started afresh from the object the source stands on. A value from a delimited text
+// file or a spreadsheet keeps its line breaks as the template's lines end, CR LF.
+void MergeEngine::fillObject(const datasource::DataSource& source, VariableView* view,
+                             bool lineBreaks) {
     AntallVariabler_ = 0;
     const QString objectName = source.objectName();
     if (view)
@@ -332,7 +259,12 @@ void MergeEngine::fillFromTable(const datasource::DataSource& source, VariableVi
             break;
         const int n = AntallVariabler_ + 1;
         MakeTokenInto(Variabel_[size_t(n - 1)], tokenStart_, v.tag);
-        fillValue(Verdi_[size_t(n - 1)], v.value);
+        if (lineBreaks) {
+            fillValue(Verdi_[size_t(n - 1)], v.value);
+        } else {
+            Verdi_[size_t(n - 1)].resize(0);
+            Verdi_[size_t(n - 1)].append(v.value);
+        }
         if (view) {
             view->setVariableRow(n - 1, objectName + u'.' + platform::fromAnsi(v.tag),
                                  platform::fromAnsi(v.value));
@@ -343,12 +275,12 @@ void MergeEngine::fillFromTable(const datasource::DataSource& source, VariableVi
 
 // The four lines of a data line that could not be read, n the number of the variable being read:
 // taken while the reader and the table still stand where the reading stopped.
-RunFailure MergeEngine::readFailure(const QString& fletteData, int n) {
+RunFailure MergeEngine::readFailure(const QString& fletteData, int n, const XmlData& xml) {
     const bool inTable = n <= kMaxVariables;
     return RunFailure::untold(
         {QStringLiteral("Feil på innlesing av variabler fra XML-fil: ") + fletteData,
-         QStringLiteral(" xmlobject: ") + xmlreader::XmlObjectName(),
-         QStringLiteral(" xmlline: ") + xmlreader::XmlLine(),
+         QStringLiteral(" xmlobject: ") + xml.objectName(),
+         QStringLiteral(" xmlline: ") + XmlData::line(),
          QStringLiteral(" variabel nr.: ") + QString::number(n) + QStringLiteral(" variabel: ") +
              (inTable ? platform::fromAnsi(Variabel_[size_t(n - 1)]) : QString()) +
              QStringLiteral(" verdi: ") +

@@ -25,6 +25,7 @@ namespace merge {
 
 class EveryObjectProgress;
 struct EveryObjectOutcome;
+class XmlData;
 
 // What the merge needs of the main form besides the file names, which each run is handed: a way
 // to close the form when a run breaks off.
@@ -60,8 +61,6 @@ public:
 // that stand for the form's own fields keep the names the form gives them.
 class MergeEngine {
 public:
-    static constexpr int kDataLineLength = 255;
-
     SAMFLYT_CORE_EXPORT explicit MergeEngine(MergeHost& host, VariableView* view = nullptr);
     void setView(VariableView* view) { view_ = view; }
 
@@ -93,12 +92,10 @@ private:
     friend class EveryObjectRun;
     friend class PreviewReader;
 
-    // How the reading of an object ended.
-    enum class ObjectEnd { EndTag, Full, ReadFailed, NoEndTag, OpenedAgain };
-    ObjectEnd readVariables(VariableView* view, bool everyObject, bool fill = true);
-    RunFailure readFailure(const QString& fletteData, int n);
-    // The table from an object of a delimited text file or spreadsheet.
-    void fillFromTable(const datasource::DataSource& source, VariableView* view);
+    RunFailure readFailure(const QString& fletteData, int n, const XmlData& xml);
+    // The table from the object a data source stands on; lineBreaks: its values may hold line
+    // breaks, which become CR LF.
+    void fillObject(const datasource::DataSource& source, VariableView* view, bool lineBreaks);
     static StepResult findInputs(const MergeFiles& files);
     static QStringList protectedFiles(const MergeFiles& files);
     StepResult mergeInto(const MergeFiles& files, const QString& resultName,
@@ -123,7 +120,7 @@ private:
     std::array<QByteArray, kMaxVariables> Verdi_;
     int AntallVariabler_ = 0;
     bool dataReadFailed_ = false;
-    bool dataRefused_ = false;      // the data file was no XML data file and could not be read
+    bool dataUnread_ = false;       // the data file could not be opened, or was refused
     bool keepTemplateOpen_ = false; // a run of many results reads the one template again
     TokenIndex index_;
     QByteArray tokenStart_;           // "[" + object name + "." of the last read

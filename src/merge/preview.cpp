@@ -3,9 +3,9 @@
 #include "merge/mergeengine.h"
 #include "merge/tabledata.h"
 #include "merge/tokenindex.h"
+#include "merge/xmldata.h"
 #include "platform/ansi.h"
 #include "platform/fileio.h"
-#include "xmlreader/linereader.h"
 
 namespace merge {
 namespace {
@@ -89,28 +89,16 @@ private:
         preview_.objects_.push_back(std::move(object));
     }
 
+    // Each object as a run over every object reads it, into the table the merge fills from it.
     QString readXml() {
-        const QString encoding = xmlreader::XmlEncoding();
-        if (!xmlreader::XmlOpen(files_.fletteData))
+        XmlData xml(XmlData::Reading::EveryObject);
+        if (!xml.open(files_.fletteData))
             return QStringLiteral("Feil under åpning av ") + files_.fletteData;
-        QString failure;
-        bool more = xmlreader::XmlFindStart().ok() && xmlreader::XmlObjectFound();
-        while (more) {
-            const MergeEngine::ObjectEnd end = engine_.readVariables(nullptr, true);
-            if (end == MergeEngine::ObjectEnd::ReadFailed ||
-                end == MergeEngine::ObjectEnd::NoEndTag ||
-                end == MergeEngine::ObjectEnd::OpenedAgain) {
-                failure = QStringLiteral("Objekt nr. ") +
-                          QString::number(preview_.objects_.size() + 1) + QStringLiteral(" i ") +
-                          files_.fletteData + QStringLiteral(" kan ikke leses helt.");
-                break;
-            }
-            keep();
-            const platform::Result<bool> next = xmlreader::XmlNextObject();
-            more = next.ok() && *next && xmlreader::XmlObjectFound();
-        }
-        xmlreader::XmlClose();
-        xmlreader::SetXmlEncoding(encoding);
+        const QString failure = readAll(
+            xml, [&xml] { return xml.nextObject(); }, true);
+        // A file whose root holds no object at all has none to show; the caller says so.
+        if (preview_.objects_.empty() && xml.stop() == XmlData::Stop::NoName)
+            return {};
         return failure;
     }
 
@@ -118,12 +106,21 @@ private:
         TableData table;
         if (StepResult open = table.open(files_.fletteData, kind, files_.data, true); !open)
             return open.failure().lines.value(0);
-        while (table.next()) {
-            engine_.fillFromTable(table.source(), nullptr);
+        return readAll(
+            table.source(), [&table] { return table.next(); }, false);
+    }
+
+    template <typename Next>
+    QString readAll(const datasource::DataSource& source, Next next, bool xml) {
+        while (next()) {
+            engine_.fillObject(source, nullptr, !xml);
             keep();
         }
-        if (table.failed())
-            return table.failure().lines.value(0);
+        if (source.failed()) {
+            return QStringLiteral("Objekt nr. ") + QString::number(preview_.objects_.size() + 1) +
+                   QStringLiteral(" i ") + files_.fletteData + QStringLiteral(" kan ikke leses: ") +
+                   source.failure();
+        }
         return {};
     }
 

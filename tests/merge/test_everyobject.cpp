@@ -240,10 +240,40 @@ TEST_F(EveryObject, BadDataFilesSayWhatIsWrongAndKeepWhatWasWritten) {
               u"Objekt nr. 2 i "_s + host.data +
                   u" (k) slutter ikke med </k> før filen er slutt. Flettingen stanser her; 1 "
                   u"resultatfil er skrevet."_s);
-    EXPECT_EQ(env.messages[env.messages.size() - 2],
-              u"Objekt nr. 2 i "_s + host.data +
-                  u" (k) mangler </k>: et nytt k begynner før det er slutt. Flettingen stanser "
-                  u"her; 1 resultatfil er skrevet."_s);
+    // An object opened again before its end holds an element of its own name, as the single
+    // merge reads it: here the file ends before the outer one does.
+    EXPECT_EQ(env.messages[env.messages.size() - 2], env.messages[env.messages.size() - 3]);
+}
+
+// An object that holds an element of its own name is read as the single merge reads it (the
+// element's lines are variables, the first end tag ends them), and the next object begins after
+// the object's own end, on one line or many.
+TEST_F(EveryObject, AnObjectHoldingAnElementOfItsOwnNameIsReadAsTheSingleMergeReadsIt) {
+    const QByteArray mal = "[k.a] [k.k] [k.b] [k.c]\n";
+    const QList<QList<QByteArray>> nested = {
+        {"<a>1</a>", "<k>", "<b>2</b>", "</k>", "<c>3</c>"},
+        {"<a>1</a>", "<k>inne</k>", "<c>3</c>"},
+        {"<a>1</a>", "<k>", "<k>", "<b>2</b>", "</k>", "</k>", "<c>3</c>"},
+    };
+    for (const QList<QByteArray>& lines : nested) {
+        SCOPED_TRACE(lines.join(' ').toStdString());
+        for (const QString& name : results())
+            QFile::remove(env.work() + u'/' + name);
+        const QByteArray data =
+            dataFile({{"k", lines}, {"k", {"<a>neste</a>", "<c>4</c>"}}, {"k", {"<a>siste</a>"}}});
+        ASSERT_TRUE(run(data, mal)) << env.messages.join(u'\n').toStdString();
+        EXPECT_EQ(results().size(), 3);
+        // The first object alone, merged once: what the single merge makes of it.
+        env.write(u"work/data.xml"_s, dataFile({{"k", lines}}));
+        const QString alle = host.resultat;
+        host.resultat = env.path(u"work/enkelt"_s);
+        ASSERT_TRUE(engine.LesFlettefiler(host.files()));
+        host.resultat = alle;
+        EXPECT_EQ(read(1, 3), env.read(u"work/enkelt"_s));
+        QFile::remove(env.path(u"work/enkelt"_s));
+        EXPECT_EQ(read(2, 3), QByteArray("neste [k.k] [k.b] 4\r\n"));
+        EXPECT_EQ(read(3, 3), QByteArray("siste [k.k] [k.b] [k.c]\r\n"));
+    }
 }
 
 // A window follows the run result by result and may stop it; what was written stays, and the

@@ -1,3 +1,4 @@
+#include "support/failingcall.h"
 #include "support/testenv.h"
 
 #include "merge/everyobject.h"
@@ -173,4 +174,21 @@ TEST_F(TableData, AFileThatCannotBeReadWritesNothing) {
         QFile::remove(env.path(u"work/"_s + name));
         EXPECT_EQ(results(), QStringList{u"ut.txt"_s});
     }
+}
+
+// Whatever call of a run on the XML data file fails, it leaves nothing behind that stops the next
+// run, on a delimited text file, from merging.
+TEST_F(TableData, AFailedXmlRunDoesNotStopTheNextRun) {
+    env.write(u"work/mal.flettemal"_s, "[data.navn]\n");
+    env.write(u"work/data.xml"_s,
+              "<?xml version=\"1.0\" ?>\n<r>\n<data>\n<navn>Kari</navn>\n</data>\n</r>\n");
+    env.write(u"work/data.csv"_s, "navn\nOla\n");
+    const qint64 failedRuns = SweepCalls(
+        {.error = EACCES}, [&] { QFile::remove(env.path(u"work/ut.txt"_s)); },
+        [&] { static_cast<void>(engine.LesFlettefiler(files(env.path(u"work/data.xml"_s)))); },
+        [&](const QString&) {
+            EXPECT_TRUE(engine.LesFlettefiler(files(env.path(u"work/data.csv"_s))));
+            EXPECT_EQ(read(u"ut.txt"_s), "Ola\r\n");
+        });
+    EXPECT_GT(failedRuns, 3);
 }
