@@ -284,8 +284,9 @@ bool TFletteForm::flettEveryObject(const merge::MergeFiles& run) {
         ok = engine_.mergeEveryObject(run, &progress, &outcome);
     }
     everyObjectFromWindow_ = false;
-    const QString shown = outcome.written > 0 ? outcome.firstResult : run.resultatfil;
-    everyObjectFolder_ = QFileInfo(shown).absolutePath();
+    // Where nothing was written there is no folder of results to show.
+    everyObjectFolder_ =
+        outcome.written > 0 ? QFileInfo(outcome.firstResult).absolutePath() : QString();
     const QStringList failures = untold_;
     untold_.clear(); // the summary says them
     if (!closeAfterRun_) {

@@ -42,7 +42,13 @@ QString EveryObjectSummaryText(const merge::EveryObjectOutcome& outcome, const Q
                           ? QString::number(outcome.written) + QStringLiteral(" av ") +
                                 merge::ResultFiles(outcome.total)
                           : merge::ResultFiles(outcome.written);
-    lines.append(written + QStringLiteral(" skrevet i ") + QDir::toNativeSeparators(folder) + u'.');
+    if (outcome.written == 0 && outcome.total == 0)
+        lines.append(QStringLiteral("Ingen resultatfiler er skrevet."));
+    else if (folder.isEmpty())
+        lines.append(written + QStringLiteral(" skrevet."));
+    else
+        lines.append(written + QStringLiteral(" skrevet i ") + QDir::toNativeSeparators(folder) +
+                     u'.');
     if (outcome.written > 1) {
         lines.append(QStringLiteral("Fra ") + QFileInfo(outcome.firstResult).fileName() +
                      QStringLiteral(" til ") + QFileInfo(outcome.lastResult).fileName() + u'.');
@@ -72,10 +78,13 @@ void ShowEveryObjectSummary(QWidget* parent, const merge::EveryObjectOutcome& ou
 
 void ShowSummaryBox(QWidget* parent, const QString& text, const QString& folder) {
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Flettet"), text, QMessageBox::Ok, parent);
-    QPushButton* open = box.addButton(QStringLiteral("Åpne mappen"), QMessageBox::ActionRole);
+    // Only a folder that holds results is offered.
+    QPushButton* open = folder.isEmpty()
+                            ? nullptr
+                            : box.addButton(QStringLiteral("Åpne mappen"), QMessageBox::ActionRole);
     box.setDefaultButton(QMessageBox::Ok);
     box.exec();
-    if (box.clickedButton() == open)
+    if (open && box.clickedButton() == open)
         static_cast<void>(platform::OpenForUser(folder));
 }
 

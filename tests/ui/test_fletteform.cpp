@@ -416,6 +416,18 @@ TEST_F(MainForm, EveryObjectFromTheWindowEndsInASummaryAndVisRapportOpensTheFold
         << shown[1].text.toStdString();
     EXPECT_TRUE(env.messages.isEmpty());
     EXPECT_TRUE(form->lastMergeFailed());
+
+    // Nothing written: no folder to speak of or to open.
+    form->eResultatfil->setEditText(QString());
+    form->BitBtn1->click();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[2].folder, QString());
+    EXPECT_TRUE(shown[2].text.startsWith(u"Ingen resultatfiler er skrevet.\nFeil: Med --alle må "
+                                         u"resultatfilen oppgis"_s))
+        << shown[2].text.toStdString();
+    launches.clear();
+    form->Visrapport1->trigger();
+    EXPECT_TRUE(launches.empty());
     QuitRequested();
 }
 
