@@ -39,8 +39,25 @@ QString absolute(const QString& target) {
 
 const QString kDesktopOpener = QStringLiteral("xdg-open");
 
-bool openWithDesktop(const QString& target) {
-    return StartDetached({kDesktopOpener, {absolute(target)}, {}});
+// With ended, the opener's exit status is heard once it ends.
+bool openWithDesktop(const QString& target, const std::function<void(int)>& ended = {}) {
+    const LaunchRequest request{kDesktopOpener, {absolute(target)}, {}};
+    return ended ? StartWatched(request, ended) : StartDetached(request);
+}
+
+// What the desktop's opener means by its exit status, for the user.
+QString openerFailure(const QString& document, int status) {
+    switch (status) {
+    case 2:
+        return QStringLiteral("Finner ikke ") + document +
+               QStringLiteral(", så den kan ikke vises.");
+    case 3:
+        return QStringLiteral("Skrivebordet har ikke noe program som kan åpne ") + document + u'.';
+    default:
+        return QStringLiteral("Skrivebordet kunne ikke åpne ") + document + QStringLiteral(" (") +
+               kDesktopOpener + QStringLiteral(" svarte ") + QString::number(status) +
+               QStringLiteral(").");
+    }
 }
 
 // What the desktop is handed: a viewer's file, or the target itself.
@@ -81,8 +98,10 @@ Seam<std::function<void(const ShellRequest&)>>& Shell() {
     return seam;
 }
 
-bool ShellExecute(const QString& target, const QString& parameters, const QString& folder,
-                  ShellTarget kind) {
+namespace {
+
+bool execute(const QString& target, const QString& parameters, const QString& folder,
+             ShellTarget kind, const std::function<void(int)>& ended) {
     if (Shell()) {
         Shell()(ShellRequest{target, parameters, folder, kind});
         return true;
@@ -91,7 +110,7 @@ bool ShellExecute(const QString& target, const QString& parameters, const QStrin
         return true;
     if (isViewer(target)) {
         // The viewer itself is no file here: with nothing to show there is nothing to open.
-        return parameters.isEmpty() || openWithDesktop(parameters);
+        return parameters.isEmpty() || openWithDesktop(parameters, ended);
     }
     if (kind == ShellTarget::Program && !isWebAddress(target)) {
         QStringList arguments;
@@ -99,7 +118,14 @@ bool ShellExecute(const QString& target, const QString& parameters, const QStrin
             arguments.append(parameters); // one argument: nothing may split or interpret it
         return StartDetached({AbsolutePath(target), arguments, folder});
     }
-    return openWithDesktop(target);
+    return openWithDesktop(target, ended);
+}
+
+} // namespace
+
+bool ShellExecute(const QString& target, const QString& parameters, const QString& folder,
+                  ShellTarget kind) {
+    return execute(target, parameters, folder, kind, {});
 }
 
 void ShellOpen(const QString& target, const QString& parameters, const QString& folder,
@@ -121,11 +147,16 @@ bool OpenForUser(const QString& target, const QString& parameters, const QString
         ShowMessage(problem);
         return false;
     }
+    const QString what = handedOver(target, parameters, kind);
+    // The opener may find no program for the file only after it has started: heard later.
+    const auto ended = [what](int status) {
+        if (status != 0)
+            ShowMessage(openerFailure(what, status));
+    };
     ShowBusyCursor();
-    const bool started = ShellExecute(target, parameters, folder, kind);
+    const bool started = execute(target, parameters, folder, kind, ended);
     ShowDefaultCursor();
     if (!started) {
-        const QString what = handedOver(target, parameters, kind);
         ShowMessage(QStringLiteral("Skrivebordet kunne ikke åpne ") +
                     (what.isEmpty() ? target : what) + u'.');
     }

@@ -572,3 +572,23 @@ TEST_F(Desktop, APlaceBeyondTheEdgesPutsTheWholeFrameAtTheEdge) {
     EXPECT_EQ(shown.frame.y() + shown.frame.height(), kScreen.height());
     EXPECT_EQ(storedPosition(), shown.frame.topLeft());
 }
+
+// A file the desktop has no program for: its opener says so only once it has run, and the user
+// is told in words rather than by a line on standard error.
+TEST_F(Desktop, AFileTheDesktopHasNoProgramForIsSaidInABox) {
+    programsFirst_ = env.path(u"bin"_s);
+    env.write(u"bin/xdg-open"_s, "#!/bin/sh\nsleep 0.3\nexit 3\n");
+    QFile::setPermissions(env.path(u"bin/xdg-open"_s),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    env.write(u"work/mal.flettemal"_s, "Hei\n");
+    QProcess program;
+    const QString main = start(program, {u"-m"_s, u"mal.flettemal"_s});
+    ASSERT_FALSE(main.isEmpty());
+    handling(main, 1); // "Vis mal"
+    const QString box = windowOf(program, u"^FEIL$"_s);
+    ASSERT_FALSE(box.isEmpty()) << "nothing was said";
+    screenshot(u"vis-mal-uten-program"_s);
+    keys(box, {u"Return"_s});
+    EXPECT_TRUE(waitFor([&] { return !frameOf(box); }));
+    close(program, main);
+}
