@@ -25,12 +25,12 @@ namespace {
 // A file the program makes is never writable by everyone, whatever the umask says.
 constexpr mode_t kNewFileMode = 0664;
 
-int listDir(DIR* dir, QList<QByteArray>& names) {
+int listDir(DIR* dir, QList<QByteArray>& names, bool hiddenOnly = false) {
     errno = 0;
     while (const dirent* entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (name != "." && name != "..")
-            names.append(name);
+        const QByteArrayView name(entry->d_name);
+        if (name != "." && name != ".." && (!hiddenOnly || name.startsWith('.')))
+            names.append(name.toByteArray());
     }
     const int err = errno;
     ::closedir(dir);
@@ -38,10 +38,10 @@ int listDir(DIR* dir, QList<QByteArray>& names) {
     return err == 0 ? 0 : -1;
 }
 
-int listFolder(const char* folder, QList<QByteArray>& names) {
+int listHidden(const char* folder, QList<QByteArray>& names) {
     names.clear();
     DIR* dir = ::opendir(folder);
-    return dir ? listDir(dir, names) : -1;
+    return dir ? listDir(dir, names, true) : -1;
 }
 
 // A listing of its own, so that reading it moves nothing of the folder's descriptor.
@@ -97,7 +97,7 @@ FileCalls realCalls() {
     calls.lseek = [](int fd, off_t offset, int whence) { return ::lseek(fd, offset, whence); };
     calls.fcntl = [](int fd, int command, int argument) { return ::fcntl(fd, command, argument); };
     calls.flock = [](int fd, int operation) { return ::flock(fd, operation); };
-    calls.listFolder = listFolder;
+    calls.listHidden = listHidden;
     calls.listFolderAt = listFolderAt;
     calls.dlopen = [](const char* path, int flags) { return ::dlopen(path, flags); };
     calls.pause = [](std::chrono::milliseconds span) { std::this_thread::sleep_for(span); };

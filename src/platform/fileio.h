@@ -49,9 +49,10 @@ struct FileCalls {
     std::function<off_t(int fd, off_t offset, int whence)> lseek;
     std::function<int(int fd, int command, int argument)> fcntl;
     std::function<int(int fd, int operation)> flock;
-    // The names in a folder but "." and ".."; 0, or -1 with errno set. By its name, or by an open
-    // folder (which it neither moves nor closes).
-    std::function<int(const char* folder, QList<QByteArray>& names)> listFolder;
+    // The names in a folder but "." and ".."; 0, or -1 with errno set. listHidden: only those
+    // that begin with a dot, as temporaries do, so that a folder of many results costs no memory.
+    // listFolderAt: by an open folder (which it neither moves nor closes).
+    std::function<int(const char* folder, QList<QByteArray>& names)> listHidden;
     std::function<int(int folder, QList<QByteArray>& names)> listFolderAt;
     // Hands a checked module to the system's loader (dlopen); null when it could not be loaded.
     std::function<void*(const char* path, int flags)> dlopen;

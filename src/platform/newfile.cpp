@@ -111,22 +111,17 @@ SweepEachFolderOnce::Folders*& foldersSwept() {
     return folders;
 }
 
-// The names in folder that may be temporaries: every one, or within a SweepEachFolderOnce the
-// hidden ones it held at the first look. False when it could not be read.
+// The names in folder that may be temporaries, its hidden ones: as they are now, or within a
+// SweepEachFolderOnce as they were at the first look. False when it could not be read.
 bool namesIn(const QByteArray& folder, QList<QByteArray>& names) {
     SweepEachFolderOnce::Folders* once = foldersSwept();
     if (!once)
-        return sys().listFolder(folder.constData(), names) == 0;
+        return sys().listHidden(folder.constData(), names) == 0;
     auto it = once->hidden.constFind(folder);
     if (it == once->hidden.constEnd()) {
-        QList<QByteArray> all;
-        if (sys().listFolder(folder.constData(), all) != 0)
-            all.clear(); // as good as a folder without temporaries; looked at once
         QList<QByteArray> hidden;
-        for (const QByteArray& name : std::as_const(all)) {
-            if (name.startsWith('.'))
-                hidden.append(name);
-        }
+        if (sys().listHidden(folder.constData(), hidden) != 0)
+            hidden.clear(); // as good as a folder without temporaries; looked at once
         it = once->hidden.insert(folder, hidden);
     }
     names = *it;

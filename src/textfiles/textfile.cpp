@@ -58,7 +58,10 @@ struct HandleAccess {
         h.mode_ = Mode::Closed;
         h.fd_ = -1;
         h.newFile_ = platform::NewFile();
-        h.buffer_ = QByteArray();
+        // A handle opened again and again, as for every result of a run, keeps its buffer; one
+        // grown for a long line gives the memory back.
+        if (h.buffer_.size() != kTextBufferSize)
+            h.buffer_ = QByteArray();
         h.start_ = h.end_ = h.scanned_ = 0;
         h.endOfData_ = false;
         h.readError_ = 0;
@@ -142,7 +145,8 @@ struct HandleAccess {
             h.fd_ = *opened;
         }
         h.mode_ = mode;
-        h.buffer_.resize(kTextBufferSize);
+        if (h.buffer_.size() != kTextBufferSize) // exactly its size: no room to grow into
+            h.buffer_ = QByteArray(kTextBufferSize, Qt::Uninitialized);
         return IoOk;
     }
 

@@ -81,7 +81,7 @@ platform::FileCalls failing(const StatePtr& s) {
     calls.lseek = counted(s, "lseek", r.lseek);
     calls.fcntl = counted(s, "fcntl", r.fcntl);
     calls.flock = counted(s, "flock", r.flock);
-    calls.listFolder = counted(s, "listFolder", r.listFolder);
+    calls.listHidden = counted(s, "listHidden", r.listHidden);
     calls.listFolderAt = counted(s, "listFolderAt", r.listFolderAt);
     calls.dlopen = counted(s, "dlopen", r.dlopen);
     calls.pause = r.pause; // no call to fail: only the wait between two tries for a lock
