@@ -10,8 +10,8 @@
 namespace merge {
 namespace {
 
-// The template's lines as the merge reads them: a line ends at LF, a CR before it is no part of
-// it, and a last line without its end is a line all the same.
+// The template's lines as the merge reads them: a line ends at LF, a CR before it is dropped,
+// and a last line without its end is a line all the same.
 std::vector<QByteArray> splitLines(const QByteArray& bytes) {
     std::vector<QByteArray> lines;
     qsizetype from = 0;
