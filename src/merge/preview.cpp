@@ -10,19 +10,18 @@
 namespace merge {
 namespace {
 
-// The template's lines as the merge reads them: a line ends at LF, a CR before it is dropped,
-// and a last line without its end is a line all the same.
-std::vector<QByteArray> splitLines(const QByteArray& bytes) {
+// The template's lines as the merge reads them: the text ends at the first Ctrl-Z, a line ends
+// at LF, every CR is dropped, and a last line without its end is a line all the same.
+std::vector<QByteArray> splitLines(QByteArray bytes) {
+    if (const qsizetype z = bytes.indexOf('\x1a'); z >= 0)
+        bytes.truncate(z);
     std::vector<QByteArray> lines;
     qsizetype from = 0;
     while (from < bytes.size()) {
         qsizetype end = bytes.indexOf('\n', from);
         if (end < 0)
             end = bytes.size();
-        QByteArray line = bytes.mid(from, end - from);
-        if (line.endsWith('\r'))
-            line.chop(1);
-        lines.push_back(std::move(line));
+        lines.push_back(bytes.mid(from, end - from).replace("\r", ""));
         from = end + 1;
     }
     return lines;

@@ -1,5 +1,7 @@
 #include "support/testenv.h"
 
+#include "merge/everyobject.h"
+#include "merge/mergeengine.h"
 #include "merge/preview.h"
 #include "platform/ansi.h"
 
@@ -35,7 +37,8 @@ protected:
 // filled, a token no variable has stays, and both are marked; nothing is written.
 TEST_F(Preview, EachObjectIsMergedInMemoryWithItsUnfilledTokensMarked) {
     env.write(u"work/mal.flettemal"_s, "Kj\xe6re [k.navn]\r\n[k.navn] [k.by] [k.ukjent] [k.navn]\n"
-                                       "[annet.navn] uten tegn\n[k.by");
+                                       "[annet.navn] uten\r tegn\n[k.by\n\x1a"
+                                       "etter slutten\n");
     env.write(u"work/data.xml"_s, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rot>\n"
                                   "<k>\n<navn>Åse</navn>\n<by>Bø</by>\n</k>\n"
                                   "<k>\n<navn>Ola</navn>\n</k>\n</rot>\n");
@@ -97,4 +100,31 @@ TEST_F(Preview, MissingFilesAndEmptyDataSayWhy) {
     EXPECT_EQ(preview.open({env.path(u"work/mal.flettemal"_s), env.path(u"work/tom.xml"_s), {}}),
               u"Fant ingen objekter i "_s + env.path(u"work/tom.xml"_s) + u'.');
     EXPECT_EQ(preview.count(), 0);
+}
+
+// What the preview shows is, byte for byte, what a run over every object writes.
+TEST_F(Preview, EachPageIsTheResultTheMergeWrites) {
+    struct QuietHost : merge::MergeHost {
+        void closeMainForm(const QString&) override {}
+    } host;
+    env.write(u"work/mal.flettemal"_s,
+              "Kj\xe6re [k.navn] [k.navn]\r\n\r\n[k.by][k.navn][k.ukjent]\rslutt\n[k.by");
+    env.write(u"work/data.xml"_s, "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<rot>\n"
+                                  "<k>\n<navn>[k.by]</navn>\n<by>B\xf8</by>\n</k>\n"
+                                  "<k>\n<by>[k.navn]</by>\n<navn>Ola</navn>\n</k>\n"
+                                  "<k>\n<tom/>\n</k>\n</rot>\n");
+    const merge::MergeFiles files{env.path(u"work/mal.flettemal"_s), env.path(u"work/data.xml"_s),
+                                  env.path(u"work/ut.txt"_s)};
+    merge::MergeEngine engine(host);
+    ASSERT_TRUE(engine.mergeEveryObject(files));
+    merge::MergePreview preview;
+    ASSERT_EQ(preview.open(files), QString());
+    ASSERT_EQ(preview.count(), 3);
+    for (qint64 k = 1; k <= 3; ++k) {
+        SCOPED_TRACE(k);
+        QByteArray shown;
+        for (const merge::PreviewLine& line : preview.page(k))
+            shown += platform::toAnsi(line.text) + "\r\n";
+        EXPECT_EQ(shown, env.read(u"work/ut-"_s + QString::number(k) + u".txt"_s));
+    }
 }
