@@ -98,6 +98,7 @@ bench: build
 	$(CMAKE) --build $(BUILD) --target bench_floor bench_bareqt bench_floor_alle bench_datasource
 	bench/run-bench $(BUILD)
 	bench/run-bench-alle $(BUILD)
+	bench/run-bench-names $(BUILD)
 	$(BUILD)/bench/bench_datasource
 	bench/run-bench-data $(BUILD)
 

@@ -232,6 +232,8 @@ private:
     QSet<QString> namedUnsupported_;
     QByteArray sheetPart_;
     std::unique_ptr<PartReader> sheet_;
+    QString type_;  // of the cell being read
+    QString value_; // of the cell being read
     qint64 lastRow_ = 0;
     bool ended_ = false;
 };
@@ -416,24 +418,27 @@ bool XlsxReader::nextRow(Row& row, int columns) {
             lastRow_ = parseCount(attribute(xml, u"r"), lastRow_ + 1);
             row.number = lastRow_;
         } else if (t == QXmlStreamReader::StartElement && xml.name() == u"c" && inRow) {
-            QString type, ref;
+            // The type and the value keep their memory from one cell to the next.
+            QString& type = type_;
+            type.resize(0);
             int style = 0;
+            int column = nextColumn;
             // Through a const list: a loop over the reader's own would copy it first.
             const QXmlStreamAttributes attributes = xml.attributes();
             for (const QXmlStreamAttribute& a : attributes) {
-                if (a.name() == u"t")
-                    type = a.value().toString();
-                else if (a.name() == u"r")
-                    ref = a.value().toString();
-                else if (a.name() == u"s")
+                if (a.name() == u"t") {
+                    type.append(a.value());
+                } else if (a.name() == u"r") {
+                    if (const int c = a.value().isEmpty() ? -1 : columnOf(a.value()); c >= 0)
+                        column = c;
+                } else if (a.name() == u"s") {
                     style = a.value().toInt();
+                }
             }
-            int column = ref.isEmpty() ? nextColumn : columnOf(ref);
-            if (column < 0)
-                column = nextColumn;
             nextColumn = column + 1;
             // The cell's value: <v>, or the text runs of <is>; a formula's <f> is passed over.
-            QString value;
+            QString& value = value_;
+            value.resize(0);
             const int depth = sheet_->depth();
             bool inValue = false;
             while (true) {

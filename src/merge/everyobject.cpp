@@ -1,6 +1,8 @@
 #include "everyobject.h"
 
 #include "merge/mergeengine.h"
+#include "merge/resultnames.h"
+#include "merge/selection.h"
 #include "merge/tabledata.h"
 #include "merge/xmldata.h"
 #include "platform/fileio.h"
@@ -48,15 +50,22 @@ public:
         if (opened_)
             finish();
         QString line = QStringLiteral("FLETTET: ") + QString::number(written_);
-        if (total_ > 0)
-            line += QStringLiteral(" av ") + ResultFiles(total_);
-        else
-            line = QStringLiteral("FLETTET: ") + ResultFiles(written_);
-        line += QStringLiteral(" skrevet");
-        if (written_ > 0) {
-            line += QStringLiteral(" (") + NumberedName(files_.resultatfil, 1, total_) +
-                    QStringLiteral(" til ") + NumberedName(files_.resultatfil, written_, total_) +
-                    u')';
+        if (selection_.choosing() && total_ > 0) {
+            line = QStringLiteral("FLETTET: ") + ResultFiles(written_) +
+                   QStringLiteral(" skrevet for ") + QString::number(chosen_) +
+                   QStringLiteral(" valgte av ") + QString::number(total_) +
+                   QStringLiteral(" objekter");
+        } else if (total_ > 0) {
+            line += QStringLiteral(" av ") + ResultFiles(total_) + QStringLiteral(" skrevet");
+        } else {
+            line = QStringLiteral("FLETTET: ") + ResultFiles(written_) + QStringLiteral(" skrevet");
+        }
+        if (written_ > 0)
+            line += QStringLiteral(" (") + firstName_ + QStringLiteral(" til ") + lastName_ + u')';
+        if (refused_ > 0) {
+            line += QStringLiteral("; ") + QString::number(refused_) +
+                    (refused_ == 1 ? QStringLiteral(" objekt") : QStringLiteral(" objekter")) +
+                    QStringLiteral(" med ufylte felt er ikke skrevet");
         }
         if (capped_ > 0) {
             line += QStringLiteral("; ") + QString::number(capped_) +
@@ -68,17 +77,15 @@ public:
             line += QStringLiteral("; avbrutt");
         textfiles::LogMessage(line);
         host_.summary(line);
-        return r.ok();
+        return r.ok() && refused_ == 0; // a strict run that refused a result did not go well
     }
 
     void tell(EveryObjectOutcome& outcome) const {
         outcome.written = written_;
         outcome.total = total_;
         outcome.stoppedByUser = stoppedByUser_;
-        if (written_ > 0) {
-            outcome.firstResult = NumberedName(files_.resultatfil, 1, total_);
-            outcome.lastResult = NumberedName(files_.resultatfil, written_, total_);
-        }
+        outcome.firstResult = firstName_;
+        outcome.lastResult = lastName_;
     }
 
 private:
@@ -90,6 +97,8 @@ private:
                                "datafilen flettes til en fil med dette navnet og objektets "
                                "nummer foran filtypen. Ingenting er skrevet."));
         }
+        if (StepResult read = selection_.read(e_.choice_); !read)
+            return read;
         if (StepResult named = namesAFile(files_.resultatfil); !named)
             return named;
         if (StepResult found = MergeEngine::findInputs(files_); !found)
@@ -105,6 +114,11 @@ private:
                                        files_.fletteData +
                                        QStringLiteral(". Ingenting er skrevet."));
         }
+        if (const QString past = selection_.pastTheEnd(total_); !past.isEmpty()) {
+            textfiles::LogMessage(past);
+            host_.notice(past);
+        }
+        names_.emplace(files_.resultatfil, total_);
         e_.dataReadFailed_ = false;
         if (StepResult open = openData(XmlData::Reading::EveryObject); !open)
             return open;
@@ -189,12 +203,8 @@ private:
             if (xml_ && xml_->capped())
                 noteCapped(k);
             e_.fillObject(data(), k == 1 ? e_.view_ : nullptr, !xml_);
-            const QString name = NumberedName(files_.resultatfil, k, total_);
-            if (StepResult merged =
-                    e_.mergeInto(files_, name, QStringLiteral("KONTROLL: ") + name, &guard);
-                !merged)
+            if (StepResult merged = mergeObject(k, guard); !merged)
                 return merged;
-            written_ = k;
             progress.update(k, total_);
             if (stopAsked(k)) {
                 progress.clear();
@@ -215,6 +225,31 @@ private:
             return false;
         stoppedByUser_ = true;
         return true;
+    }
+
+    // Object k into its result, when it is chosen.
+    StepResult mergeObject(qint64 k, const platform::PlaceGuard& guard) {
+        const QByteArray* tokens = e_.Variabel_.data();
+        const QByteArray* values = e_.Verdi_.data();
+        const int count = e_.AntallVariabler_;
+        if (selection_.choosing() && !selection_.chooses(k, e_.tokenStart_, tokens, values, count))
+            return {};
+        ++chosen_;
+        const QString name = names_->nameFor(k, e_.tokenStart_, tokens, values, count);
+        e_.objectNumber_ = k;
+        StepResult merged = e_.mergeInto(files_, name, QStringLiteral("KONTROLL: ") + name, &guard);
+        e_.objectNumber_ = 0;
+        if (!merged)
+            return merged;
+        if (e_.refused_) {
+            ++refused_;
+            return {};
+        }
+        if (written_ == 0)
+            firstName_ = name;
+        lastName_ = name;
+        ++written_;
+        return {};
     }
 
     RunFailure changedDuringMerge() const {
@@ -272,10 +307,19 @@ private:
     qint64 capped_ = 0; // objects with more variables than the table holds
     EveryObjectProgress* watcher_ = nullptr;
     bool stoppedByUser_ = false;
+    Selection selection_;
+    qint64 chosen_ = 0;
+    qint64 refused_ = 0; // by a strict run
+    std::optional<ResultNames> names_;
+    QString firstName_, lastName_; // of the results written
 };
 
 bool MergeEngine::mergeEveryObject(const MergeFiles& files, EveryObjectProgress* progress,
                                    EveryObjectOutcome* outcome) {
+    if (!progress)
+        progress = watcher_;
+    if (!outcome)
+        outcome = outcome_;
     EveryObjectRun run(*this, files, progress);
     const bool ok = run.run();
     if (outcome)

@@ -48,7 +48,7 @@ bool MergeEngine::LesFlettefiler(const MergeFiles& files) {
         return false;
     const StepResult merged = mergeInto(files, files.resultatfil);
     if (merged)
-        return !dataReadFailed_;
+        return !dataReadFailed_ && !refused_;
     report(merged.failure());
     // Left open by a copy that broke off, so that its report comes first.
     if (FraFil_.mode() != textfiles::TextFileHandle::Mode::Closed)
@@ -101,6 +101,8 @@ StepResult MergeEngine::mergeInto(const MergeFiles& files, const QString& result
     }
     if (textfiles::GetLogSwitches().unresolvedTokens)
         audit_.emplace(tokenStart_, Variabel_.data(), AntallVariabler_);
+    unfilled_.clear();
+    refused_ = false;
     const QString failure = flettfilen(resultName);
     if (!failure.isEmpty()) {
         audit_.reset();
@@ -108,6 +110,14 @@ StepResult MergeEngine::mergeInto(const MergeFiles& files, const QString& result
         const bool kept = textfiles::AbandonTextFile(TilFil_);
         return RunFailure::stopped(kept ? failure + u' ' + textfiles::KeptText(resultName)
                                         : failure);
+    }
+    if (!unfilled_.isEmpty()) { // a strict run writes no result with a hole in it
+        audit_.reset();
+        static_cast<void>(textfiles::AbandonTextFile(TilFil_));
+        if (!keepTemplateOpen_)
+            static_cast<void>(textfiles::CloseTextFile(FraFil_));
+        refuseUnfilled(resultName);
+        return {};
     }
     const bool closedFra = keepTemplateOpen_ || textfiles::CloseTextFile(FraFil_) == 0;
     const bool closedTil = textfiles::CloseTextFile(TilFil_) == 0;
@@ -152,6 +162,8 @@ QByteArrayView MergeEngine::flettlinjen(QByteArrayView InnLinje, qint64 number) 
         index_.canChange(InnLinje) ? index_.merge(InnLinje, UtLinje_) : InnLinje;
     if (audit_)
         audit_->scanLine(UtLinje, number);
+    if (choice_.streng)
+        noteUnfilled(UtLinje);
     return UtLinje;
 }
 

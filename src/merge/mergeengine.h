@@ -46,6 +46,9 @@ public:
     // True while the host itself shows what stops a run (a window's summary of many results):
     // the merge then only logs it and hands it over, untold.
     virtual bool showsStops() const { return false; }
+    // A warning or error of the run already logged that a headless batch also tells its caller:
+    // a result refused by a strict run, a choice of objects past the file's end.
+    virtual void notice(const QString& /*line*/) {}
 };
 
 // The variable viewer's three updates.
@@ -64,6 +67,10 @@ public:
     SAMFLYT_CORE_EXPORT explicit MergeEngine(MergeHost& host, VariableView* view = nullptr);
     void setView(VariableView* view) { view_ = view; }
 
+    // The run the command line asks for: the first object, or every object (of those chosen),
+    // strictly or not. True when it ran to its end with nothing failed or refused on the way.
+    SAMFLYT_CORE_EXPORT bool run(const MergeFiles& files, const RunChoice& choice);
+
     // The whole run: checks, reads the data file, copies the template into the result.
     // True when it ran to its end with nothing failed on the way. These public runs are the
     // merge's edge: they alone tell the user what went wrong; the steps below hand it back.
@@ -78,10 +85,15 @@ public:
     // first and merged into a result of its own (everyobject.h names them). True when every
     // object was merged.
     // progress, when given, hears of every result written and may stop the run; outcome, when
-    // given, is told how it ended.
+    // given, is told how it ended. Without them, those set by watchEveryObject.
     SAMFLYT_CORE_EXPORT bool mergeEveryObject(const MergeFiles& files,
                                               EveryObjectProgress* progress = nullptr,
                                               EveryObjectOutcome* outcome = nullptr);
+    // What the runs over every object started by run() report to, until set again; null: none.
+    void watchEveryObject(EveryObjectProgress* progress, EveryObjectOutcome* outcome) {
+        watcher_ = progress;
+        outcome_ = outcome;
+    }
 
     int AntallVariabler() const { return AntallVariabler_; }
     // n = 1..kMaxVariables
@@ -110,6 +122,8 @@ private:
 
     MergeHost& host_;
     VariableView* view_;
+    EveryObjectProgress* watcher_ = nullptr;
+    EveryObjectOutcome* outcome_ = nullptr;
 
     textfiles::TextFileHandle FraFil_;
     textfiles::TextFileHandle TilFil_;
@@ -125,6 +139,14 @@ private:
     TokenIndex index_;
     QByteArray tokenStart_;           // "[" + object name + "." of the last read
     std::optional<MergeAudit> audit_; // during a run with the option "LogUnresolvedTokens"
+    RunChoice choice_;                // of the run in hand
+    // A strict run: the tokens of the object a result would still hold, each once, and whether
+    // the last result was refused for them.
+    void noteUnfilled(QByteArrayView line);
+    void refuseUnfilled(const QString& resultName);
+    QList<QByteArray> unfilled_;
+    bool refused_ = false;
+    qint64 objectNumber_ = 0; // of a run over every object, for its messages
 };
 
 } // namespace merge

@@ -3,9 +3,9 @@
 #include <QString>
 #include <QStringList>
 
-// The program's own switches: "-m" template, "-d" data file, "-r" result file, "-b" batch mode.
-// Every argument is compared exactly, from the program path on; the argument after a switch is
-// examined as well, a switch without a following argument gives an empty name, the last one wins.
+#include <optional>
+
+// What the command line says about a merge; runtime/startoptions.h reads it.
 namespace merge {
 
 // How a delimited text file or a spreadsheet is read; the XML data file ignores them. Empty: not
@@ -25,6 +25,17 @@ struct MergeFiles {
     DataOptions data = {}; // how the data file is read when it is no XML data file
 };
 
+// Which objects a run merges, and how strictly. Empty or false: as the run always was.
+struct RunChoice {
+    bool alle = false;             // "--alle": every object, each into a result of its own
+    std::optional<QString> utvalg; // "--utvalg LISTE": the objects by number, "2-5,9"
+    QStringList hvor;              // "--hvor TAG=VERDI", each given: the objects whose TAG is VERDI
+    bool streng = false;           // "--streng": no result that still holds a token of the object
+
+    bool chooses() const { return utvalg.has_value() || !hvor.isEmpty(); }
+};
+
+// The program's own switches: "-m" template, "-d" data file, "-r" result file, "-b" batch mode.
 struct MergeSwitches {
     QString flettemal;
     QString fletteData;
@@ -33,7 +44,5 @@ struct MergeSwitches {
 
     MergeFiles files() const { return {flettemal, fletteData, resultatfil}; }
 };
-
-MergeSwitches ScanMergeSwitches(const QStringList& arguments);
 
 } // namespace merge

@@ -357,6 +357,7 @@ NewFile& NewFile::operator=(NewFile&& other) noexcept {
         target_ = std::move(other.target_);
         temporary_ = std::exchange(other.temporary_, {});
         unnamed_ = other.unnamed_;
+        replaces_ = other.replaces_;
         inPlace_ = other.inPlace_;
         regular_ = other.regular_;
         device_ = other.device_;
@@ -427,6 +428,7 @@ void NewFile::open(bool byKernel) {
 }
 
 void NewFile::openNew() {
+    replaces_ = false;
     if (Result<void> made = makeTemporary(kNewFileMode & ~currentUmask(), nullptr); !made)
         fail(made.failure());
 }
@@ -556,7 +558,9 @@ Result<void> NewFile::makeTemporary(mode_t mode, const struct stat* owner, bool 
     if (fd_ < 0)
         return failed(EEXIST, "open");
     // No lock on this disk: the process id in the name still tells the sweeps of this machine.
-    static_cast<void>(sys().flock(fd_, LOCK_EX | LOCK_NB));
+    // One without a name needs none until it gets one.
+    if (!unnamed_)
+        static_cast<void>(sys().flock(fd_, LOCK_EX | LOCK_NB));
     int err = 0;
     const char* step = "";
     struct stat made;
@@ -580,6 +584,7 @@ Result<void> NewFile::makeTemporary(mode_t mode, const struct stat* owner, bool 
 // Gives the unnamed temporary a name beside target_.
 Result<void> NewFile::nameTemporary() {
     const QByteArray procPath = "/proc/self/fd/" + QByteArray::number(fd_);
+    static_cast<void>(sys().flock(fd_, LOCK_EX | LOCK_NB));
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QByteArray name = runTemporaryName(target_);
         if (sys().linkat(AT_FDCWD, procPath.constData(), AT_FDCWD, name.constData(),
@@ -629,6 +634,20 @@ Result<void> NewFile::commit() {
     // bytes (so does a write), as it takes the file's place.
     if (sys().fchmod(fd_, mode_) != 0)
         step(errno, "fchmod");
+    // A file that was not there takes its name at once, as no other can: one step less, and
+    // no name of a temporary ever shows. Should one have come meanwhile, it is replaced whole.
+    if (!failed && unnamed_ && !replaces_) {
+        const QByteArray procPath = "/proc/self/fd/" + QByteArray::number(fd_);
+        if (sys().linkat(AT_FDCWD, procPath.constData(), AT_FDCWD, target_.constData(),
+                         AT_SYMLINK_FOLLOW) == 0) {
+            unnamed_ = false;
+            if (const Result<void> closed = closeFd(fd_); !closed) {
+                unlinkName(target_); // not known to be whole
+                return Failure{closed.error(), "close", name};
+            }
+            return {};
+        }
+    }
     if (!failed && unnamed_) {
         if (const Result<void> named = nameTemporary(); !named)
             failed = named.failure();

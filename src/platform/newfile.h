@@ -110,6 +110,7 @@ private:
     QByteArray target_;    // the final file, without links
     QByteArray temporary_; // the temporary's name once it has one
     bool unnamed_ = false; // the temporary has no name yet
+    bool replaces_ = true; // a file had the name when the temporary was made
     bool inPlace_ = false;
     bool regular_ = false; // in place: a plain file, not a device
     dev_t device_ = 0;     // in place: the file that must still stand at target_

@@ -3,6 +3,7 @@
 #include "merge/mergeengine.h"
 #include "platform/messages.h"
 #include "platform/platform.h"
+#include "runtime/mergerun.h"
 #include "runtime/sharedunits.h"
 #include "sysinfo/programname.h"
 
@@ -17,6 +18,7 @@ public:
     void hint(QByteArrayView utf8) override { hints_.add(utf8); }
     void hintsDone() override { hints_.flush(); }
     void summary(const QString& line) override { platform::WriteError(line); }
+    void notice(const QString& line) override { platform::WriteError(line); }
 
 private:
     platform::ErrorLines hints_;
@@ -25,6 +27,8 @@ private:
 } // namespace
 
 int RunHeadlessBatch(const StartOptions& options) {
+    for (const QString& line : UnknownSwitchLines(options))
+        platform::WriteError(line);
     QString error;
     if (!StartSharedUnits(options, &error)) {
         platform::ShowMessage(error);
@@ -33,9 +37,7 @@ int RunHeadlessBatch(const StartOptions& options) {
     sysinfo::SetProgramName(QStringLiteral("Samflyt"));
     HeadlessHost host;
     merge::MergeEngine engine(host);
-    merge::MergeFiles files = options.merge.files();
-    files.data = options.data;
-    const bool ok = options.alle ? engine.mergeEveryObject(files) : engine.LesFlettefiler(files);
+    const bool ok = RunMerge(engine, options, options.merge.files());
     // A batch whose settings or log could not be written did not end well either.
     QStringList failures;
     const bool stopped = StopSharedUnits(&failures);

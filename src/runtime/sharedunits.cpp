@@ -16,6 +16,9 @@ bool StartSharedUnits(const StartOptions& options, QString* error) {
         static_cast<void>(textfiles::StopUnit());
         return false;
     }
+    // Named once the log is there; the run goes on as if they had not been given.
+    for (const QString& line : UnknownSwitchLines(options))
+        textfiles::LogMessage(line);
     xmlreader::StartUnit();
     return true;
 }

@@ -39,6 +39,7 @@ enum class KeyType { Text, Integer, Bool };
     X(DeleteTemporaryFiles, Standard, "DeleteTemporaryFiles", Bool, "")                            \
     X(DeleteSystemTemporaryFiles, Standard, "DeleteSystemTemporaryFiles", Bool, "")                \
     X(LogUnresolvedTokens, Standard, "LogUnresolvedTokens", Bool, "")                              \
+    X(StrictTokens, Standard, "StrictTokens", Bool, "")                                            \
     X(RotatedView, Standard, "RotatedView", Bool, "")                                              \
     /* Printing. */                                                                                \
     X(PrinterShowDialog, Standard, "Skriver_VisDialog", Integer, "")                               \

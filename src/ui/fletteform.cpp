@@ -5,6 +5,7 @@
 #include "platform/messages.h"
 #include "platform/platform.h"
 #include "platform/shell.h"
+#include "runtime/mergerun.h"
 #include "runtime/updater.h"
 #include "samflyt/version.h"
 #include "settings/folders.h"
@@ -255,7 +256,8 @@ bool TFletteForm::flett() {
     untold_.clear();
     closeAfterRun_ = false;
     showNotice({});
-    const bool ok = options_.alle ? flettEveryObject(run) : engine_.LesFlettefiler(run);
+    const bool ok =
+        options_.choice.alle ? flettEveryObject(run) : runtime::RunMerge(engine_, options_, run);
     merging_ = false;
     lastMergeOk_ = ok;
     if (!batmode_ && !untold_.isEmpty())
@@ -264,7 +266,7 @@ bool TFletteForm::flett() {
     if (closeAfterRun_) {
         closeAfterRun_ = false;
         close();
-    } else if (ok && !batmode_ && !options_.alle) {
+    } else if (ok && !batmode_ && !options_.choice.alle) {
         showNotice(QStringLiteral("Skrevet: ") + QFileInfo(run.resultatfil).fileName() +
                    QStringLiteral(" kl. ") + QTime::currentTime().toString(u"HH:mm:ss"));
     }
@@ -275,13 +277,15 @@ bool TFletteForm::flett() {
 // run tells its caller on standard error.
 bool TFletteForm::flettEveryObject(const merge::MergeFiles& run) {
     if (batmode_)
-        return engine_.mergeEveryObject(run);
+        return runtime::RunMerge(engine_, options_, run);
     everyObjectFromWindow_ = true;
     merge::EveryObjectOutcome outcome;
     bool ok = false;
     {
         MergeProgress progress(this);
-        ok = engine_.mergeEveryObject(run, &progress, &outcome);
+        engine_.watchEveryObject(&progress, &outcome);
+        ok = runtime::RunMerge(engine_, options_, run);
+        engine_.watchEveryObject(nullptr, nullptr);
     }
     everyObjectFromWindow_ = false;
     // Where nothing was written there is no folder of results to show.
@@ -354,7 +358,7 @@ void TFletteForm::Visdata1Click() {
 
 // After a run over every object there is no one report: its folder holds them all.
 void TFletteForm::Visrapport1Click() {
-    if (options_.alle && !everyObjectFolder_.isEmpty())
+    if (options_.choice.alle && !everyObjectFolder_.isEmpty())
         platform::OpenForUser(everyObjectFolder_);
     else
         platform::OpenForUser(eResultatfil->currentText());

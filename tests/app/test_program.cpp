@@ -1,6 +1,8 @@
 // The program as a user starts it: the built binary, headless, with real files.
 #include "support/testenv.h"
 
+#include "runtime/startoptions.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -166,6 +168,60 @@ TEST_F(Program, FailedBatchRunsSayWhyAndExitWithOne) {
         EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.message))) << r.err.toStdString();
     }
     EXPECT_FALSE(QFile::exists(env.path(u"work/ut"_s)));
+}
+
+// The family's programs pass each other switches: one the program does not know is named, on
+// standard error and in the log, and the run goes on; a value is never taken for a switch.
+TEST_F(Program, AnUnknownSwitchIsNamedAndTheRunGoesOn) {
+    env.write(u"appdata/Morvikan/etc/morvikan.ini"_s, "[STANDARD]\r\nLogToFile=1\r\n");
+    env.write(u"work/mal.flettemal"_s, "[k.a]\n");
+    env.write(u"work/data.xml"_s, "<?xml version=\"1.0\" ?>\n<r>\n<k>\n<a>1</a>\n</k>\n");
+    const Outcome r = run({u"-m"_s, u"mal.flettemal"_s, u"-d"_s, u"data.xml"_s, u"-r"_s,
+                           u"ut.txt"_s, u"--strengg"_s, u"--user"_s, u"-x"_s, u"-b"_s});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, u"ADVARSEL: ukjent valg «--strengg» blir ikke brukt\n"_s);
+    EXPECT_EQ(env.read(u"work/ut.txt"_s), QByteArray("1\r\n"));
+    const QString log = QString::fromLatin1(env.read(u"appdata/Morvikan/log/samflyt.log"_s));
+    EXPECT_EQ(log.count(u"ukjent valg"_s), 1) << log.toStdString();
+    EXPECT_TRUE(log.contains(u" ADVARSEL: ukjent valg «--strengg» blir ikke brukt"_s));
+}
+
+// "-b" without "-r" says what is missing and how to give it, once the files to read are found.
+TEST_F(Program, ABatchWithoutAResultSaysHowToGiveIt) {
+    env.write(u"work/mal.flettemal"_s, "[k.a]\n");
+    env.write(u"work/data.xml"_s, "<?xml version=\"1.0\" ?>\n<r>\n<k>\n<a>1</a>\n</k>\n");
+    Outcome r = run({u"-m"_s, u"mal.flettemal"_s, u"-d"_s, u"data.xml"_s, u"-b"_s});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.startsWith(u"FEIL: Resultatfilen mangler: gi den med -r RESULTAT"_s))
+        << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(u"oppretting"_s));
+    r = run({u"-m"_s, u"ingen"_s, u"-d"_s, u"data.xml"_s, u"-b"_s});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, u"FEIL: Finner ikke kildefil for samflyt!\n"_s);
+}
+
+// A strict run, asked for by the switch or by the settings, names the object and its holes on
+// standard error and exits with 1; the earlier result stays.
+TEST_F(Program, AStrictRunExitsWithOneAndKeepsTheEarlierResult) {
+    env.write(u"work/mal.flettemal"_s, "[k.a] [k.b]\n");
+    env.write(u"work/data.xml"_s, "<?xml version=\"1.0\" ?>\n<r>\n<k>\n<a>1</a>\n</k>\n");
+    const QStringList args = {u"-m"_s, u"mal.flettemal"_s, u"-d"_s, u"data.xml"_s,
+                              u"-r"_s, u"ut.txt"_s,        u"-b"_s};
+    for (const bool bySettings : {false, true}) {
+        SCOPED_TRACE(bySettings);
+        env.write(u"work/ut.txt"_s, "forrige\r\n");
+        env.write(u"appdata/Morvikan/etc/morvikan.ini"_s,
+                  bySettings ? "[STANDARD]\r\nStrictTokens=1\r\n" : "[STANDARD]\r\n");
+        const Outcome r = run(bySettings ? args : args + QStringList{u"--streng"_s});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err, u"FEIL: Objektet har ufylte felt [k.b]: ut.txt er ikke skrevet.\n"_s);
+        EXPECT_EQ(env.read(u"work/ut.txt"_s), QByteArray("forrige\r\n"));
+    }
+    // Without either, the result is written with its hole, as always.
+    env.write(u"appdata/Morvikan/etc/morvikan.ini"_s, "[STANDARD]\r\nStrictTokens=0\r\n");
+    const Outcome r = run(args);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(env.read(u"work/ut.txt"_s), QByteArray("1 [k.b]\r\n"));
 }
 
 TEST_F(Program, WithoutADisplayOnlyBatchModeRuns) {
@@ -737,6 +793,18 @@ TEST_F(Program, HelpAndVersionTouchNothing) {
             EXPECT_TRUE(out.contains(fresh + u"/Morvikan/log/samflyt.log"_s));
         }
         EXPECT_EQ(QDir(fresh).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    }
+}
+
+// The program's --help lists every switch of the table that is shown, each at a line's start.
+TEST_F(Program, HelpListsEverySwitchOfTheTable) {
+    QProcess p;
+    p.start(QStringLiteral(SAMFLYT_BINARY), {u"--help"_s});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    for (const runtime::SwitchEntry& entry : runtime::Switches()) {
+        const QString line = u"\n  "_s + QLatin1String(entry.name) + u' ';
+        EXPECT_EQ(out.contains(line), entry.help != nullptr) << entry.name;
     }
 }
 

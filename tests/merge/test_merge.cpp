@@ -3,6 +3,7 @@
 
 #include "merge/mergeengine.h"
 #include "merge/switches.h"
+#include "runtime/startoptions.h"
 #include "settings/settingsfile.h"
 #include "textfiles/programlog.h"
 #include "textfiles/textfile.h"
@@ -454,7 +455,7 @@ TEST(MergeSwitchScan, ReadsTheFourSwitches) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(u' ').toStdString());
-        const merge::MergeSwitches got = merge::ScanMergeSwitches(c.args);
+        const merge::MergeSwitches got = runtime::ScanStartOptions(c.args).merge;
         EXPECT_EQ(got.flettemal, c.expected.flettemal);
         EXPECT_EQ(got.fletteData, c.expected.fletteData);
         EXPECT_EQ(got.resultatfil, c.expected.resultatfil);

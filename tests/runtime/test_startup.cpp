@@ -67,7 +67,7 @@ TEST(StartupSwitches, AreMatchedExactlyWithTheNextArgumentAsValue) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(u' ').toStdString());
         // Index 0 is the program path and is never a switch.
-        const RuntimeSwitches s = ScanRuntimeSwitches(QStringList{u"--debug"_s} + c.args);
+        const RuntimeSwitches s = ScanStartOptions(QStringList{u"--debug"_s} + c.args).family;
         EXPECT_EQ(s.debug, c.debug);
         EXPECT_EQ(s.install, c.install);
         EXPECT_EQ(s.ip, c.ip);
@@ -125,7 +125,7 @@ TEST(StartupSwitches, AlleCountsExactlySoAnywhereAfterTheProgramPath) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(u' ').toStdString());
         const StartOptions o = ScanStartOptions(c.args);
-        EXPECT_EQ(o.alle, c.alle);
+        EXPECT_EQ(o.choice.alle, c.alle);
         EXPECT_EQ(o.merge.resultatfil, c.resultatfil);
     }
 }
