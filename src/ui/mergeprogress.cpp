@@ -26,6 +26,9 @@ MergeProgress::MergeProgress(QWidget* parent) : dialog_(std::make_unique<QProgre
 MergeProgress::~MergeProgress() = default;
 
 bool MergeProgress::written(qint64 k, qint64 total) {
+    if (sinceShown_.isValid() && sinceShown_.elapsed() < 50 && k < total)
+        return true;
+    sinceShown_.start();
     // The dialog counts in int; a run of more objects is shown in proportion.
     const int scale = total > 1000000 ? int(total / 1000000 + 1) : 1;
     dialog_->setMaximum(int(total / scale));

@@ -3,6 +3,7 @@
 #include "merge/everyobject.h"
 #include "platform/seam.h"
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +25,7 @@ public:
 
 private:
     std::unique_ptr<QProgressDialog> dialog_;
+    QElapsedTimer sinceShown_; // the dialog is drawn a few times a second, not for every result
 };
 
 // What the summary says: how many results of how many, in which folder, what stopped the run.
