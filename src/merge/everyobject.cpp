@@ -26,14 +26,19 @@ QString NumberedName(const QString& resultName, qint64 k, qint64 count) {
     return resultName.left(dot) + number + resultName.mid(dot);
 }
 
+QString ResultFiles(qint64 n) {
+    return QString::number(n) +
+           (n == 1 ? QStringLiteral(" resultatfil") : QStringLiteral(" resultatfiler"));
+}
+
 // Two readings of the data file: the first counts the objects, as every result's name has as
 // many digits as their number; the second reads and merges them one at a time, so that a run
 // holds one object's variables, whatever the file's size. Both read by the same rules, and the
 // first leaves the reader's encoding as it found it.
 class EveryObjectRun {
 public:
-    EveryObjectRun(MergeEngine& engine, const MergeFiles& files)
-        : e_(engine), host_(engine.host_), files_(files) {}
+    EveryObjectRun(MergeEngine& engine, const MergeFiles& files, EveryObjectProgress* watcher)
+        : e_(engine), host_(engine.host_), files_(files), watcher_(watcher) {}
 
     // The run's edge: each step hands back what stopped it, said here before the files close.
     bool run() {
@@ -46,13 +51,14 @@ public:
             finish();
         QString line = QStringLiteral("FLETTET: ") + QString::number(written_);
         if (selection_.choosing() && total_ > 0) {
-            line += QStringLiteral(" resultatfiler skrevet for ") + QString::number(chosen_) +
-                    QStringLiteral(" valgte av ") + QString::number(total_) +
-                    QStringLiteral(" objekter");
+            line = QStringLiteral("FLETTET: ") + ResultFiles(written_) +
+                   QStringLiteral(" skrevet for ") + QString::number(chosen_) +
+                   QStringLiteral(" valgte av ") + QString::number(total_) +
+                   QStringLiteral(" objekter");
+        } else if (total_ > 0) {
+            line += QStringLiteral(" av ") + ResultFiles(total_) + QStringLiteral(" skrevet");
         } else {
-            if (total_ > 0)
-                line += QStringLiteral(" av ") + QString::number(total_);
-            line += QStringLiteral(" resultatfiler skrevet");
+            line = QStringLiteral("FLETTET: ") + ResultFiles(written_) + QStringLiteral(" skrevet");
         }
         if (written_ > 0)
             line += QStringLiteral(" (") + firstName_ + QStringLiteral(" til ") + lastName_ + u')';
@@ -67,9 +73,19 @@ public:
                     QStringLiteral(" hadde flere enn ") + QString::number(kMaxVariables) +
                     QStringLiteral(" variabler, og bare de første er brukt");
         }
+        if (stoppedByUser_)
+            line += QStringLiteral("; avbrutt");
         textfiles::LogMessage(line);
         host_.summary(line);
         return r.ok() && refused_ == 0; // a strict run that refused a result did not go well
+    }
+
+    void tell(EveryObjectOutcome& outcome) const {
+        outcome.written = written_;
+        outcome.total = total_;
+        outcome.stoppedByUser = stoppedByUser_;
+        outcome.firstResult = firstName_;
+        outcome.lastResult = lastName_;
     }
 
 private:
@@ -190,12 +206,25 @@ private:
             if (StepResult merged = mergeObject(k, guard); !merged)
                 return merged;
             progress.update(k, total_);
+            if (stopAsked(k)) {
+                progress.clear();
+                return {};
+            }
         }
         if (next())
             return changedDuringMerge();
         if (data().failed())
             return failureAt(total_ + 1);
         return {};
+    }
+
+    // The window's cancel button, asked after each result: the run stops with what it wrote.
+    // After the last one there is nothing left to stop.
+    bool stopAsked(qint64 k) {
+        if (!watcher_ || watcher_->written(k, total_) || k == total_)
+            return false;
+        stoppedByUser_ = true;
+        return true;
     }
 
     // Object k into its result, when it is chosen.
@@ -260,10 +289,10 @@ private:
 
     // Logged as an error and shown, as a failure of the merge loop is.
     RunFailure failAt(qint64 k, const QString& what) const {
-        return RunFailure::stopped(
-            QStringLiteral("Objekt nr. ") + QString::number(k) + QStringLiteral(" i ") +
-            files_.fletteData + what + QStringLiteral(" Flettingen stanser her; ") +
-            QString::number(written_) + QStringLiteral(" resultatfiler er skrevet."));
+        return RunFailure::stopped(QStringLiteral("Objekt nr. ") + QString::number(k) +
+                                   QStringLiteral(" i ") + files_.fletteData + what +
+                                   QStringLiteral(" Flettingen stanser her; ") +
+                                   ResultFiles(written_) + QStringLiteral(" er skrevet."));
     }
 
     MergeEngine& e_;
@@ -276,6 +305,8 @@ private:
     qint64 total_ = 0;
     qint64 written_ = 0;
     qint64 capped_ = 0; // objects with more variables than the table holds
+    EveryObjectProgress* watcher_ = nullptr;
+    bool stoppedByUser_ = false;
     Selection selection_;
     qint64 chosen_ = 0;
     qint64 refused_ = 0; // by a strict run
@@ -283,8 +314,17 @@ private:
     QString firstName_, lastName_; // of the results written
 };
 
-bool MergeEngine::mergeEveryObject(const MergeFiles& files) {
-    return EveryObjectRun(*this, files).run();
+bool MergeEngine::mergeEveryObject(const MergeFiles& files, EveryObjectProgress* progress,
+                                   EveryObjectOutcome* outcome) {
+    if (!progress)
+        progress = watcher_;
+    if (!outcome)
+        outcome = outcome_;
+    EveryObjectRun run(*this, files, progress);
+    const bool ok = run.run();
+    if (outcome)
+        run.tell(*outcome);
+    return ok;
 }
 
 } // namespace merge

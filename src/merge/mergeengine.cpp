@@ -199,18 +199,25 @@ void MergeEngine::reportAudit(const QString& header) {
 void MergeEngine::report(const RunFailure& failure) {
     switch (failure.kind) {
     case RunFailure::Kind::Missing:
+        host_.failed(failure.lines, false);
         for (const QString& message : failure.lines)
             bryt(message);
         break;
-    case RunFailure::Kind::Stopped:
+    case RunFailure::Kind::Stopped: {
         textfiles::LogMessage(QStringLiteral("FEIL: ") + failure.lines.value(0));
-        platform::ShowMessage(failure.lines.value(0));
+        const bool shown = !host_.showsStops();
+        if (shown)
+            platform::ShowMessage(failure.lines.value(0));
+        host_.failed(failure.lines, shown);
         break;
+    }
     case RunFailure::Kind::Logged:
         for (const QString& line : failure.lines)
             textfiles::LogMessage(line);
+        host_.failed(failure.lines, failure.told);
         break;
     case RunFailure::Kind::Reported:
+        host_.failed({}, true);
         break;
     }
 }
@@ -289,7 +296,7 @@ void MergeEngine::fillObject(const datasource::DataSource& source, VariableView*
 // taken while the reader and the table still stand where the reading stopped.
 RunFailure MergeEngine::readFailure(const QString& fletteData, int n, const XmlData& xml) {
     const bool inTable = n <= kMaxVariables;
-    return RunFailure::logged(
+    return RunFailure::untold(
         {QStringLiteral("Feil på innlesing av variabler fra XML-fil: ") + fletteData,
          QStringLiteral(" xmlobject: ") + xml.objectName(),
          QStringLiteral(" xmlline: ") + XmlData::line(),

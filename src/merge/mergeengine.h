@@ -23,6 +23,8 @@ class DataSource;
 
 namespace merge {
 
+class EveryObjectProgress;
+struct EveryObjectOutcome;
 class XmlData;
 
 // What the merge needs of the main form besides the file names, which each run is handed: a way
@@ -38,6 +40,12 @@ public:
     // The closing line of a run over every object (how many results were written), already
     // logged; a headless batch also tells its caller.
     virtual void summary(const QString& /*line*/) {}
+    // A run failed. messages are what the log was given; told says whether a box has already
+    // shown them to the user. A window shows the untold ones, a batch leaves them to the log.
+    virtual void failed(const QStringList& /*messages*/, bool /*told*/) {}
+    // True while the host itself shows what stops a run (a window's summary of many results):
+    // the merge then only logs it and hands it over, untold.
+    virtual bool showsStops() const { return false; }
     // A warning or error of the run already logged that a headless batch also tells its caller:
     // a result refused by a strict run, a choice of objects past the file's end.
     virtual void notice(const QString& /*line*/) {}
@@ -76,7 +84,16 @@ public:
     // The switch "--alle": every object of the data file, each read as lesflettefil reads the
     // first and merged into a result of its own (everyobject.h names them). True when every
     // object was merged.
-    SAMFLYT_CORE_EXPORT bool mergeEveryObject(const MergeFiles& files);
+    // progress, when given, hears of every result written and may stop the run; outcome, when
+    // given, is told how it ended. Without them, those set by watchEveryObject.
+    SAMFLYT_CORE_EXPORT bool mergeEveryObject(const MergeFiles& files,
+                                              EveryObjectProgress* progress = nullptr,
+                                              EveryObjectOutcome* outcome = nullptr);
+    // What the runs over every object started by run() report to, until set again; null: none.
+    void watchEveryObject(EveryObjectProgress* progress, EveryObjectOutcome* outcome) {
+        watcher_ = progress;
+        outcome_ = outcome;
+    }
 
     int AntallVariabler() const { return AntallVariabler_; }
     // n = 1..kMaxVariables
@@ -85,6 +102,7 @@ public:
 
 private:
     friend class EveryObjectRun;
+    friend class PreviewReader;
 
     RunFailure readFailure(const QString& fletteData, int n, const XmlData& xml);
     // The table from the object a data source stands on; lineBreaks: its values may hold line
@@ -105,6 +123,8 @@ private:
 
     MergeHost& host_;
     VariableView* view_;
+    EveryObjectProgress* watcher_ = nullptr;
+    EveryObjectOutcome* outcome_ = nullptr;
 
     textfiles::TextFileHandle FraFil_;
     textfiles::TextFileHandle TilFil_;

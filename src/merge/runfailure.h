@@ -19,10 +19,13 @@ struct RunFailure {
     };
     Kind kind = Kind::Reported;
     QStringList lines; // the messages (Stopped: one), or the log lines, in their order
+    bool told = true;  // Logged: something else has shown the user what went wrong
 
     static RunFailure missing(QStringList messages) { return {Kind::Missing, std::move(messages)}; }
     static RunFailure stopped(const QString& message) { return {Kind::Stopped, {message}}; }
     static RunFailure logged(QStringList lines) { return {Kind::Logged, std::move(lines)}; }
+    // Log lines that nothing has shown the user.
+    static RunFailure untold(QStringList lines) { return {Kind::Logged, std::move(lines), false}; }
     static RunFailure reported() { return {Kind::Reported, {}}; }
 };
 

@@ -122,28 +122,49 @@ bool XmlData::nextObject() {
         failedVariable_ = datasource::kMaxVariables + 1;
         capped_ = more && end == End::EndTag;
     }
+    // The object's variables end where the single merge ends them, at the first end tag; an
+    // element of the object's own name inside it still needs its own end before the next object.
+    if (end == End::EndTag && depth_ > 0)
+        end = skipNested();
     if (end == End::EndTag)
         return true;
     if (end == End::ReadFailed)
         return stopWith(Stop::ReadFailed, QStringLiteral("Feil på innlesing av variabler"));
     const QString name = objectName();
-    const QString endTag = QStringLiteral("</") + name + u'>';
-    if (end == End::NoEndTag) {
-        return stopWith(Stop::NoEndTag, QStringLiteral(" (") + name +
-                                            QStringLiteral(") slutter ikke med ") + endTag +
-                                            QStringLiteral(" før filen er slutt."));
-    }
-    return stopWith(Stop::OpenedAgain, QStringLiteral(" (") + name + QStringLiteral(") mangler ") +
-                                           endTag + QStringLiteral(": et nytt ") + name +
-                                           QStringLiteral(" begynner før det er slutt."));
+    return stopWith(Stop::NoEndTag,
+                    QStringLiteral(" (") + name + QStringLiteral(") slutter ikke med ") +
+                        QStringLiteral("</") + name + QStringLiteral("> før filen er slutt."));
 }
 
-// The variables of the object the reader stands on. Read for a run over every object, an object
-// also ends where the file does or where a line opens it again: its end tag is missing, and
-// reading on would take the next object's lines for its variables. Without keep, the lines are
-// only counted.
+void XmlData::follow(QByteArrayView line) {
+    if (line.startsWith(opening_))
+        ++depth_;
+    if (xmlreader::XmlObjectEnd())
+        --depth_;
+}
+
+// After the first end tag of an object that holds elements of its own name: on to the end tag
+// of the object itself.
+XmlData::End XmlData::skipNested() {
+    while (depth_ > 0) {
+        if (xmlreader::XmlAtEnd())
+            return End::NoEndTag;
+        const platform::Result<QByteArrayView> line = xmlreader::XmlReadLineAnsi();
+        if (!line)
+            return End::ReadFailed;
+        follow(*line);
+    }
+    return End::EndTag;
+}
+
+// The variables of the object the reader stands on, read as the single merge reads them: up to
+// the first end tag of the object's name, a line that opens an element of that name a variable
+// like any other. Read for a run over every object, an object also ends where the file does, and
+// the elements of its name opened inside it are counted, so that the object ends at its own
+// end tag. Without keep, the lines are only counted.
 XmlData::End XmlData::readLines(bool everyObject, bool keep) {
     opening_ = "<" + platform::toAnsi(objectName()) + ">";
+    depth_ = 1;
     if (keep && vars_.size() < size_t(datasource::kMaxVariables))
         vars_.resize(size_t(datasource::kMaxVariables));
     while (lines_ < datasource::kMaxVariables) {
@@ -154,10 +175,10 @@ XmlData::End XmlData::readLines(bool everyObject, bool keep) {
         if (!read)
             return End::ReadFailed;
         const QByteArrayView line = *read;
+        if (everyObject)
+            follow(line);
         if (xmlreader::XmlObjectEnd())
             return End::EndTag;
-        if (everyObject && line.startsWith(opening_))
-            return End::OpenedAgain;
         if (keep) {
             const TagAndValue tv =
                 takeTagAndValue(line.first(std::min(line.size(), qsizetype(kDataLineLength))));
@@ -179,10 +200,9 @@ XmlData::End XmlData::skipRest(bool* more) {
         const platform::Result<QByteArrayView> line = xmlreader::XmlReadLineAnsi();
         if (!line)
             return End::ReadFailed;
-        if (xmlreader::XmlObjectEnd())
+        follow(*line);
+        if (depth_ == 0)
             return End::EndTag;
-        if (line->startsWith(opening_))
-            return End::OpenedAgain;
         *more = true;
     }
 }

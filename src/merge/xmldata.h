@@ -29,7 +29,6 @@ public:
         FailedBetween, // the line after the object before could not be read
         NoName,        // no object begins where one must
         NoEndTag,      // the file ends inside the object
-        OpenedAgain,   // a line opens an object of the same name before this one ends
     };
 
     explicit XmlData(Reading reading) : reading_(reading) {}
@@ -59,10 +58,14 @@ public:
     static QString line();
 
 private:
-    enum class End { EndTag, Full, ReadFailed, NoEndTag, OpenedAgain };
+    enum class End { EndTag, Full, ReadFailed, NoEndTag };
     bool begin();
     End readLines(bool everyObject, bool keep);
     End skipRest(bool* more);
+    End skipNested();
+    // Counts a line into depth_: one deeper where it opens an element of the object's name, one
+    // less where it holds the object's end tag.
+    void follow(QByteArrayView line);
     bool stopWith(Stop stop, const QString& why);
 
     Reading reading_;
@@ -74,6 +77,7 @@ private:
     bool capped_ = false;
     QString encoding_;   // Count: the encoding in force before
     QByteArray opening_; // "<name>" of the current object
+    int depth_ = 0;      // elements of the object's name open, the object's own included
     // Slots keep their memory from one object to the next: an object costs no allocation.
     std::vector<datasource::Variable> vars_;
     size_t count_ = 0; // the variables kept

@@ -5,6 +5,10 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <unistd.h>
 
 namespace platform {
 
@@ -22,6 +26,34 @@ bool StartDetached(const LaunchRequest& request) {
         arguments.append(EncodeName(argument));
     return SpawnDetached(EncodeName(request.program), arguments,
                          EncodeName(request.workingFolder)) == 0;
+}
+
+bool StartWatched(const LaunchRequest& request, std::function<void(int status)> ended) {
+    if (Launcher() || !QCoreApplication::instance())
+        return StartDetached(request);
+    QList<QByteArray> arguments;
+    for (const QString& argument : request.arguments)
+        arguments.append(EncodeName(argument));
+    int statusFd = -1;
+    if (SpawnWatched(EncodeName(request.program), arguments, EncodeName(request.workingFolder),
+                     &statusFd) != 0)
+        return false;
+    auto* notifier =
+        new QSocketNotifier(statusFd, QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier,
+                     [notifier, statusFd, ended = std::move(ended)] {
+                         int status = 0;
+                         ssize_t n;
+                         do {
+                             n = ::read(statusFd, &status, sizeof status);
+                         } while (n < 0 && errno == EINTR);
+                         notifier->setEnabled(false);
+                         ::close(statusFd);
+                         notifier->deleteLater();
+                         if (n == ssize_t(sizeof status) && ended)
+                             ended(status);
+                     });
+    return true;
 }
 
 void RequestQuit() {

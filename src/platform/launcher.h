@@ -22,6 +22,10 @@ struct LaunchRequest {
 // Starts the program detached from this one; true when it started.
 bool StartDetached(const LaunchRequest& request);
 
+// The same, and ended hears the program's exit status once it ends, from the event loop; not at
+// all when this program ends first. Where tests record the starts, it is never called.
+bool StartWatched(const LaunchRequest& request, std::function<void(int status)> ended);
+
 // What starts programs; tests record the requests instead of starting anything. Empty: the
 // system's own.
 Seam<std::function<bool(const LaunchRequest&)>>& Launcher();

@@ -18,13 +18,21 @@ namespace platform {
 // "explorer.exe" stand for the desktop's own program for the file or folder they are given;
 // without one they open nothing.
 enum class ShellTarget { Document, Program };
-void ShellExecute(const QString& target, const QString& parameters, const QString& folder,
+// True when the hand-over started (or there was nothing to hand over).
+bool ShellExecute(const QString& target, const QString& parameters, const QString& folder,
                   ShellTarget kind);
 
 // Part of the family's common helpers: ShellExecute with the busy cursor shown meanwhile. Nothing
 // is reported: what cannot be opened is ignored.
 SAMFLYT_CORE_EXPORT void ShellOpen(const QString& target, const QString& parameters,
                                    const QString& folder, ShellTarget kind = ShellTarget::Document);
+
+// ShellOpen for a command the user gave: false, and the user told why in a message box, when
+// the desktop cannot open it (the file or folder is not there, no program is there to open it,
+// or it did not start). An empty target opens nothing and says nothing.
+SAMFLYT_CORE_EXPORT bool OpenForUser(const QString& target, const QString& parameters = {},
+                                     const QString& folder = {},
+                                     ShellTarget kind = ShellTarget::Document);
 
 // One hand-over as the caller asked for it.
 struct ShellRequest {

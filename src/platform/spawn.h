@@ -15,4 +15,11 @@ namespace platform {
 int SpawnDetached(const QByteArray& program, const QList<QByteArray>& arguments,
                   const QByteArray& folder);
 
+// The same, with a watcher: *statusFd becomes the read end of a pipe (close-on-exec) on which the
+// program's exit status arrives as one int when it ends (128 + the signal when one ended it).
+// The watcher is detached too; it ends unheard when this process has closed the pipe first.
+// On failure *statusFd is -1.
+int SpawnWatched(const QByteArray& program, const QList<QByteArray>& arguments,
+                 const QByteArray& folder, int* statusFd);
+
 } // namespace platform

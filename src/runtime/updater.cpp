@@ -79,10 +79,18 @@ bool writeThrough(const QString& file, const QString& key, const QString& value)
 } // namespace
 
 void StartUpdater() {
-    QString folder = settings::morvikanpath(settings::folder::Bin);
+    const QString bin = settings::morvikanpath(settings::folder::Bin);
+    QString folder = bin;
     if (!platform::FileExists(folder + kUpdater))
         folder = settings::ProgramFolder();
     const QString program = platform::ProgramFilePath();
+    // The program ends all the same; the user learns why nothing took its place.
+    if (!platform::FileExists(folder + kUpdater)) {
+        const QString where =
+            bin == folder ? u" i "_s + folder : u", verken i "_s + bin + u" eller i "_s + folder;
+        platform::ShowMessage(u"Finner ikke oppdateringsprogrammet "_s + kUpdater + where +
+                              u". Programmet avsluttes uten å bli oppdatert."_s);
+    }
     textfiles::LogMessage(u"Starter oppdatering av programmet..."_s);
     platform::ShellOpen(folder + kUpdater, program, folder, platform::ShellTarget::Program);
     textfiles::LogMessage(u"Avslutter "_s + program + u" for å oppdatere i fra internett."_s);

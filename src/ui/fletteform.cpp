@@ -1,5 +1,6 @@
 #include "fletteform.h"
 
+#include "merge/everyobject.h"
 #include "platform/launcher.h"
 #include "platform/messages.h"
 #include "platform/platform.h"
@@ -13,19 +14,24 @@
 #include "settings/settingsfile.h"
 #include "sysinfo/programname.h"
 #include "ui/mainform.h"
+#include "ui/mergepreview.h"
+#include "ui/mergeprogress.h"
 #include "ui/sysinfoform.h"
 #include "ui/widgetwindow.h"
 #include "ui/xmlvar.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QTime>
 
 namespace ui {
 
@@ -68,6 +74,31 @@ QString extensionOf(const QString& fileName) {
 
 } // namespace
 
+// One line of text under the boxes, drawn by itself, empty until a merge has gone well: the form
+// keeps its look, and a long name is cut in the middle so that both its ends show.
+class NoticeLine : public QWidget {
+public:
+    explicit NoticeLine(QWidget* parent) : QWidget(parent) {}
+    void setText(const QString& text) {
+        text_ = text;
+        setToolTip(text);
+        update();
+    }
+    const QString& text() const { return text_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (text_.isEmpty())
+            return;
+        QPainter painter(this);
+        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter,
+                         fontMetrics().elidedText(text_, Qt::ElideMiddle, width()));
+    }
+
+private:
+    QString text_;
+};
+
 TFletteForm::TFletteForm(const runtime::StartOptions& options, QWidget* parent)
     : QMainWindow(parent), options_(options), engine_(*this),
       OpenDialog_(std::make_unique<QtOpenDialog>()) {
@@ -78,6 +109,9 @@ TFletteForm::TFletteForm(const runtime::StartOptions& options, QWidget* parent)
     createControls();
     createMenus();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    // The fixed size now, not at the first show: a stored place beyond the screen is pulled
+    // back by the form's own width, not by the size every new window starts with.
+    layout()->activate();
     SetMainForm(this);
     FormCreate();
 }
@@ -103,6 +137,11 @@ void TFletteForm::createControls() {
     BitBtn1 = button(client, QStringLiteral("Flett"), {168, 225, 75, 25});
     BitBtn1->setDefault(true);
     BitBtn2 = button(client, QStringLiteral("&Avslutt"), {264, 225, 75, 25});
+    notice_ = new NoticeLine(client);
+    notice_->setGeometry(88, 185, 385, 21);
+    // What the notice says was merged from the boxes as they were: an edit makes it old.
+    for (QComboBox* box : {eFlettemal, eFletteData, eResultatfil})
+        connect(box, &QComboBox::editTextChanged, this, [this] { showNotice({}); });
     // The default button acts only inside a dialog: Enter in a file box merges by way of the
     // box's own signal, which an open drop-down list never sends.
     for (QComboBox* box : {eFlettemal, eFletteData, eResultatfil})
@@ -128,6 +167,8 @@ void TFletteForm::createMenus() {
     Visdata1 = Handling1->addAction(QStringLiteral("Vis data"), this, &TFletteForm::Visdata1Click);
     Visrapport1 =
         Handling1->addAction(QStringLiteral("Vis rapport"), this, &TFletteForm::Visrapport1Click);
+    Forhandsvis1 =
+        Handling1->addAction(QStringLiteral("Forhåndsvis"), this, &TFletteForm::Forhandsvis1Click);
     Handling1->addSeparator();
     Avslutt1 = Handling1->addAction(QStringLiteral("Avslutt"), this, &TFletteForm::Avslutt1Click);
 
@@ -207,8 +248,70 @@ void TFletteForm::LesFlettefiler() {
     flett();
 }
 
+// A run's failure is said where the user is: in a box over the form, before bryt's closing takes
+// the form away. A batch tells its caller on standard error instead, as it always has.
 bool TFletteForm::flett() {
-    return runtime::RunMerge(engine_, options_, files());
+    const merge::MergeFiles run = files();
+    merging_ = true;
+    untold_.clear();
+    closeAfterRun_ = false;
+    showNotice({});
+    const bool ok =
+        options_.choice.alle ? flettEveryObject(run) : runtime::RunMerge(engine_, options_, run);
+    merging_ = false;
+    lastMergeOk_ = ok;
+    if (!batmode_ && !untold_.isEmpty())
+        platform::ShowMessage(untold_.join(QChar(QChar::LineSeparator)));
+    untold_.clear();
+    if (closeAfterRun_) {
+        closeAfterRun_ = false;
+        close();
+    } else if (ok && !batmode_ && !options_.choice.alle) {
+        showNotice(QStringLiteral("Skrevet: ") + QFileInfo(run.resultatfil).fileName() +
+                   QStringLiteral(" kl. ") + QTime::currentTime().toString(u"HH:mm:ss"));
+    }
+    return ok;
+}
+
+// From the window, a run of many results shows its progress and ends in a summary; a batch
+// run tells its caller on standard error.
+bool TFletteForm::flettEveryObject(const merge::MergeFiles& run) {
+    if (batmode_)
+        return runtime::RunMerge(engine_, options_, run);
+    everyObjectFromWindow_ = true;
+    merge::EveryObjectOutcome outcome;
+    bool ok = false;
+    {
+        MergeProgress progress(this);
+        engine_.watchEveryObject(&progress, &outcome);
+        ok = runtime::RunMerge(engine_, options_, run);
+        engine_.watchEveryObject(nullptr, nullptr);
+    }
+    everyObjectFromWindow_ = false;
+    // Where nothing was written there is no folder of results to show.
+    everyObjectFolder_ =
+        outcome.written > 0 ? QFileInfo(outcome.firstResult).absolutePath() : QString();
+    const QStringList failures = untold_;
+    untold_.clear(); // the summary says them
+    if (!closeAfterRun_) {
+        ShowEveryObjectSummary(this, outcome, everyObjectFolder_, failures);
+        if (outcome.written > 0) {
+            showNotice(merge::ResultFiles(outcome.written) + QStringLiteral(" skrevet i ") +
+                       QDir::toNativeSeparators(everyObjectFolder_) + QStringLiteral(" kl. ") +
+                       QTime::currentTime().toString(u"HH:mm:ss"));
+        }
+    } else {
+        untold_ = failures;
+    }
+    return ok;
+}
+
+QString TFletteForm::notice() const {
+    return notice_->text();
+}
+
+void TFletteForm::showNotice(const QString& text) {
+    notice_->setText(text);
 }
 
 void TFletteForm::browse(const QString& startFolder, QComboBox* box, const QString& recentKey) {
@@ -240,7 +343,7 @@ void TFletteForm::BitBtn2Click() {
 }
 
 void TFletteForm::Vismal1Click() {
-    platform::ShellOpen(eFlettemal->currentText(), {}, {});
+    platform::OpenForUser(eFlettemal->currentText());
 }
 
 void TFletteForm::Visdata1Click() {
@@ -253,8 +356,17 @@ void TFletteForm::Visdata1Click() {
     viewer_->activateWindow();
 }
 
+// After a run over every object there is no one report: its folder holds them all.
 void TFletteForm::Visrapport1Click() {
-    platform::ShellOpen(eResultatfil->currentText(), {}, {});
+    if (options_.choice.alle && !everyObjectFolder_.isEmpty())
+        platform::OpenForUser(everyObjectFolder_);
+    else
+        platform::OpenForUser(eResultatfil->currentText());
+}
+
+// Writes nothing: the data file is read afresh for the window, which merges in memory.
+void TFletteForm::Forhandsvis1Click() {
+    ShowMergePreview(this, files());
 }
 
 void TFletteForm::Avslutt1Click() {
@@ -266,7 +378,7 @@ void TFletteForm::Oppstartparametere1Click() {
     QString site = settings::ReadText(settings::key::MakerSite);
     while (site.endsWith(u'/'))
         site.chop(1);
-    platform::ShellOpen(site + QStringLiteral("/doc/samflyt.htm"), {}, {});
+    platform::OpenForUser(site + QStringLiteral("/doc/samflyt.htm"));
 }
 
 void TFletteForm::Systeminformasjon1Click() {
@@ -283,9 +395,21 @@ merge::MergeFiles TFletteForm::files() const {
 }
 
 void TFletteForm::closeMainForm(const QString& reason) {
-    if (batmode_) // the caller of a batch run learns why it ended
+    if (batmode_) { // the caller of a batch run learns why it ended
         platform::WriteError(reason);
-    close();
+        close();
+        return;
+    }
+    // Closed once the run's box has been read.
+    if (merging_)
+        closeAfterRun_ = true;
+    else
+        close();
+}
+
+void TFletteForm::failed(const QStringList& messages, bool told) {
+    if (merging_ && !told)
+        untold_.append(messages);
 }
 
 } // namespace ui

@@ -17,6 +17,7 @@ class QPushButton;
 namespace ui {
 
 class TXMLVariabelForm;
+class NoticeLine;
 
 // The main form: the three file boxes with their browse buttons, "Flett", "Avslutt" and the
 // menus "Handling" and "Hjelp".
@@ -29,6 +30,10 @@ public:
 
     bool batmode() const { return batmode_; }
     bool batchFailed() const { return batmode_ && !batchOk_; }
+    // The last merge of this session failed (its exit status is then 1).
+    bool lastMergeFailed() const { return !lastMergeOk_; }
+    // The notice under the boxes: where the last good merge put its result.
+    QString notice() const;
 
     // The variable viewer is created after this form; it is fed by every read from then on.
     void setVariableViewer(TXMLVariabelForm* viewer);
@@ -47,6 +52,7 @@ public:
     QAction* Vismal1 = nullptr;
     QAction* Visdata1 = nullptr;
     QAction* Visrapport1 = nullptr;
+    QAction* Forhandsvis1 = nullptr;
     QAction* Avslutt1 = nullptr;
     QMenu* Hjelp1 = nullptr;
     QAction* Oppstartparametere1 = nullptr;
@@ -62,6 +68,7 @@ public slots:
     void Vismal1Click();
     void Visdata1Click();
     void Visrapport1Click();
+    void Forhandsvis1Click();
     void Avslutt1Click();
     void Oppstartparametere1Click();
     void Systeminformasjon1Click();
@@ -84,7 +91,11 @@ private:
     merge::MergeFiles files() const;
     // MergeHost
     void closeMainForm(const QString& reason) override;
+    void failed(const QStringList& messages, bool told) override;
+    bool showsStops() const override { return everyObjectFromWindow_; }
     bool flett();
+    bool flettEveryObject(const merge::MergeFiles& run);
+    void showNotice(const QString& text);
 
     runtime::StartOptions options_;
     merge::MergeEngine engine_;
@@ -92,6 +103,13 @@ private:
     TXMLVariabelForm* viewer_ = nullptr;
     bool batmode_ = false;
     bool batchOk_ = true;
+    bool lastMergeOk_ = true;
+    bool merging_ = false;               // failures reach the user only from a merge
+    bool closeAfterRun_ = false;         // bryt asked for the form to close
+    bool everyObjectFromWindow_ = false; // a run of many results with its summary box
+    QStringList untold_;                 // what the run's failure box will show
+    QString everyObjectFolder_;          // where the last run over every object wrote
+    NoticeLine* notice_ = nullptr;
 };
 
 } // namespace ui

@@ -122,7 +122,7 @@ QString explorerProgram() {
 }
 
 void openInEditor(const QString& file) {
-    platform::ShellOpen(QStringLiteral("notepad.exe"), file, {});
+    platform::OpenForUser(QStringLiteral("notepad.exe"), file, {});
 }
 
 } // namespace
@@ -549,7 +549,7 @@ void TSysInfoForm::BitBtn1Click() {
 void TSysInfoForm::BitBtn2Click() {
     // A log that could not be saved is shown as the file holds it; the save logged why.
     static_cast<void>(textfiles::SaveLog());
-    platform::ShellOpen(textfiles::LogFileName(), {}, {});
+    platform::OpenForUser(textfiles::LogFileName(), {}, {});
 }
 
 void TSysInfoForm::BitBtn3Click() {
@@ -558,19 +558,19 @@ void TSysInfoForm::BitBtn3Click() {
 
 void TSysInfoForm::n_systemClick() {
     const QString system = platform::SystemFolder();
-    platform::ShellOpen(explorerProgram(), system, system);
+    platform::OpenForUser(explorerProgram(), system, system);
 }
 
 void TSysInfoForm::Label2Click() {
-    platform::ShellOpen(sysinfo::ComponentVendorPage(), {}, {});
+    platform::OpenForUser(sysinfo::ComponentVendorPage(), {}, {});
 }
 
 void TSysInfoForm::v_CompilerClick() {
-    platform::ShellOpen(sysinfo::CompilerPage(), {}, {});
+    platform::OpenForUser(sysinfo::CompilerPage(), {}, {});
 }
 
 void TSysInfoForm::v_firmaClick() {
-    platform::ShellOpen(sysinfo::ServerProductPage(), {}, {});
+    platform::OpenForUser(sysinfo::ServerProductPage(), {}, {});
 }
 
 void TSysInfoForm::lHostsClick() {
@@ -607,7 +607,7 @@ void TSysInfoForm::cWinTrayClick() {
 
 void TSysInfoForm::cDataClick() {
     const QString data = settings::morvikanpath(settings::folder::Data);
-    platform::ShellOpen(explorerProgram(), data, data);
+    platform::OpenForUser(explorerProgram(), data, data);
 }
 
 // Named after the control it once belonged to; the title serves it now.
@@ -621,9 +621,9 @@ void TSysInfoForm::nb_filClick() {
 }
 
 void TSysInfoForm::SolvardeLabelClick() {
-    platform::ShellOpen(settings::morvikanpath(settings::folder::Bin) +
-                            QStringLiteral("solvarde.exe"),
-                        {}, {}, platform::ShellTarget::Program);
+    platform::OpenForUser(settings::morvikanpath(settings::folder::Bin) +
+                              QStringLiteral("solvarde.exe"),
+                          {}, {}, platform::ShellTarget::Program);
 }
 
 void TSysInfoForm::Image1DblClick() {
@@ -631,15 +631,15 @@ void TSysInfoForm::Image1DblClick() {
 }
 
 void TSysInfoForm::NotesLabelClick() {
-    platform::ShellOpen(NotesLabel->text(), {}, {});
+    platform::OpenForUser(NotesLabel->text(), {}, {});
 }
 
 void TSysInfoForm::ProgramdataLabelClick() {
-    platform::ShellOpen(ProgramdataLabel->text(), {}, {});
+    platform::OpenForUser(ProgramdataLabel->text(), {}, {});
 }
 
 void TSysInfoForm::InnstillingerClick() {
-    platform::ShellOpen(Innstillinger->text(), {}, {});
+    platform::OpenForUser(Innstillinger->text(), {}, {});
 }
 
 void TSysInfoForm::PennfareLabelClick() {

@@ -37,6 +37,12 @@ public:
     }
 
     void setSize(QSize frame) { size_ = frame; }
+    // The place was pulled back to the screen's right or bottom edge by the window's size, which
+    // did not count the frame yet: once the frame is known, it goes wholly on the screen.
+    void setAtEdge(bool right, bool bottom) {
+        atRight_ = right;
+        atBottom_ = bottom;
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -79,6 +85,12 @@ private:
                 widget_->move(*position_);
             if (size_ && inner.size() == *size_)
                 widget_->resize(*size_ - frameExtra);
+            if (position_ && (atRight_ || atBottom_) &&
+                (inner.topLeft() == *position_ || frame.topLeft() == *position_)) {
+                const QSize screen = screenOf(widget_)->size();
+                widget_->move(atRight_ ? screen.width() - frame.width() : position_->x(),
+                              atBottom_ ? screen.height() - frame.height() : position_->y());
+            }
         }
         window_->removeEventFilter(this);
         widget_->removeEventFilter(this);
@@ -89,6 +101,8 @@ private:
     QPointer<QWindow> window_;
     std::optional<QPoint> position_;
     std::optional<QSize> size_;
+    bool atRight_ = false;
+    bool atBottom_ = false;
 };
 
 } // namespace
@@ -147,8 +161,13 @@ void WidgetWindow::placeFrame(QPoint frame) {
     const QPoint reachable = ReachableFramePosition(frame, widget_->frameGeometry().size(),
                                                     screen ? screen->virtualGeometry() : QRect());
     widget_->move(reachable);
-    if (!widget_->isVisible())
-        FramePlacement::of(widget_);
+    if (!widget_->isVisible()) {
+        // Only the pull-back of a place beyond the screen lands exactly on these.
+        const QSize room = screenSize();
+        const QSize size = widget_->frameGeometry().size();
+        FramePlacement::of(widget_)->setAtEdge(reachable.x() == room.width() - size.width(),
+                                               reachable.y() == room.height() - size.height());
+    }
 }
 
 void WidgetWindow::sizeFrame(QSize frame) {

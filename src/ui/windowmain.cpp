@@ -7,6 +7,7 @@
 #include "runtime/startoptions.h"
 #include "samflyt/version.h"
 #include "ui/fletteform.h"
+#include "ui/mergeprogress.h"
 #include "ui/printform.h"
 #include "ui/qttranslation.h"
 #include "ui/sysinfoform.h"
@@ -56,6 +57,7 @@ int runWithWindows(int argc, char** argv, const runtime::StartOptions& options) 
         showMessageBox(text);
     });
     platform::Cursor().set(showCursor);
+    ui::EveryObjectSummaryBox().set(ui::ShowSummaryBox);
     QString error;
     if (!runtime::StartSharedUnits(options, &error)) {
         platform::ShowMessage(error);
@@ -75,7 +77,8 @@ int runWithWindows(int argc, char** argv, const runtime::StartOptions& options) 
         ui::CreatePrintForm();
         form.show();
         status = app.exec();
-        if (status == 0 && form.batchFailed())
+        // Interactively too: a session whose last merge failed did not do what it was asked.
+        if (status == 0 && (form.batchFailed() || form.lastMergeFailed()))
             status = 1;
         ui::DestroyPrintForm();
     }
@@ -88,6 +91,7 @@ int runWithWindows(int argc, char** argv, const runtime::StartOptions& options) 
     }
     platform::MessageBox().set(nullptr);
     platform::Cursor().set(nullptr);
+    ui::EveryObjectSummaryBox().set(nullptr);
     ui::RemoveQtTranslation();
     return status;
 }

@@ -5,7 +5,9 @@
 
 #include "settings/inifile.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
@@ -140,6 +142,8 @@ protected:
         // Under the sanitizers: what D-Bus keeps for itself when there is no session bus to
         // talk to is none of the program's leaks.
         e.insert(u"LSAN_OPTIONS"_s, u"suppressions="_s + suppressions_);
+        if (!programsFirst_.isEmpty())
+            e.insert(u"PATH"_s, programsFirst_ + u':' + e.value(u"PATH"_s));
         return e;
     }
 
@@ -257,8 +261,75 @@ protected:
                       "\r\nTop=" + top.toLatin1() + "\r\nHeight=0\r\nWidth=0\r\nDiverse=\r\n");
     }
 
+    // A window of the program other than its main one whose name matches, once it is on the
+    // screen; empty when none came.
+    QString windowOf(const QProcess& program, const QString& name, int milliseconds = 10000) {
+        QString found;
+        waitFor(
+            [&] {
+                const QStringList windows =
+                    tool(u"xdotool"_s, {u"search"_s, u"--all"_s, u"--onlyvisible"_s, u"--pid"_s,
+                                        QString::number(program.processId()), u"--name"_s, name})
+                        .split(u'\n', Qt::SkipEmptyParts);
+                for (const QString& window : windows) {
+                    if (frameOf(window))
+                        found = window;
+                }
+                return !found.isEmpty();
+            },
+            milliseconds);
+        return found;
+    }
+
+    QString nameOf(const QString& window) const {
+        return tool(u"xdotool"_s, {u"getwindowname"_s, window}).trimmed();
+    }
+
+    void keys(const QString& window, const QStringList& keys) {
+        tool(u"xdotool"_s, QStringList{u"windowactivate"_s, u"--sync"_s, window, u"key"_s,
+                                       u"--clearmodifiers"_s} +
+                               keys);
+    }
+
+    // "Handling", then its n-th entry.
+    void handling(const QString& main, int entry) {
+        tool(u"xdotool"_s, {u"windowactivate"_s, u"--sync"_s, main, u"mousemove"_s, u"--window"_s,
+                            main, u"20"_s, u"8"_s, u"click"_s, u"1"_s});
+        QThread::msleep(300);
+        tool(u"xdotool"_s,
+             QStringList{u"key"_s} + QStringList(entry, u"Down"_s) + QStringList{u"Return"_s});
+    }
+
+    // The window as it shows, inner area only.
+    QImage imageOf(const QString& window) const {
+        QProcess grab;
+        grab.setProcessEnvironment(programEnvironment());
+        grab.start(u"import"_s, {u"-window"_s, window, u"png:-"_s});
+        grab.waitForFinished(10000);
+        return QImage::fromData(grab.readAllStandardOutput(), "PNG");
+    }
+
+    // With SAMFLYT_SCREENSHOTS naming a folder, the screen as it is now, for a person to look at.
+    void screenshot(const QString& name) const {
+        const QString folder = qEnvironmentVariable("SAMFLYT_SCREENSHOTS");
+        if (folder.isEmpty())
+            return;
+        tool(u"import"_s, {u"-window"_s, u"root"_s, folder + u'/' + name + u".png"_s});
+    }
+
+    // Waits for the program to end by itself; its exit status, or -1.
+    static int endOf(QProcess& program) {
+        if (!program.waitForFinished(15000)) {
+            program.kill();
+            program.waitForFinished();
+            return -1;
+        }
+        return program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
+    }
+
     QString display_;
     QString suppressions_;
+    QString programsFirst_; // a folder of stand-ins looked in before PATH
     std::unique_ptr<QProcess> server_;
     std::unique_ptr<QProcess> windowManager_;
 };
@@ -353,5 +424,171 @@ TEST_F(Desktop, TheViewersTitleBarIsEmptyWithoutAnObjectName) {
         EXPECT_TRUE(empty.match(names).hasMatch()) << names.toStdString();
         EXPECT_FALSE(names.contains(u"Samflyt"_s)) << names.toStdString();
     }
+    close(program, main);
+}
+
+// A "Flett" that cannot run says why in the program's failure box, over the form, and the
+// session then ends with exit status 1.
+TEST_F(Desktop, AFailedFlettSaysWhyInABoxAndTheSessionExitsWithOne) {
+    env.write(u"work/data.xml"_s, "<?xml version=\"1.0\" ?>\n<r>\n<k>\n<a>1</a>\n</k>\n");
+    QProcess program;
+    const QString main = start(
+        program, {u"-m"_s, u"ingen.flettemal"_s, u"-d"_s, u"data.xml"_s, u"-r"_s, u"ut.txt"_s});
+    ASSERT_FALSE(main.isEmpty());
+    keys(main, {u"Return"_s}); // the form opens with the focus on "Flett"
+    const QString box = windowOf(program, u"^FEIL$"_s);
+    ASSERT_FALSE(box.isEmpty()) << "no box said why";
+    EXPECT_TRUE(frameOf(main).has_value()) << "the form is still there under the box";
+    screenshot(u"flett-feil"_s);
+    keys(box, {u"Return"_s});
+    EXPECT_EQ(endOf(program), 1) << program.readAllStandardError().toStdString();
+    EXPECT_FALSE(QFile::exists(env.path(u"work/ut.txt"_s)));
+}
+
+// A merge that worked leaves a line on the form; an edit of a box takes it away.
+TEST_F(Desktop, AGoodFlettLeavesANoticeUntilABoxIsEdited) {
+    env.write(u"work/mal.flettemal"_s, "Hei [k.a]\n");
+    env.write(u"work/data.xml"_s, "<?xml version=\"1.0\" ?>\n<r>\n<k>\n<a>1</a>\n</k>\n");
+    QProcess program;
+    const QString main =
+        start(program, {u"-m"_s, u"mal.flettemal"_s, u"-d"_s, u"data.xml"_s, u"-r"_s, u"ut.txt"_s});
+    ASSERT_FALSE(main.isEmpty());
+    // The band between the result box and the buttons: how many of its pixels are not the
+    // form's own colour.
+    const auto written = [&] {
+        const QImage image = imageOf(main);
+        if (image.isNull())
+            return -1;
+        const int top = image.height() - 270; // the menu bar above the client area
+        const QRgb background = image.pixel(10, top + 195);
+        int count = 0;
+        for (int y = top + 172; y < top + 218; ++y) {
+            for (int x = 88; x < 473; ++x)
+                count += image.pixel(x, y) != background;
+        }
+        return count;
+    };
+    EXPECT_EQ(written(), 0);
+    keys(main, {u"Return"_s});
+    EXPECT_TRUE(waitFor([&] { return written() > 0; })) << "no notice";
+    EXPECT_EQ(env.read(u"work/ut.txt"_s), QByteArray("Hei 1\r\n"));
+    screenshot(u"flett-melding"_s);
+    // A click in the result box and one letter more.
+    tool(u"xdotool"_s, {u"mousemove"_s, u"--window"_s, main, u"300"_s,
+                        QString::number(imageOf(main).height() - 270 + 154), u"click"_s, u"1"_s,
+                        u"key"_s, u"End"_s, u"x"_s});
+    EXPECT_TRUE(waitFor([&] { return written() == 0; })) << "the notice stayed";
+    close(program, main);
+}
+
+// "--alle" from the window: a run that lasts shows its progress, its cancel button stops it
+// with what was written kept, a summary says how many where, and "Vis rapport" then opens the
+// results' folder.
+TEST_F(Desktop, EveryObjectShowsProgressCanBeStoppedAndEndsInASummary) {
+    programsFirst_ = env.path(u"bin"_s);
+    env.write(u"bin/xdg-open"_s,
+              "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"$(dirname \"$0\")/opened\"\n");
+    QFile::setPermissions(env.path(u"bin/xdg-open"_s),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    env.write(u"work/mal.flettemal"_s, "[k.a]\n");
+    QByteArray data = "<?xml version=\"1.0\" ?>\n<r>\n";
+    const int objects = 40000;
+    for (int k = 1; k <= objects; ++k)
+        data += "<k>\n<a>" + QByteArray::number(k) + "</a>\n</k>\n";
+    env.write(u"work/data.xml"_s, data + "</r>\n");
+    env.mkdir(u"work/ut"_s);
+    QProcess program;
+    const QString main = start(program, {u"-m"_s, u"mal.flettemal"_s, u"-d"_s, u"data.xml"_s,
+                                         u"-r"_s, u"ut/brev.txt"_s, u"--alle"_s});
+    ASSERT_FALSE(main.isEmpty());
+    keys(main, {u"Return"_s});
+    const QString progress = windowOf(program, u"^Fletter$"_s, 20000);
+    ASSERT_FALSE(progress.isEmpty()) << "no progress after a second";
+    screenshot(u"alle-fremdrift"_s);
+    keys(progress, {u"Escape"_s});
+    const QString summary = windowOf(program, u"^Flettet$"_s, 20000);
+    ASSERT_FALSE(summary.isEmpty()) << "no summary";
+    screenshot(u"alle-oppsummering"_s);
+    const qsizetype written = QDir(env.path(u"work/ut"_s)).entryList(QDir::Files).size();
+    EXPECT_GT(written, 0);
+    EXPECT_LT(written, objects) << "the run was not stopped";
+    keys(summary, {u"Return"_s});
+    EXPECT_TRUE(waitFor([&] { return !frameOf(summary); }));
+    // Stopped is not failed: nothing else to click away.
+    const QString failure = windowOf(program, u"^FEIL$"_s, 500);
+    if (!failure.isEmpty()) {
+        screenshot(u"alle-feil"_s);
+        ADD_FAILURE() << "a failure box after the run was stopped";
+        keys(failure, {u"Return"_s});
+    }
+
+    handling(main, 3); // "Vis rapport"
+    EXPECT_TRUE(waitFor([&] { return QFile::exists(env.path(u"bin/opened"_s)); }));
+    EXPECT_EQ(env.read(u"bin/opened"_s), env.path(u"work/ut"_s).toUtf8() + "\n");
+    close(program, main);
+}
+
+// "Forhåndsvis": object k of N, with buttons for the one before and the one after; nothing is
+// written.
+TEST_F(Desktop, ThePreviewStepsThroughTheObjectsWithItsButtons) {
+    env.write(u"work/mal.flettemal"_s, "Hei [k.a] [k.b]\n");
+    env.write(u"work/data.xml"_s, "<?xml version=\"1.0\" ?>\n<r>\n<k>\n<a>1</a>\n</k>\n"
+                                  "<k>\n<a>2</a>\n</k>\n<k>\n<a>3</a>\n</k>\n</r>\n");
+    const QStringList before = QDir(env.work()).entryList(QDir::Files);
+    QProcess program;
+    const QString main =
+        start(program, {u"-m"_s, u"mal.flettemal"_s, u"-d"_s, u"data.xml"_s, u"-r"_s, u"ut.txt"_s});
+    ASSERT_FALSE(main.isEmpty());
+    handling(main, 4);
+    const QString preview = windowOf(program, u"^Forhåndsvis"_s);
+    ASSERT_FALSE(preview.isEmpty()) << "no preview";
+    EXPECT_EQ(nameOf(preview), u"Forhåndsvis – k, 1 av 3"_s);
+    screenshot(u"forhandsvis-1"_s);
+    const std::pair<const char*, const char*> steps[] = {
+        {"alt+n", "Forhåndsvis – k, 2 av 3"},
+        {"alt+n", "Forhåndsvis – k, 3 av 3"},
+        {"alt+n", "Forhåndsvis – k, 3 av 3"}, // the last has no next
+        {"alt+f", "Forhåndsvis – k, 2 av 3"},
+    };
+    for (const auto& [key, title] : steps) {
+        SCOPED_TRACE(key);
+        keys(preview, {QString::fromUtf8(key)});
+        EXPECT_TRUE(waitFor([&] { return nameOf(preview) == QString::fromUtf8(title); }, 3000))
+            << nameOf(preview).toStdString();
+    }
+    screenshot(u"forhandsvis-2"_s);
+    keys(preview, {u"Escape"_s});
+    EXPECT_TRUE(waitFor([&] { return !frameOf(preview); }));
+    EXPECT_EQ(QDir(env.work()).entryList(QDir::Files), before) << "a preview writes nothing";
+    close(program, main);
+}
+
+// A place stored beyond the right and bottom edges is pulled back by the form's own size, so
+// that its whole frame, border and all, stands at the screen's edge.
+TEST_F(Desktop, APlaceBeyondTheEdgesPutsTheWholeFrameAtTheEdge) {
+    storePosition(u"5000"_s, u"4000"_s);
+    const Frame shown = startAndClose();
+    EXPECT_EQ(shown.frame.x() + shown.frame.width(), kScreen.width());
+    EXPECT_EQ(shown.frame.y() + shown.frame.height(), kScreen.height());
+    EXPECT_EQ(storedPosition(), shown.frame.topLeft());
+}
+
+// A file the desktop has no program for: its opener says so only once it has run, and the user
+// is told in words rather than by a line on standard error.
+TEST_F(Desktop, AFileTheDesktopHasNoProgramForIsSaidInABox) {
+    programsFirst_ = env.path(u"bin"_s);
+    env.write(u"bin/xdg-open"_s, "#!/bin/sh\nsleep 0.3\nexit 3\n");
+    QFile::setPermissions(env.path(u"bin/xdg-open"_s),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    env.write(u"work/mal.flettemal"_s, "Hei\n");
+    QProcess program;
+    const QString main = start(program, {u"-m"_s, u"mal.flettemal"_s});
+    ASSERT_FALSE(main.isEmpty());
+    handling(main, 1); // "Vis mal"
+    const QString box = windowOf(program, u"^FEIL$"_s);
+    ASSERT_FALSE(box.isEmpty()) << "nothing was said";
+    screenshot(u"vis-mal-uten-program"_s);
+    keys(box, {u"Return"_s});
+    EXPECT_TRUE(waitFor([&] { return !frameOf(box); }));
     close(program, main);
 }

@@ -239,11 +239,107 @@ TEST_F(EveryObject, BadDataFilesSayWhatIsWrongAndKeepWhatWasWritten) {
     EXPECT_EQ(env.messages[env.messages.size() - 3],
               u"Objekt nr. 2 i "_s + host.data +
                   u" (k) slutter ikke med </k> før filen er slutt. Flettingen stanser her; 1 "
-                  u"resultatfiler er skrevet."_s);
-    EXPECT_EQ(env.messages[env.messages.size() - 2],
-              u"Objekt nr. 2 i "_s + host.data +
-                  u" (k) mangler </k>: et nytt k begynner før det er slutt. Flettingen stanser "
-                  u"her; 1 resultatfiler er skrevet."_s);
+                  u"resultatfil er skrevet."_s);
+    // An object opened again before its end holds an element of its own name, as the single
+    // merge reads it: here the file ends before the outer one does.
+    EXPECT_EQ(env.messages[env.messages.size() - 2], env.messages[env.messages.size() - 3]);
+}
+
+// An object that holds an element of its own name is read as the single merge reads it (the
+// element's lines are variables, the first end tag ends them), and the next object begins after
+// the object's own end, on one line or many.
+TEST_F(EveryObject, AnObjectHoldingAnElementOfItsOwnNameIsReadAsTheSingleMergeReadsIt) {
+    const QByteArray mal = "[k.a] [k.k] [k.b] [k.c]\n";
+    const QList<QList<QByteArray>> nested = {
+        {"<a>1</a>", "<k>", "<b>2</b>", "</k>", "<c>3</c>"},
+        {"<a>1</a>", "<k>inne</k>", "<c>3</c>"},
+        {"<a>1</a>", "<k>", "<k>", "<b>2</b>", "</k>", "</k>", "<c>3</c>"},
+    };
+    for (const QList<QByteArray>& lines : nested) {
+        SCOPED_TRACE(lines.join(' ').toStdString());
+        for (const QString& name : results())
+            QFile::remove(env.work() + u'/' + name);
+        const QByteArray data =
+            dataFile({{"k", lines}, {"k", {"<a>neste</a>", "<c>4</c>"}}, {"k", {"<a>siste</a>"}}});
+        ASSERT_TRUE(run(data, mal)) << env.messages.join(u'\n').toStdString();
+        EXPECT_EQ(results().size(), 3);
+        // The first object alone, merged once: what the single merge makes of it.
+        env.write(u"work/data.xml"_s, dataFile({{"k", lines}}));
+        const QString alle = host.resultat;
+        host.resultat = env.path(u"work/enkelt"_s);
+        ASSERT_TRUE(engine.LesFlettefiler(host.files()));
+        host.resultat = alle;
+        EXPECT_EQ(read(1, 3), env.read(u"work/enkelt"_s));
+        QFile::remove(env.path(u"work/enkelt"_s));
+        EXPECT_EQ(read(2, 3), QByteArray("neste [k.k] [k.b] 4\r\n"));
+        EXPECT_EQ(read(3, 3), QByteArray("siste [k.k] [k.b] [k.c]\r\n"));
+    }
+}
+
+// A window follows the run result by result and may stop it; what was written stays, and the
+// run that was stopped is no failed one.
+TEST_F(EveryObject, AWatcherHearsOfEveryResultAndCanStopTheRunAfterOne) {
+    struct Watcher : merge::EveryObjectProgress {
+        qint64 stopAt = 0;
+        QList<std::pair<qint64, qint64>> heard;
+        bool written(qint64 k, qint64 total) override {
+            heard.append({k, total});
+            return k != stopAt;
+        }
+    };
+    const QByteArray data = dataFile(
+        {{"k", {"<a>1</a>"}}, {"k", {"<a>2</a>"}}, {"k", {"<a>3</a>"}}, {"k", {"<a>4</a>"}}});
+    env.write(u"work/mal.flettemal"_s, "[k.a]\n");
+    const struct {
+        const char* name;
+        QByteArray file; // the data file's name under work/
+        QByteArray data;
+    } kinds[] = {
+        {"XML", "data.xml", data},
+        {"CSV", "data.csv", "a\n1\n2\n3\n4\n"},
+    };
+    const auto resultFiles = [this] { return results().filter(u"ut-"_s); };
+    for (const auto& kind : kinds) {
+        for (const qint64 stopAt : {qint64(0), qint64(2), qint64(4)}) {
+            SCOPED_TRACE(std::string(kind.name) + " stop at " + std::to_string(stopAt));
+            for (const QString& name : resultFiles())
+                QFile::remove(env.work() + u'/' + name);
+            host.summaries.clear();
+            env.write(u"work/"_s + QString::fromLatin1(kind.file), kind.data);
+            merge::MergeFiles files = host.files();
+            files.fletteData = env.path(u"work/"_s + QString::fromLatin1(kind.file));
+            Watcher watcher;
+            watcher.stopAt = stopAt;
+            merge::EveryObjectOutcome outcome;
+            EXPECT_TRUE(engine.mergeEveryObject(files, &watcher, &outcome));
+            const qint64 written = stopAt == 0 ? 4 : stopAt;
+            QList<std::pair<qint64, qint64>> expected;
+            for (qint64 k = 1; k <= written; ++k)
+                expected.append({k, 4});
+            EXPECT_EQ(watcher.heard, expected);
+            EXPECT_EQ(resultFiles().size(), written);
+            EXPECT_EQ(outcome.written, written);
+            EXPECT_EQ(outcome.total, 4);
+            // Stopping after the last result stops nothing.
+            EXPECT_EQ(outcome.stoppedByUser, stopAt == 2);
+            EXPECT_EQ(outcome.firstResult, result(1, 4));
+            EXPECT_EQ(outcome.lastResult, result(written, 4));
+            ASSERT_EQ(host.summaries.size(), 1);
+            EXPECT_EQ(host.summaries[0].endsWith(u"; avbrutt"_s), stopAt == 2)
+                << host.summaries[0].toStdString();
+        }
+    }
+}
+
+// The summary's noun follows its number: one result file is "1 resultatfil".
+TEST_F(EveryObject, TheSummaryOfOneResultSaysResultatfil) {
+    EXPECT_TRUE(run(dataFile({{"k", {"<a>1</a>"}}}), "[k.a]\n"));
+    ASSERT_EQ(host.summaries.size(), 1);
+    EXPECT_TRUE(host.summaries[0].startsWith(u"FLETTET: 1 av 1 resultatfil skrevet ("_s))
+        << host.summaries[0].toStdString();
+    EXPECT_EQ(merge::ResultFiles(0), u"0 resultatfiler"_s);
+    EXPECT_EQ(merge::ResultFiles(1), u"1 resultatfil"_s);
+    EXPECT_EQ(merge::ResultFiles(2), u"2 resultatfiler"_s);
 }
 
 TEST_F(EveryObject, WithoutAResultNameNothingIsWritten) {

@@ -96,7 +96,7 @@ TEST_F(RunChoices, ObjectsAreChosenByValueFromEveryKindOfDataFile) {
             run(kFixtures + fixture, u"work/ut/b-[kunder.postnr].txt"_s, choice, u"kunder"_s));
         EXPECT_EQ(results(), QStringList{u"b-0007.txt"_s});
         EXPECT_TRUE(host.summaries.value(0).startsWith(
-            u"FLETTET: 1 resultatfiler skrevet for 1 valgte av 3 objekter"_s))
+            u"FLETTET: 1 resultatfil skrevet for 1 valgte av 3 objekter"_s))
             << host.summaries.value(0).toStdString();
         choice.hvor.clear();
         choice.utvalg = u"1,3-4"_s;

@@ -6,6 +6,7 @@
 #include "platform/launcher.h"
 #include "platform/names.h"
 #include "platform/shell.h"
+#include "platform/spawn.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -283,4 +284,26 @@ TEST_F(RealLaunch, TheDesktopOpenerGetsADocumentsNameAsItsBytes) {
         platform::ShellOpen(platform::DecodeName(name), QString(), QString());
         EXPECT_TRUE(appears(work() + '/' + name));
     }
+}
+
+// A watched start hands back the program's exit status, once, however it ended; a program that
+// cannot start gives no pipe.
+TEST(SpawnWatched, TheExitStatusArrivesOnThePipe) {
+    const std::pair<QByteArray, int> cases[] = {
+        {"exit 0", 0}, {"exit 3", 3}, {"sleep 0.2; exit 4", 4}, {"kill -TERM $$", 128 + SIGTERM}};
+    for (const auto& [script, expected] : cases) {
+        SCOPED_TRACE(script.toStdString());
+        int fd = -1;
+        ASSERT_EQ(platform::SpawnWatched("sh", {"-c", script}, {}, &fd), 0);
+        ASSERT_GE(fd, 0);
+        int status = -1;
+        EXPECT_EQ(::read(fd, &status, sizeof status), ssize_t(sizeof status));
+        EXPECT_EQ(status, expected);
+        int more = 0;
+        EXPECT_EQ(::read(fd, &more, sizeof more), 0) << "one status, then the end";
+        ::close(fd);
+    }
+    int fd = 5;
+    EXPECT_EQ(platform::SpawnWatched("/ingen/slik/fil", {}, {}, &fd), ENOENT);
+    EXPECT_EQ(fd, -1);
 }

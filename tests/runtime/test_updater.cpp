@@ -122,14 +122,17 @@ TEST_F(Updater, WithoutOneInBinTheProgramFolderBecomesBin) {
 }
 
 TEST_F(Updater, AnUpdaterMissingEverywhereStillEndsTheProgram) {
-    launcher.answer = false; // nothing to start: the launch fails, and nobody is told
+    launcher.answer = false; // nothing to start: the launch fails, and the user is told first
     StartUpdater();
     ASSERT_EQ(started.size(), 1u);
     EXPECT_EQ(started[0].program, programFolder + u"oppdater.exe"_s);
     EXPECT_EQ(started[0].arguments, QStringList{program});
     EXPECT_EQ(storedBin(), programFolder);
     EXPECT_EQ(LogMessagesOnly(), expectedLog());
-    EXPECT_TRUE(env.messages.isEmpty());
+    EXPECT_EQ(env.messages,
+              QStringList{u"Finner ikke oppdateringsprogrammet oppdater.exe, verken i "_s + bin +
+                          u" eller i "_s + programFolder +
+                          u". Programmet avsluttes uten å bli oppdatert."_s});
     EXPECT_TRUE(QuitRequested());
 }
 

@@ -9,6 +9,8 @@
 #include "settings/settingsfile.h"
 #include "sysinfo/programname.h"
 #include "ui/fletteform.h"
+#include "ui/mergepreview.h"
+#include "ui/mergeprogress.h"
 #include "ui/widgetwindow.h"
 #include "ui/xmlvar.h"
 
@@ -24,6 +26,7 @@
 #include <QScreen>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextEdit>
 #include <QWindow>
 
 #include <deque>
@@ -142,7 +145,7 @@ TEST_F(MainForm, MenusHoldEveryCommand) {
             entries.append(item->isSeparator() ? u"-"_s : item->text());
         menus.append(menu->text() + u": "_s + entries.join(u'|'));
     }
-    EXPECT_EQ(menus, (QStringList{u"Handling: Vis mal|Vis data|Vis rapport|-|Avslutt"_s,
+    EXPECT_EQ(menus, (QStringList{u"Handling: Vis mal|Vis data|Vis rapport|Forhåndsvis|-|Avslutt"_s,
                                   u"Hjelp: Oppstartparametere|Systeminformasjon|"
                                   u"Oppdater direkte fra internett"_s}));
 }
@@ -268,6 +271,7 @@ TEST_F(MainForm, ShowCommandsHandOverTheFileNames) {
     env.write(u"work/-rare; navn $(x).flettemal"_s, "x");
     form->eFlettemal->setEditText(odd);
     form->eResultatfil->setEditText(env.path(u"work/ut.txt"_s));
+    env.write(u"work/ut.txt"_s, "");
     form->Vismal1->trigger();
     form->Visrapport1->trigger();
     ASSERT_EQ(launches.size(), 2u);
@@ -279,6 +283,207 @@ TEST_F(MainForm, ShowCommandsHandOverTheFileNames) {
     settings::IniWriteString(u"Nettsted"_s, u"https://hjelp.example/"_s);
     form->Oppstartparametere1->trigger();
     EXPECT_EQ(launches.back().arguments, QStringList{u"https://hjelp.example/doc/samflyt.htm"_s});
+}
+
+// A "Flett" that cannot run says why in the form's failure box and then closes the form, as bryt
+// does; the session's last merge failed. A batch says it on standard error and shows nothing.
+TEST_F(MainForm, AFailedFlettShowsWhyBeforeTheFormCloses) {
+    const struct {
+        const char* name;
+        QStringList args;
+        QStringList messages;
+    } cases[] = {
+        {"no template",
+         {u"-m"_s, u"ingen"_s, u"-d"_s, u"data.xml"_s, u"-r"_s, u"ut.txt"_s},
+         {u"FEIL: Finner ikke kildefil for samflyt!"_s}},
+        {"neither file",
+         {u"-m"_s, u"ingen"_s, u"-d"_s, u"heller.xml"_s, u"-r"_s, u"ut.txt"_s},
+         {u"FEIL: Finner ikke kildefil for samflyt!\u2028"
+          u"FEIL: Finner ikke fil med fletteinformasjon!"_s}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        env.messages.clear();
+        commandLine(c.args);
+        auto form = makeForm();
+        form->show();
+        bool overTheForm = false;
+        const auto sink = platform::MessageBox().replace([&](const QString& text) {
+            env.messages.append(text);
+            overTheForm = form->isVisible();
+        });
+        form->BitBtn1->click();
+        EXPECT_TRUE(form->lastMergeFailed());
+        EXPECT_TRUE(overTheForm) << "the box comes before the form closes";
+        EXPECT_FALSE(form->isVisible()); // bryt closed it
+        EXPECT_EQ(env.messages, c.messages);
+        EXPECT_EQ(form->notice(), QString());
+        QuitRequested();
+    }
+    // The next good merge clears it.
+    env.messages.clear();
+    commandLine({u"-m"_s, u"ingen"_s, u"-d"_s, u"data.xml"_s, u"-r"_s, u"ut.txt"_s});
+    auto form = makeForm();
+    form->show();
+    form->BitBtn1->click();
+    form->show();
+    form->eFlettemal->setEditText(u"mal.flettemal"_s);
+    form->BitBtn1->click();
+    EXPECT_FALSE(form->lastMergeFailed());
+    QuitRequested();
+
+    // Batch: standard error only, no box.
+    env.errors.clear();
+    env.messages.clear();
+    commandLine({u"-m"_s, u"ingen"_s, u"-d"_s, u"data.xml"_s, u"-b"_s});
+    auto batch = makeForm();
+    batch->show();
+    EXPECT_TRUE(env.messages.isEmpty());
+    EXPECT_EQ(env.errors, QStringList{u"FEIL: Finner ikke kildefil for samflyt!"_s});
+    EXPECT_TRUE(batch->batchFailed());
+    QuitRequested();
+}
+
+// A merge that worked says on the form where its result went; an edit of a box clears it.
+TEST_F(MainForm, AGoodFlettLeavesANoticeThatAnEditClears) {
+    commandLine({u"-m"_s, u"mal.flettemal"_s, u"-d"_s, u"data.xml"_s, u"-r"_s,
+                 env.path(u"work/brev.txt"_s)});
+    auto form = makeForm();
+    form->show();
+    EXPECT_EQ(form->notice(), QString());
+    form->BitBtn1->click();
+    EXPECT_TRUE(env.messages.isEmpty());
+    EXPECT_TRUE(form->notice().startsWith(u"Skrevet: brev.txt kl. "_s))
+        << form->notice().toStdString();
+    for (QComboBox* box : {form->eFlettemal, form->eFletteData, form->eResultatfil}) {
+        form->BitBtn1->click();
+        ASSERT_FALSE(form->notice().isEmpty());
+        QTest::keyClick(box->lineEdit(), Qt::Key_End);
+        QTest::keyClick(box->lineEdit(), Qt::Key_Backspace);
+        EXPECT_EQ(form->notice(), QString());
+        QTest::keyClick(box->lineEdit(), Qt::Key_T); // back as it was, near enough
+        box->setEditText(box == form->eFlettemal    ? u"mal.flettemal"_s
+                         : box == form->eFletteData ? u"data.xml"_s
+                                                    : env.path(u"work/brev.txt"_s));
+    }
+    // A failed merge leaves no notice of the one before.
+    form->BitBtn1->click();
+    form->eFletteData->setEditText(u"ingen.xml"_s);
+    form->show();
+    form->BitBtn1->click();
+    EXPECT_EQ(form->notice(), QString());
+    QuitRequested();
+}
+
+// From the window, a run over every object ends in a summary of what was written where, and
+// "Vis rapport" then opens the results' folder.
+TEST_F(MainForm, EveryObjectFromTheWindowEndsInASummaryAndVisRapportOpensTheFolder) {
+    env.write(u"work/data.xml"_s,
+              "<?xml version=\"1.0\" ?>\n<r>\n<k>\n<navn>Ola</navn>\n</k>\n"
+              "<k>\n<navn>Kari</navn>\n</k>\n<k>\n<navn>Per</navn>\n</k>\n</r>\n");
+    env.mkdir(u"work/ut"_s);
+    struct Shown {
+        QString text, folder;
+    };
+    std::vector<Shown> shown;
+    const auto box = ui::EveryObjectSummaryBox().replace(
+        [&](QWidget*, const QString& text, const QString& folder) {
+            shown.push_back({text, folder});
+        });
+    commandLine({u"-m"_s, u"mal.flettemal"_s, u"-d"_s, u"data.xml"_s, u"-r"_s,
+                 env.path(u"work/ut/brev.txt"_s), u"--alle"_s});
+    auto form = makeForm();
+    form->show();
+    form->BitBtn1->click();
+    ASSERT_EQ(shown.size(), 1u);
+    const QString folder = env.path(u"work/ut"_s);
+    EXPECT_EQ(shown[0].folder, folder);
+    EXPECT_EQ(shown[0].text, u"3 av 3 resultatfiler skrevet i "_s + folder +
+                                 u".\nFra brev-1.txt til brev-3.txt."_s);
+    EXPECT_FALSE(form->lastMergeFailed());
+    EXPECT_TRUE(env.messages.isEmpty());
+    form->Visrapport1->trigger();
+    ASSERT_EQ(launches.size(), 1u);
+    EXPECT_EQ(launches[0].arguments, QStringList{folder});
+
+    // What stopped the run is in the summary, not in a box of its own.
+    env.write(u"work/data.xml"_s, "<?xml version=\"1.0\" ?>\n<r>\n<k>\n<navn>Ola</navn>\n</k>\n"
+                                  "<k>\n<navn>Kari</navn>\n");
+    form->BitBtn1->click();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_TRUE(shown[1].text.startsWith(u"1 av 2 resultatfiler skrevet i "_s + folder +
+                                         u".\nbrev-1.txt.\nFeil: Objekt nr. 2 i "_s))
+        << shown[1].text.toStdString();
+    EXPECT_TRUE(env.messages.isEmpty());
+    EXPECT_TRUE(form->lastMergeFailed());
+
+    // Nothing written: no folder to speak of or to open.
+    form->eResultatfil->setEditText(QString());
+    form->BitBtn1->click();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[2].folder, QString());
+    EXPECT_TRUE(shown[2].text.startsWith(u"Ingen resultatfiler er skrevet.\nFeil: Med --alle må "
+                                         u"resultatfilen oppgis"_s))
+        << shown[2].text.toStdString();
+    launches.clear();
+    form->Visrapport1->trigger();
+    EXPECT_TRUE(launches.empty());
+    QuitRequested();
+}
+
+// "Forhåndsvis" shows object k of N, steps with its buttons, marks what is unfilled and writes
+// nothing; opened again it reads the data file afresh.
+TEST_F(MainForm, ThePreviewStepsThroughTheObjects) {
+    env.write(u"work/mal.flettemal"_s, "Hei [k.navn] [k.by]\n");
+    env.write(u"work/data.xml"_s,
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<r>\n<k>\n"
+              "<navn>Ola</navn>\n<by>Bø</by>\n</k>\n<k>\n<navn>Kari</navn>\n</k>\n</r>\n");
+    commandLine({u"-m"_s, u"mal.flettemal"_s, u"-d"_s, u"data.xml"_s, u"-r"_s, u"ut.txt"_s});
+    auto form = makeForm();
+    form->show();
+    form->Forhandsvis1->trigger();
+    auto* preview = form->findChild<ui::MergePreviewWindow*>();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(preview->isVisible());
+    EXPECT_EQ(preview->Tekst->toPlainText(), u"Hei Ola Bø"_s);
+    EXPECT_EQ(preview->Teller->text(), u"1 av 2"_s);
+    EXPECT_FALSE(preview->Forrige->isEnabled());
+    preview->Neste->click();
+    EXPECT_EQ(preview->Tekst->toPlainText(), u"Hei Kari [k.by]"_s);
+    EXPECT_EQ(preview->Teller->text(), u"2 av 2"_s);
+    EXPECT_FALSE(preview->Neste->isEnabled());
+    // The unfilled token is marked, the filled text is not.
+    QTextCursor at(preview->Tekst->document());
+    at.setPosition(10);
+    EXPECT_NE(at.charFormat().background(), QBrush()) << "[k.by] is marked";
+    at.setPosition(5);
+    EXPECT_EQ(at.charFormat().background(), QBrush());
+    preview->Forrige->click();
+    EXPECT_EQ(preview->Teller->text(), u"1 av 2"_s);
+    EXPECT_FALSE(QFile::exists(env.path(u"work/ut.txt"_s)));
+
+    env.write(u"work/data.xml"_s, "<?xml version=\"1.0\" ?>\n<r>\n<k>\n<navn>Per</navn>\n</k>\n");
+    form->Forhandsvis1->trigger();
+    EXPECT_EQ(form->findChildren<ui::MergePreviewWindow*>().size(), 1);
+    EXPECT_EQ(preview->Tekst->toPlainText(), u"Hei Per [k.by]"_s);
+    EXPECT_EQ(preview->Teller->text(), u"1 av 1"_s);
+    EXPECT_TRUE(env.messages.isEmpty());
+    QuitRequested();
+}
+
+// A file the desktop cannot open is said in words, not handed over.
+TEST_F(MainForm, AFileThatIsNotThereIsSaidInsteadOfOpened) {
+    auto form = makeForm();
+    form->eFlettemal->setEditText(env.path(u"work/borte.flettemal"_s));
+    form->Vismal1->trigger();
+    EXPECT_TRUE(launches.empty());
+    EXPECT_EQ(env.messages, QStringList{u"Finner ikke "_s + env.path(u"work/borte.flettemal"_s) +
+                                        u", så den kan ikke vises."_s});
+    launcher.answer = false; // there, but nothing could start
+    form->eFlettemal->setEditText(env.path(u"work/mal.flettemal"_s));
+    form->Vismal1->trigger();
+    EXPECT_EQ(env.messages.last(),
+              u"Skrivebordet kunne ikke åpne "_s + env.path(u"work/mal.flettemal"_s) + u'.');
 }
 
 TEST_F(MainForm, UpdateHandsOverAndEnds) {
