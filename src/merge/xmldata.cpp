@@ -124,8 +124,10 @@ bool XmlData::nextObject() {
     }
     // The object's variables end where the single merge ends them, at the first end tag; an
     // element of the object's own name inside it still needs its own end before the next object.
-    if (end == End::EndTag && depth_ > 0)
-        end = skipNested();
+    if (end == End::EndTag && depth_ > 0) {
+        bool nested = false;
+        end = skipRest(&nested);
+    }
     if (end == End::EndTag)
         return true;
     if (end == End::ReadFailed)
@@ -141,20 +143,6 @@ void XmlData::follow(QByteArrayView line) {
         ++depth_;
     if (xmlreader::XmlObjectEnd())
         --depth_;
-}
-
-// After the first end tag of an object that holds elements of its own name: on to the end tag
-// of the object itself.
-XmlData::End XmlData::skipNested() {
-    while (depth_ > 0) {
-        if (xmlreader::XmlAtEnd())
-            return End::NoEndTag;
-        const platform::Result<QByteArrayView> line = xmlreader::XmlReadLineAnsi();
-        if (!line)
-            return End::ReadFailed;
-        follow(*line);
-    }
-    return End::EndTag;
 }
 
 // The variables of the object the reader stands on, read as the single merge reads them: up to
@@ -191,8 +179,8 @@ XmlData::End XmlData::readLines(bool everyObject, bool keep) {
     return End::Full;
 }
 
-// Past the variables the table has no room for, to the object's end; more says whether there
-// were any.
+// On to the object's own end tag: past the variables the table has no room for (more says
+// whether there were any), or past the rest of an object that holds elements of its own name.
 XmlData::End XmlData::skipRest(bool* more) {
     for (;;) {
         if (xmlreader::XmlAtEnd())

@@ -62,7 +62,6 @@ private:
     bool begin();
     End readLines(bool everyObject, bool keep);
     End skipRest(bool* more);
-    End skipNested();
     // Counts a line into depth_: one deeper where it opens an element of the object's name, one
     // less where it holds the object's end tag.
     void follow(QByteArrayView line);
