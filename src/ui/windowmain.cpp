@@ -33,7 +33,9 @@ void showCursor(bool busy) {
 }
 
 void showMessageBox(const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("FEIL"), text, QMessageBox::Ok);
+    // Over the window it is about, when one is open.
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("FEIL"), text, QMessageBox::Ok,
+                    QApplication::activeWindow());
     box.exec();
 }
 
