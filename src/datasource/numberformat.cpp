@@ -2,6 +2,7 @@
 
 #include <QDate>
 
+#include <charconv>
 #include <cmath>
 
 // The codes are read once into tokens per section; a value picks its section (positive,
@@ -83,11 +84,23 @@ QString padded(qint64 n, int width) {
 
 } // namespace
 
+// How a number section lays a value out, read from its tokens once. It points into the
+// section's tokens, which stay where they are once the format is made.
+struct NumberPlan {
+    std::vector<const Token*> integer, fraction;
+    const Token* exponent = nullptr;
+    const Token* general = nullptr;
+    bool point = false, grouped = false, any = false;
+    int percents = 0, scale = 0;
+    QString textAfter;
+};
+
 struct NumberFormat::Section {
     std::vector<Token> tokens;
     bool date = false;
     bool hasCondition = false;
     bool unsupported = false;
+    NumberPlan plan; // made when the format is complete
 };
 
 namespace {
@@ -363,13 +376,18 @@ QString fillFraction(const std::vector<const Token*>& part, const QString& digit
     return out;
 }
 
-QString formatNumber(const NumberFormat::Section& section, double value, bool showMinus) {
-    std::vector<const Token*> integer, fraction;
-    const Token* exponent = nullptr;
-    bool point = false, grouped = false, any = false;
-    int percents = 0, scale = 0;
-    const Token* general = nullptr;
-    QString textAfter;
+NumberPlan planNumber(const NumberFormat::Section& section) {
+    NumberPlan p;
+    std::vector<const Token*>& integer = p.integer;
+    std::vector<const Token*>& fraction = p.fraction;
+    const Token*& exponent = p.exponent;
+    bool& point = p.point;
+    bool& grouped = p.grouped;
+    bool& any = p.any;
+    int& percents = p.percents;
+    int& scale = p.scale;
+    const Token*& general = p.general;
+    QString& textAfter = p.textAfter;
     for (size_t k = 0; k < section.tokens.size(); ++k) {
         const Token& t = section.tokens[k];
         switch (t.kind) {
@@ -418,6 +436,18 @@ QString formatNumber(const NumberFormat::Section& section, double value, bool sh
             break;
         }
     }
+    return p;
+}
+
+QString formatNumber(const NumberFormat::Section& section, double value, bool showMinus) {
+    const NumberPlan& p = section.plan;
+    const std::vector<const Token*>& integer = p.integer;
+    const std::vector<const Token*>& fraction = p.fraction;
+    const Token* exponent = p.exponent;
+    const bool point = p.point, grouped = p.grouped, any = p.any;
+    const int percents = p.percents, scale = p.scale;
+    const Token* general = p.general;
+    const QString& textAfter = p.textAfter;
     double a = std::fabs(value) * std::pow(100.0, percents) / std::pow(1000.0, scale);
     auto literalsOnly = [&](const std::vector<const Token*>& part) {
         QString out;
@@ -598,6 +628,29 @@ QString formatDate(const NumberFormat::Section& section, double value, bool date
 
 } // namespace
 
+double ParseNumber(QStringView text, bool* ok) {
+    char plain[64];
+    const qsizetype n = text.size();
+    bool fast = n > 0 && n < qsizetype(sizeof plain);
+    for (qsizetype i = 0; fast && i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        fast = (c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == u'+' || c == u'e' ||
+               c == u'E';
+        plain[i] = char(c);
+    }
+    const auto digit = [&](qsizetype i) { return i < n && plain[i] >= '0' && plain[i] <= '9'; };
+    // A sign, an "inf" or a leading point are left to Qt, which reads them its own way.
+    if (fast && (digit(0) || (plain[0] == '-' && digit(1)))) {
+        double value = 0;
+        const auto [end, error] = std::from_chars(plain, plain + n, value);
+        if (error == std::errc() && end == plain + n) {
+            *ok = true;
+            return value;
+        }
+    }
+    return text.toDouble(ok);
+}
+
 QString FormatGeneral(double value) {
     if (value == 0 || !std::isfinite(value))
         return QStringLiteral("0");
@@ -735,6 +788,10 @@ NumberFormat::NumberFormat(const QString& code) {
         sections_.push_back(parseSection(part));
         if (sections_.back().hasCondition || sections_.back().unsupported)
             supported_ = false;
+    }
+    for (Section& section : sections_) {
+        if (!section.date)
+            section.plan = planNumber(section);
     }
 }
 

@@ -9,6 +9,10 @@
 // (the codes are written in the en-US notation: "." for the decimal point, "," for groups).
 namespace datasource::detail {
 
+// The number a cell's value holds, as QString::toDouble reads it; the plain decimals a sheet
+// writes ("2.25", "-1E-3") are read without the detour through Qt's locale machinery.
+double ParseNumber(QStringView text, bool* ok);
+
 // General: up to 15 significant digits, a decimal comma, an exponent for very large or small.
 QString FormatGeneral(double value);
 

@@ -384,7 +384,7 @@ QString XlsxReader::shown(const QString& type, const QString& value, int style) 
         return shownNumber(double(epoch.msecsTo(when)) / 86400000.0, style);
     }
     bool ok = false;
-    const double number = value.toDouble(&ok);
+    const double number = ParseNumber(value, &ok);
     return ok ? shownNumber(number, style) : value;
 }
 

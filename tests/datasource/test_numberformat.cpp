@@ -2,9 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QRandomGenerator>
+#include <QStringList>
+
+#include <cmath>
+#include <cstring>
+
+using namespace Qt::StringLiterals;
+
 using datasource::detail::BuiltinFormatCode;
 using datasource::detail::FormatGeneral;
 using datasource::detail::NumberFormat;
+using datasource::detail::ParseNumber;
 
 // What LibreOffice Calc in Norwegian Bokmål shows for these values and codes (as it saves them
 // "as shown"), the group separator being a no-break space.
@@ -107,4 +116,60 @@ TEST(NumberFormat, ValuesAtTheEdgesOfDoubleStayBounded) {
             EXPECT_LT(format.format(v, false).size(), 600) << code << " " << v;
     }
     EXPECT_EQ(FormatGeneral(0), QStringLiteral("0"));
+}
+
+// The quick reading of a cell's number gives what Qt's gives, bit for bit, for what sheets write
+// and for what they do not.
+TEST(NumberFormat, ParseNumberReadsAsQtReads) {
+    QStringList texts = {u"0"_s,
+                         u"-0"_s,
+                         u"2.25"_s,
+                         u"-1E-3"_s,
+                         u"1e+5"_s,
+                         u"150"_s,
+                         u"0150"_s,
+                         u"1."_s,
+                         u".5"_s,
+                         u"+1"_s,
+                         u"1e"_s,
+                         u"1.2.3"_s,
+                         u"--1"_s,
+                         u"-"_s,
+                         u""_s,
+                         u" 1"_s,
+                         u"1 "_s,
+                         u"inf"_s,
+                         u"-inf"_s,
+                         u"nan"_s,
+                         u"1e400"_s,
+                         u"-1e400"_s,
+                         u"1e-400"_s,
+                         u"4e-320"_s,
+                         u"2.2250738585072014e-308"_s,
+                         u"1.7976931348623157e308"_s,
+                         u"0.1"_s,
+                         u"9007199254740993"_s,
+                         u"1e-5"_s,
+                         u"3,5"_s,
+                         u"12345678901234567890123456789012345678901234567890123456789012345"_s,
+                         u"1\u00A0000"_s,
+                         u"\u0661"_s};
+    QRandomGenerator random(26);
+    for (int i = 0; i < 20000; ++i) {
+        quint64 bits = random.generate64();
+        double value = 0;
+        std::memcpy(&value, &bits, sizeof value);
+        if (!std::isfinite(value))
+            continue;
+        texts << QString::number(value, 'g', 17) << QString::number(value, 'g', 6)
+              << QString::number(random.bounded(1000000) / 100.0, 'f', 2);
+    }
+    for (const QString& text : std::as_const(texts)) {
+        bool quickOk = false;
+        bool qtOk = false;
+        const double quick = ParseNumber(text, &quickOk);
+        const double qt = text.toDouble(&qtOk);
+        ASSERT_EQ(quickOk, qtOk) << text.toStdString();
+        ASSERT_EQ(std::memcmp(&quick, &qt, sizeof quick), 0) << text.toStdString();
+    }
 }
