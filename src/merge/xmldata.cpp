@@ -65,6 +65,11 @@ bool XmlData::stopWith(Stop stop, const QString& why) {
     return false;
 }
 
+// The merge reports a line that could not be read in its own four lines; this only marks it.
+bool XmlData::readFailed(Stop stop) {
+    return stopWith(stop, QStringLiteral("Feil på innlesing av variabler"));
+}
+
 // Steps to the object: the reader's start for the first, the line after the one before for the
 // others. False when there is none; stop_ says whether that is a failure.
 bool XmlData::begin() {
@@ -75,14 +80,14 @@ bool XmlData::begin() {
         if (reading_ == Reading::Count)
             return xmlreader::XmlObjectFound() || failed;
         if (failed)
-            return stopWith(Stop::FailedBetween, QStringLiteral("Feil på innlesing av variabler"));
+            return readFailed(Stop::FailedBetween);
         return true;
     }
     const platform::Result<bool> next = xmlreader::XmlNextObject();
     if (!next) {
         if (reading_ == Reading::Count)
             return true;
-        return stopWith(Stop::FailedBetween, QStringLiteral("Feil på innlesing av variabler"));
+        return readFailed(Stop::FailedBetween);
     }
     return *next;
 }
@@ -99,7 +104,7 @@ bool XmlData::nextObject() {
         static_cast<void>(xmlreader::XmlFindStart());
         if (readLines(false, true) == End::ReadFailed) {
             failedVariable_ = lines_ + 1;
-            return stopWith(Stop::ReadFailed, QStringLiteral("Feil på innlesing av variabler"));
+            return readFailed(Stop::ReadFailed);
         }
         return true;
     }
@@ -131,7 +136,7 @@ bool XmlData::nextObject() {
     if (end == End::EndTag)
         return true;
     if (end == End::ReadFailed)
-        return stopWith(Stop::ReadFailed, QStringLiteral("Feil på innlesing av variabler"));
+        return readFailed(Stop::ReadFailed);
     const QString name = objectName();
     return stopWith(Stop::NoEndTag,
                     QStringLiteral(" (") + name + QStringLiteral(") slutter ikke med ") +

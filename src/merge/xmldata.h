@@ -66,6 +66,7 @@ private:
     // less where it holds the object's end tag.
     void follow(QByteArrayView line);
     bool stopWith(Stop stop, const QString& why);
+    bool readFailed(Stop stop);
 
     Reading reading_;
     bool open_ = false;
