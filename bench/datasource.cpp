@@ -4,6 +4,7 @@
 // a spreadsheet named as argument 2, the same for its objects.
 //   bench_datasource [ROWS [SHEET]]   or   bench_datasource first SHEET
 #include "datasource/datasource.h"
+#include "merge/xmldata.h"
 #include "xmlreader/linereader.h"
 
 #include <QByteArray>
@@ -25,27 +26,19 @@ void write(const QString& path, const QByteArray& bytes) {
         std::abort();
 }
 
-// The XML reader as the merge uses it: each object's lines up to its end tag, the tag and value
-// taken from each line.
+// The XML data file as the merge reads it over every object: through the same interface as the
+// other kinds, so that the figures compare like with like.
 qint64 readXml(const QString& path) {
     qint64 bytes = 0;
-    if (!xmlreader::XmlOpen(path))
+    merge::XmlData source(merge::XmlData::Reading::EveryObject);
+    if (!source.open(path))
         std::abort();
-    xmlreader::XmlFindStart();
-    while (xmlreader::XmlObjectFound()) {
-        for (;;) {
-            const QByteArray& line = xmlreader::XmlReadLineAnsi();
-            if (xmlreader::XmlObjectEnd() || xmlreader::XmlAtEnd())
-                break;
-            const qsizetype gt = line.indexOf('>');
-            const qsizetype end = line.lastIndexOf("</");
-            if (gt > 0 && end > gt)
-                bytes += (gt - 1) + (end - gt - 1);
-        }
-        if (!xmlreader::XmlNextObject())
-            break;
+    while (source.nextObject()) {
+        for (const datasource::Variable& v : source.variables())
+            bytes += v.tag.size() + v.value.size();
     }
-    xmlreader::XmlClose();
+    if (source.failed())
+        std::fprintf(stderr, "%s\n", qPrintable(source.failure()));
     return bytes;
 }
 

@@ -12,6 +12,8 @@
 #include "platform/progressline.h"
 #include "textfiles/programlog.h"
 
+#include <QFileInfo>
+
 #include <optional>
 
 namespace merge {
@@ -34,7 +36,8 @@ QString ResultFiles(qint64 n) {
 // Two readings of the data file: the first counts the objects, as every result's name has as
 // many digits as their number; the second reads and merges them one at a time, so that a run
 // holds one object's variables, whatever the file's size. Both read by the same rules, and the
-// first leaves the reader's encoding as it found it.
+// first leaves the reader's encoding as it found it. A table's first reading gives its warnings
+// and keeps its objects in a scratch file for the second, as a spreadsheet is slow to read twice.
 class EveryObjectRun {
 public:
     EveryObjectRun(MergeEngine& engine, const MergeFiles& files, EveryObjectProgress* watcher)
@@ -154,9 +157,13 @@ private:
 
     // The data file opened for one of the two readings; a counting one says nothing.
     StepResult openData(XmlData::Reading reading) {
-        const bool counting = reading == XmlData::Reading::Count;
-        if (kind_ != datasource::FileKind::Xml)
-            return table_.open(files_.fletteData, kind_, files_.data, counting);
+        if (kind_ != datasource::FileKind::Xml) {
+            if (reading != XmlData::Reading::Count)
+                return table_.again();
+            // Kept beside the results, where the run may write and which it needs room in.
+            return table_.openCounting(files_.fletteData, kind_, files_.data,
+                                       QFileInfo(files_.resultatfil).path());
+        }
         if (xml_.emplace(reading).open(files_.fletteData))
             return {};
         return RunFailure::logged({QStringLiteral("Feil under åpning av ") + files_.fletteData});
@@ -179,7 +186,7 @@ private:
         while (next())
             ++count;
         total_ = data().failed() ? count + 1 : count;
-        closeData();
+        xml_.reset(); // a table keeps what it read for the second reading
         return {};
     }
 

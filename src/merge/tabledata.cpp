@@ -22,11 +22,36 @@ datasource::KindFound DataKind(const QString& fletteData) {
 
 StepResult TableData::open(const QString& fletteData, datasource::FileKind kind,
                            const DataOptions& options, bool silent) {
+    spool_.reset();
+    fletteData_ = fletteData;
+    kind_ = kind;
+    options_ = options;
+    return openSource(silent);
+}
+
+StepResult TableData::openCounting(const QString& fletteData, datasource::FileKind kind,
+                                   const DataOptions& options, const QString& folder) {
+    StepResult opened = open(fletteData, kind, options);
+    if (opened)
+        spool_ = std::make_unique<datasource::ObjectSpool>(folder);
+    return opened;
+}
+
+StepResult TableData::again() {
+    std::unique_ptr<datasource::DataSource> kept =
+        datasource::ObjectSpool::replay(std::move(spool_), fletteData_);
+    if (!kept)
+        return openSource(true);
+    source_ = std::move(kept);
+    return {};
+}
+
+StepResult TableData::openSource(bool silent) {
     datasource::TableOptions table;
-    table.objectName = options.objectName;
-    table.sheet = options.sheet;
-    if (!options.separator.isEmpty()) {
-        const QString& s = options.separator;
+    table.objectName = options_.objectName;
+    table.sheet = options_.sheet;
+    if (!options_.separator.isEmpty()) {
+        const QString& s = options_.separator;
         if (s == QLatin1String("tab"))
             table.separator = '\t';
         else if (s.size() == 1 && s.at(0).unicode() > 0 && s.at(0).unicode() < 0x80 &&
@@ -40,14 +65,26 @@ StepResult TableData::open(const QString& fletteData, datasource::FileKind kind,
     }
     if (silent)
         table.warning = [](const QString&) {};
-    source_ = datasource::OpenTable(fletteData, kind, table);
+    source_ = datasource::OpenTable(fletteData_, kind_, table);
     if (source_->failed())
         return failure();
     return {};
 }
 
 bool TableData::next() {
-    return source_->nextObject();
+    const bool more = source_->nextObject();
+    if (spool_) {
+        if (more)
+            spool_->keep(*source_);
+        else
+            spool_->end(*source_);
+    }
+    return more;
+}
+
+void TableData::close() {
+    source_.reset();
+    spool_.reset();
 }
 
 RunFailure TableData::failure() const {

@@ -279,6 +279,18 @@ Result<void> CloseFile(int fd) {
     return Failure{errno, "close", {}};
 }
 
+Result<int> OpenScratchFile(const QString& folder) {
+#ifdef O_TMPFILE
+    const int fd =
+        OpenRetrying(EncodeName(folder).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return Failure{errno, "open", folder};
+    return fd;
+#else
+    return Failure{EOPNOTSUPP, "open", folder};
+#endif
+}
+
 Result<QByteArray> ReadWholeFile(const QString& name) {
     const int fd =
         OpenRetrying(EncodeName(name).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);

@@ -98,6 +98,10 @@ Result<int> OpenFile(const QString& name, OpenMode mode, FileIdentity* identity 
 // Every byte, or the failure of the call that stopped.
 Result<void> WriteAll(int fd, const char* data, qsizetype size);
 Result<void> CloseFile(int fd);
+// An unnamed file in folder for the program's own use while it runs, open to read and write: only
+// its owner can read it, and it is gone once it is closed, however the program ends. Fails where
+// the file system cannot make such a file (EOPNOTSUPP).
+Result<int> OpenScratchFile(const QString& folder);
 
 // A whole small file such as the settings or the log. Only a plain file is read: a FIFO, a device
 // or a folder in its place is unreadable, so that nothing can hang the program or fill its memory.

@@ -3,10 +3,14 @@
 
 #include "merge/everyobject.h"
 #include "merge/mergeengine.h"
+#include "platform/fileio.h"
 #include "textfiles/programlog.h"
 
 #include <QDir>
 #include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
 
 using namespace Qt::StringLiterals;
 
@@ -191,4 +195,117 @@ TEST_F(TableData, AFailedXmlRunDoesNotStopTheNextRun) {
             EXPECT_EQ(read(u"ut.txt"_s), "Ola\r\n");
         });
     EXPECT_GT(failedRuns, 3);
+}
+
+// A run over every row reads the file once and merges what it kept of that reading. Whatever call
+// of it fails (the scratch copy that cannot be made, written or read back, or the results), the
+// letters written are whole and the same as those of a run where nothing failed, the warnings of
+// the file are logged once, and a run that stops says why.
+TEST_F(TableData, ARunOverEveryRowKeepsItsLettersAndWarningsWhateverCallFails) {
+    env.write(u"work/mal.flettemal"_s, "[data.navn] i [data.by]\n");
+    // Row 3 is wider than its headings and row 4 holds a letter Windows-1252 lacks: one warning
+    // each, whichever reading gives them.
+    env.write(u"work/data.csv"_s, "navn;by\nKari;Oslo\nOla;Bergen;x\nPer;\xC5\x81ndalsnes\n");
+    const merge::MergeFiles run = files(env.path(u"work/data.csv"_s));
+    const QByteArray letters[] = {"Kari i Oslo\r\n", "Ola i Bergen\r\n", "Per i ?ndalsnes\r\n"};
+    const auto warnings = [] {
+        QStringList found;
+        for (const QString& line : LogMessagesOnly()) {
+            if (line.startsWith(u"ADVARSEL"_s))
+                found << line;
+        }
+        return found;
+    };
+    const auto clean = [&] {
+        for (const QString& name : results())
+            QFile::remove(env.path(u"work/"_s + name));
+        textfiles::ClearLog();
+        env.messages.clear();
+        host.closedWith.clear();
+    };
+    clean();
+    ASSERT_TRUE(engine.mergeEveryObject(run));
+    const QStringList expectedWarnings = warnings();
+    ASSERT_EQ(expectedWarnings.size(), 2) << expectedWarnings.join(u'\n').toStdString();
+    bool ok = false;
+    for (const int error : {EIO, ENOSPC}) {
+        SCOPED_TRACE(error);
+        const qint64 failedRuns = SweepCalls(
+            {.error = error}, clean, [&] { ok = engine.mergeEveryObject(run); },
+            [&](const QString&) {
+                const QStringList written = results();
+                for (int k = 1; k <= 3; ++k) {
+                    const QString name = u"ut-"_s + QString::number(k) + u".txt"_s;
+                    if (written.contains(name)) {
+                        EXPECT_EQ(read(name), letters[k - 1]) << k;
+                    }
+                }
+                if (ok) {
+                    EXPECT_EQ(written.size(), 3);
+                } else {
+                    // In a box, or as the reason the window closes when an input is missing.
+                    EXPECT_EQ(env.messages.size() + host.closedWith.size(), 1)
+                        << written.join(u' ').toStdString();
+                }
+                // A failure before the first reading ends leaves a warning unsaid, never said
+                // twice.
+                for (const QString& w : warnings())
+                    EXPECT_EQ(warnings().count(w), 1) << w.toStdString();
+            });
+        EXPECT_GT(failedRuns, 10);
+    }
+}
+
+// Where no scratch copy can be made, the file is read a second time, silently: the same letters,
+// the same warnings, once.
+TEST_F(TableData, WithoutAScratchCopyTheFileIsReadAgain) {
+    env.write(u"work/mal.flettemal"_s, kTemplate);
+    const merge::DataOptions kunder{u"kunder"_s, {}, {}};
+    for (const char* fixture : {"kunder.xlsx", "kunder-cp1252-cr.csv"}) {
+        SCOPED_TRACE(fixture);
+        QStringList logged[2];
+        int opened[2] = {};
+        for (const bool scratch : {true, false}) {
+            for (const QString& name : results())
+                QFile::remove(env.path(u"work/"_s + name));
+            textfiles::ClearLog();
+            int opens = 0;
+            platform::FileCalls calls = platform::FileSystem().get();
+            calls.open = [&opens, scratch, fixture, real = calls.open](const char* path, int flags,
+                                                                       mode_t mode) {
+                if (!scratch && (flags & O_TMPFILE) == O_TMPFILE && (flags & O_RDWR)) {
+                    errno = EOPNOTSUPP;
+                    return -1;
+                }
+                if (QByteArray(path).endsWith(fixture))
+                    ++opens;
+                return real(path, flags, mode);
+            };
+            const platform::Seam<platform::FileCalls>::Scoped noScratch(platform::FileSystem(),
+                                                                        calls);
+            ASSERT_TRUE(engine.mergeEveryObject(files(kFixtures + QLatin1String(fixture), kunder)));
+            opened[scratch] = opens;
+            for (int k = 1; k <= 3; ++k)
+                EXPECT_EQ(read(u"ut-"_s + QString::number(k) + u".txt"_s), kLetters[k - 1]) << k;
+            logged[scratch] = LogMessagesOnly();
+        }
+        EXPECT_EQ(logged[0], logged[1]);
+        EXPECT_LT(opened[1], opened[0]); // the copy spares a second reading
+    }
+}
+
+// A table that cannot be read past a row is merged up to it, in both readings alike, and the run
+// says where it stopped and why.
+TEST_F(TableData, ARowThatCannotBeReadEndsTheRunAfterTheRowsBefore) {
+    env.write(u"work/mal.flettemal"_s, "[data.navn]\n");
+    env.write(u"work/data.csv"_s, "navn;by\nKari;Oslo\nOla;Bergen\n\"Per;Hamar\n");
+    EXPECT_FALSE(engine.mergeEveryObject(files(env.path(u"work/data.csv"_s))));
+    EXPECT_EQ(results(), (QStringList{u"ut-1.txt"_s, u"ut-2.txt"_s}));
+    EXPECT_EQ(read(u"ut-2.txt"_s), "Ola\r\n");
+    ASSERT_EQ(env.messages.size(), 1);
+    EXPECT_TRUE(env.messages[0].startsWith(u"Objekt nr. 3 i "_s + env.path(u"work/data.csv"_s)))
+        << env.messages[0].toStdString();
+    EXPECT_TRUE(env.messages[0].contains(u"anførselstegn"_s)) << env.messages[0].toStdString();
+    EXPECT_TRUE(env.messages[0].endsWith(u"2 resultatfiler er skrevet."_s))
+        << env.messages[0].toStdString();
 }
