@@ -107,6 +107,18 @@ protected:
         ::waitpid(child, &status, 0);
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, QString::fromUtf8(text)};
     }
+    // The program copied into a folder of its own, with the core library beside it as in the
+    // build tree: the module beside it is the one it looks for. Empty when it cannot be made.
+    QString copyOfProgram() {
+        env.mkdir(u"kopi"_s);
+        const QString program = env.path(u"kopi/samflyt"_s);
+        const bool made =
+            QFile::copy(QStringLiteral(SAMFLYT_BINARY), program) &&
+            QFile::link(
+                QStringLiteral(SAMFLYT_CORE_LIBRARY),
+                env.path(u"kopi/"_s + QFileInfo(QStringLiteral(SAMFLYT_CORE_LIBRARY)).fileName()));
+        return made ? program : QString();
+    }
     QByteArray builtModule() {
         QFile file(QStringLiteral(SAMFLYT_WINDOW_MODULE));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -501,6 +513,16 @@ TEST_F(Program, TheProgramNeedsNoWidgetOrZipLibrary) {
     EXPECT_FALSE(needed.contains(u"libcrypto"_s)) << needed.toStdString();
 }
 
+// The loader looks for the program's libraries only in the program's own folders, never in the
+// folder it is started in, where anyone may have put a library of the same name.
+TEST_F(Program, LibrariesInTheWorkingFolderAreNeverLoaded) {
+    for (const char* library : {"libQt6Core.so.6", "libsamflyt_core.so", "libc.so.6"})
+        env.write(u"work/"_s + QLatin1String(library), "no library");
+    const Outcome r = run({u"--version"_s});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(u"error while loading"_s)) << r.err.toStdString();
+}
+
 namespace {
 
 const QStringList kMerge = {u"-m"_s, u"mal.flettemal"_s, u"-d"_s, u"data.xml"_s,
@@ -534,9 +556,8 @@ TEST_F(Program, WithADisplayTheWindowModuleRunsTheBatch) {
 TEST_F(Program, AWindowModuleThatDoesNotFitIsRefused) {
     env.write(u"work/mal.flettemal"_s, "[k.a]\n");
     env.write(u"work/data.xml"_s, "<?xml version=\"1.0\" ?>\n<r>\n<k>\n<a>1</a>\n</k>\n");
-    const QString program = env.path(u"kopi/samflyt"_s);
-    env.mkdir(u"kopi"_s);
-    ASSERT_TRUE(QFile::copy(QStringLiteral(SAMFLYT_BINARY), program));
+    const QString program = copyOfProgram();
+    ASSERT_FALSE(program.isEmpty());
     const QString module = env.path(u"kopi/samflyt-window.so"_s);
     const QByteArray built = builtModule();
     ASSERT_GT(built.size(), 20000);
@@ -590,9 +611,8 @@ TEST_F(Program, AWindowModuleThatDoesNotFitIsRefused) {
 TEST_F(Program, AWindowModuleWithChangedBytesIsRefused) {
     env.write(u"work/mal.flettemal"_s, "[k.a]\n");
     env.write(u"work/data.xml"_s, "<?xml version=\"1.0\" ?>\n<r>\n<k>\n<a>1</a>\n</k>\n");
-    const QString program = env.path(u"kopi/samflyt"_s);
-    env.mkdir(u"kopi"_s);
-    ASSERT_TRUE(QFile::copy(QStringLiteral(SAMFLYT_BINARY), program));
+    const QString program = copyOfProgram();
+    ASSERT_FALSE(program.isEmpty());
     const QByteArray built = builtModule();
     ASSERT_GT(built.size(), 4096);
     const auto aboutSections = [](size_t at) {
@@ -889,6 +909,8 @@ TEST_F(Program, ThePackageInstallsWhereItsLauncherAndTypesSay) {
 
     env.write(u"work/mal.flettemal"_s, "[k.a]\n");
     env.write(u"work/data.xml"_s, "<?xml version=\"1.0\" ?>\n<r>\n<k>\n<a>1</a>\n</k>\n");
+    // Nor does the installed program load a library from the folder it is started in.
+    env.write(u"work/libQt6Core.so.6"_s, "no library");
     const QString program = root + u"/usr/bin/samflyt"_s;
     for (const bool display : {false, true}) {
         SCOPED_TRACE(display ? "with a display" : "without");
@@ -905,9 +927,8 @@ TEST_F(Program, ThePackageInstallsWhereItsLauncherAndTypesSay) {
 TEST_F(Program, AStrippedWindowModuleIsStillItsOwn) {
     env.write(u"work/mal.flettemal"_s, "[k.a]\n");
     env.write(u"work/data.xml"_s, "<?xml version=\"1.0\" ?>\n<r>\n<k>\n<a>1</a>\n</k>\n");
-    const QString program = env.path(u"kopi/samflyt"_s);
-    env.mkdir(u"kopi"_s);
-    ASSERT_TRUE(QFile::copy(QStringLiteral(SAMFLYT_BINARY), program));
+    const QString program = copyOfProgram();
+    ASSERT_FALSE(program.isEmpty());
     const QString module = env.path(u"kopi/samflyt-window.so"_s);
     const QByteArray built = builtModule();
     const std::vector<QStringList> strips = {
