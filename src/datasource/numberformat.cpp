@@ -299,6 +299,7 @@ QString fillInteger(const std::vector<const Token*>& part, const QString& digits
         QString d = digits;
         if (d.size() < minimum)
             d = d.rightJustified(minimum, u'0');
+        out.reserve(d.size() + d.size() / 3 + 1);
         for (qsizetype k = 0; k < d.size(); ++k) {
             if (k > 0 && (d.size() - k) % 3 == 0)
                 out += QChar(kGroup);
@@ -363,6 +364,7 @@ QString fillFraction(const std::vector<const Token*>& part, const QString& digit
         --k;
     }
     QString out;
+    out.reserve(qsizetype(part.size()) + 8);
     size_t d = 0;
     for (const Token* t : part) {
         if (t->kind == Kind::Literal || t->kind == Kind::Percent) {
@@ -506,6 +508,7 @@ QString formatNumber(const NumberFormat::Section& section, double value, bool sh
         intDigits.clear();
     const bool zero = intDigits.isEmpty() && fracDigits.count(u'0') == fracDigits.size();
     QString out;
+    out.reserve(rounded.size() * 2 + textAfter.size() + 8);
     if (showMinus && value < 0 && !zero)
         out += u'-';
     out += fillInteger(integer, intDigits, grouped);

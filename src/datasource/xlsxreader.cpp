@@ -155,8 +155,9 @@ class SharedStrings {
 public:
     SharedStrings(ZipContainer& zip) : zip_(zip) {}
     // The string at index, reading on as far as needed; false with failure() on a damaged part.
-    bool get(qint64 index, QString& text) {
-        text.clear();
+    // The view holds until the next call.
+    bool get(qint64 index, QStringView& text) {
+        text = {};
         if (!started_) {
             started_ = true;
             if (zip_.has("xl/sharedStrings.xml"))
@@ -171,7 +172,8 @@ public:
             if (t == QXmlStreamReader::EndDocument) {
                 done_ = true;
             } else if (t == QXmlStreamReader::StartElement && reader_->xml().name() == u"si") {
-                QString s;
+                QString& s = scratch_; // keeps its memory from one string to the next
+                s.resize(0);
                 if (!reader_->collectText(s, kMaxCellBytes)) {
                     failure_ =
                         reader_->failed() ? reader_->failure() : CellTooLarge(zip_.name(), 0);
@@ -191,7 +193,7 @@ public:
         const qsizetype from = offsets_[size_t(index)];
         const qsizetype to =
             size_t(index) + 1 < offsets_.size() ? offsets_[size_t(index) + 1] : pool_.size();
-        text = pool_.mid(from, to - from);
+        text = QStringView(pool_).sliced(from, to - from);
         return true;
     }
     const QString& failure() const { return failure_; }
@@ -204,6 +206,7 @@ private:
     bool started_ = false;
     bool done_ = false;
     QString pool_;
+    QString scratch_;
     std::vector<qsizetype> offsets_;
     QString failure_;
 };
@@ -469,16 +472,18 @@ bool XlsxReader::nextRow(Row& row, int columns) {
                     }
                 }
             }
-            QString text;
+            QString formatted;
+            QStringView text;
             if (type == u"s") {
                 bool isIndex = false;
-                const qint64 index = value.trimmed().toLongLong(&isIndex);
+                const qint64 index = QStringView(value).trimmed().toLongLong(&isIndex);
                 if (!strings_.get(isIndex ? index : -1, text)) {
                     fail(strings_.failure());
                     return false;
                 }
             } else {
-                text = shown(type, value, style);
+                formatted = shown(type, value, style);
+                text = formatted;
             }
             if (text.isEmpty())
                 continue;

@@ -155,7 +155,8 @@ private:
             QStringLiteral(" er ") + what + QStringLiteral(". Ingenting er skrevet."));
     }
 
-    // The data file opened for one of the two readings; a counting one says nothing.
+    // The data file opened for one of the two readings. The XML data file's counting reading
+    // says nothing; a table's gives the warnings, and the second replays what it read.
     StepResult openData(XmlData::Reading reading) {
         if (kind_ != datasource::FileKind::Xml) {
             if (reading != XmlData::Reading::Count)
