@@ -93,6 +93,12 @@ struct NumberPlan {
     bool point = false, grouped = false, any = false;
     int percents = 0, scale = 0;
     QString textAfter;
+    // Only "0" and "#" before the point, perhaps grouped, and only "0" after it: the commonest
+    // codes ("0", "#,##0.00", "0000"), laid out the quick way.
+    bool plain = false;
+    int integerPlaces = 0;       // the placeholders before the point
+    int groupedMinimum = 0;      // grouped: the placeholders from the first "0" on
+    std::vector<int> zerosAhead; // ungrouped: the "0"s among the first k placeholders
 };
 
 struct NumberFormat::Section {
@@ -438,11 +444,64 @@ NumberPlan planNumber(const NumberFormat::Section& section) {
             break;
         }
     }
+    p.plain = !general && any && !exponent && percents == 0 && scale == 0 && !integer.empty();
+    p.zerosAhead.push_back(0);
+    for (const Token* t : integer) {
+        p.plain = p.plain && (t->kind == Kind::Digit0 || t->kind == Kind::DigitHash);
+        if (t->kind == Kind::Digit0 || p.groupedMinimum > 0)
+            ++p.groupedMinimum;
+        p.zerosAhead.push_back(p.zerosAhead.back() + (t->kind == Kind::Digit0));
+    }
+    p.integerPlaces = int(integer.size());
+    for (const Token* t : fraction)
+        p.plain = p.plain && t->kind == Kind::Digit0;
     return p;
 }
 
-QString formatNumber(const NumberFormat::Section& section, double value, bool showMinus) {
+// What formatNumber gives for a plain code, without its general steps.
+QString formatPlain(const NumberPlan& p, double value, bool showMinus) {
+    const QString rounded = QString::number(std::fabs(value), 'f', int(p.fraction.size()));
+    const qsizetype dot = rounded.indexOf(u'.');
+    QStringView intDigits = dot < 0 ? QStringView(rounded) : QStringView(rounded).first(dot);
+    const QStringView fracDigits = dot < 0 ? QStringView() : QStringView(rounded).sliced(dot + 1);
+    if (intDigits == u"0")
+        intDigits = {};
+    bool zero = intDigits.isEmpty();
+    for (const QChar c : fracDigits)
+        zero = zero && c == u'0';
+    QString out;
+    out.reserve(rounded.size() + rounded.size() / 3 + p.integerPlaces + 2);
+    if (showMinus && value < 0 && !zero)
+        out += u'-';
+    if (p.grouped) {
+        const qsizetype width = std::max<qsizetype>(intDigits.size(), p.groupedMinimum);
+        const qsizetype padding = width - intDigits.size();
+        for (qsizetype k = 0; k < width; ++k) {
+            if (k > 0 && (width - k) % 3 == 0)
+                out += QChar(kGroup);
+            out += k < padding ? QChar(u'0') : intDigits[k - padding];
+        }
+    } else {
+        // The leftmost placeholders beyond the digits show a "0" where they are one.
+        const qsizetype beyond = std::max<qsizetype>(0, p.integerPlaces - intDigits.size());
+        out += QString(p.zerosAhead[size_t(beyond)], u'0');
+        out += intDigits;
+    }
+    if (p.point) {
+        out += u',';
+        out += fracDigits;
+        // Digits that are not there ("inf") show as "0"s.
+        out += QString(std::max<qsizetype>(0, qsizetype(p.fraction.size()) - fracDigits.size()),
+                       u'0');
+    }
+    return out;
+}
+
+QString formatNumber(const NumberFormat::Section& section, double value, bool showMinus,
+                     bool quick) {
     const NumberPlan& p = section.plan;
+    if (quick && p.plain)
+        return formatPlain(p, value, showMinus);
     const std::vector<const Token*>& integer = p.integer;
     const std::vector<const Token*>& fraction = p.fraction;
     const Token* exponent = p.exponent;
@@ -803,6 +862,14 @@ NumberFormat::NumberFormat(NumberFormat&&) noexcept = default;
 NumberFormat& NumberFormat::operator=(NumberFormat&&) noexcept = default;
 
 QString NumberFormat::format(double value, bool date1904) const {
+    return formatWith(value, date1904, true);
+}
+
+QString NumberFormat::formatLiterally(double value, bool date1904) const {
+    return formatWith(value, date1904, false);
+}
+
+QString NumberFormat::formatWith(double value, bool date1904, bool quick) const {
     if (general_ || !supported_ || sections_.empty())
         return FormatGeneral(value);
     // The fourth section is for text; a number picks among the first three.
@@ -829,7 +896,7 @@ QString NumberFormat::format(double value, bool date1904) const {
         QString shown = formatDate(section, value, date1904);
         return shown.isNull() ? FormatGeneral(value) : shown;
     }
-    return formatNumber(section, value, showMinus);
+    return formatNumber(section, value, showMinus, quick);
 }
 
 } // namespace datasource::detail

@@ -33,10 +33,14 @@ public:
     bool isGeneral() const { return general_; }
     // The value as shown; date1904 chooses the workbook's date system for date codes.
     QString format(double value, bool date1904) const;
+    // The same without the quick way of the plain codes: what that way is held to.
+    QString formatLiterally(double value, bool date1904) const;
 
     struct Section;
 
 private:
+    QString formatWith(double value, bool date1904, bool quick) const;
+
     std::vector<Section> sections_;
     bool supported_ = true;
     bool general_ = false;

@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -171,5 +173,70 @@ TEST(NumberFormat, ParseNumberReadsAsQtReads) {
         const double qt = text.toDouble(&qtOk);
         ASSERT_EQ(quickOk, qtOk) << text.toStdString();
         ASSERT_EQ(std::memcmp(&quick, &qt, sizeof quick), 0) << text.toStdString();
+    }
+}
+
+// The commonest codes are laid out the quick way; over awkward values (ties at the last decimal,
+// signed zeros, the edges of double) and random ones of every size, they show exactly what the
+// general steps show, and the other codes are not touched by it.
+TEST(NumberFormat, PlainCodesShowWhatTheGeneralStepsShow) {
+    const char* const codes[] = {"0",
+                                 "0.00",
+                                 "#,##0",
+                                 "#,##0.00",
+                                 "0000",
+                                 "00000.0",
+                                 "#",
+                                 "#.##0",
+                                 "#0.000",
+                                 "##00",
+                                 "#,##0.",
+                                 "0,000",
+                                 "#,##0.00;-#,##0.00",
+                                 "#,##0;[Red]-#,##0",
+                                 "0.00;(0.00);\"null\"",
+                                 "#,##0.00 \"kr\"",
+                                 "0%",
+                                 "0.0E+00",
+                                 "#,##0,",
+                                 "?0.00",
+                                 "0.0#"};
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  0.125,
+                                  0.375,
+                                  2.5,
+                                  -2.5,
+                                  0.005,
+                                  1.005,
+                                  999.995,
+                                  1e15,
+                                  1e-7,
+                                  -1e-7,
+                                  1234567,
+                                  -1234567,
+                                  0.5,
+                                  1.5,
+                                  99999.95,
+                                  1e300,
+                                  -1e300,
+                                  5e-324,
+                                  std::numeric_limits<double>::infinity(),
+                                  -std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::quiet_NaN()};
+    QRandomGenerator random(32);
+    for (int i = 0; i < 4000; ++i) {
+        // Whole numbers, cents and fractions at magnitudes from 1e-6 to 1e12.
+        const double magnitude = std::pow(10.0, random.bounded(-6, 13));
+        const double value = std::round(random.generateDouble() * 1e6) / 1e6 * magnitude;
+        values.push_back(i % 2 ? -value : value);
+        values.push_back(std::round(value * 100) / 100);
+    }
+    for (const char* code : codes) {
+        SCOPED_TRACE(code);
+        const NumberFormat format(QString::fromLatin1(code));
+        for (const double value : values) {
+            ASSERT_EQ(format.format(value, false), format.formatLiterally(value, false)) << value;
+        }
     }
 }
