@@ -491,8 +491,8 @@ QString formatPlain(const NumberPlan& p, double value, bool showMinus) {
         out += u',';
         out += fracDigits;
         // Digits that are not there ("inf") show as "0"s.
-        out += QString(std::max<qsizetype>(0, qsizetype(p.fraction.size()) - fracDigits.size()),
-                       u'0');
+        out +=
+            QString(std::max<qsizetype>(0, qsizetype(p.fraction.size()) - fracDigits.size()), u'0');
     }
     return out;
 }
@@ -540,7 +540,7 @@ QString formatNumber(const NumberFormat::Section& section, double value, bool sh
     for (const Token* t : fraction)
         fractionDigits += isDigit(t->kind);
     int exp = 0;
-    if (exponent && a != 0) {
+    if (exponent && a != 0 && std::isfinite(a)) { // an infinity has no power of ten
         int intPlaces = 0;
         bool hash = false;
         for (const Token* t : integer) {
