@@ -96,7 +96,6 @@ struct NumberPlan {
     // Only "0" and "#" before the point, perhaps grouped, and only "0" after it: the commonest
     // codes ("0", "#,##0.00", "0000"), laid out the quick way.
     bool plain = false;
-    int integerPlaces = 0;       // the placeholders before the point
     int groupedMinimum = 0;      // grouped: the placeholders from the first "0" on
     std::vector<int> zerosAhead; // ungrouped: the "0"s among the first k placeholders
 };
@@ -305,7 +304,6 @@ QString fillInteger(const std::vector<const Token*>& part, const QString& digits
         QString d = digits;
         if (d.size() < minimum)
             d = d.rightJustified(minimum, u'0');
-        out.reserve(d.size() + d.size() / 3 + 1);
         for (qsizetype k = 0; k < d.size(); ++k) {
             if (k > 0 && (d.size() - k) % 3 == 0)
                 out += QChar(kGroup);
@@ -370,7 +368,6 @@ QString fillFraction(const std::vector<const Token*>& part, const QString& digit
         --k;
     }
     QString out;
-    out.reserve(qsizetype(part.size()) + 8);
     size_t d = 0;
     for (const Token* t : part) {
         if (t->kind == Kind::Literal || t->kind == Kind::Percent) {
@@ -452,7 +449,6 @@ NumberPlan planNumber(const NumberFormat::Section& section) {
             ++p.groupedMinimum;
         p.zerosAhead.push_back(p.zerosAhead.back() + (t->kind == Kind::Digit0));
     }
-    p.integerPlaces = int(integer.size());
     for (const Token* t : fraction)
         p.plain = p.plain && t->kind == Kind::Digit0;
     return p;
@@ -470,7 +466,7 @@ QString formatPlain(const NumberPlan& p, double value, bool showMinus) {
     for (const QChar c : fracDigits)
         zero = zero && c == u'0';
     QString out;
-    out.reserve(rounded.size() + rounded.size() / 3 + p.integerPlaces + 2);
+    out.reserve(rounded.size() + rounded.size() / 3 + qsizetype(p.integer.size()) + 2);
     if (showMinus && value < 0 && !zero)
         out += u'-';
     if (p.grouped) {
@@ -483,7 +479,8 @@ QString formatPlain(const NumberPlan& p, double value, bool showMinus) {
         }
     } else {
         // The leftmost placeholders beyond the digits show a "0" where they are one.
-        const qsizetype beyond = std::max<qsizetype>(0, p.integerPlaces - intDigits.size());
+        const qsizetype beyond =
+            std::max<qsizetype>(0, qsizetype(p.integer.size()) - intDigits.size());
         out += QString(p.zerosAhead[size_t(beyond)], u'0');
         out += intDigits;
     }
@@ -567,7 +564,6 @@ QString formatNumber(const NumberFormat::Section& section, double value, bool sh
         intDigits.clear();
     const bool zero = intDigits.isEmpty() && fracDigits.count(u'0') == fracDigits.size();
     QString out;
-    out.reserve(rounded.size() * 2 + textAfter.size() + 8);
     if (showMinus && value < 0 && !zero)
         out += u'-';
     out += fillInteger(integer, intDigits, grouped);
