@@ -80,7 +80,9 @@ void TokenIndex::build(const QByteArray* tokens, const QByteArray* values, int c
     groups_.clear();
     lengthUsed_.fill(false);
     maxLength_ = 0;
-    slots_.assign(1024, Slot{});
+    // At most a quarter full, and no larger: a letter with a handful of variables then clears
+    // a few cache lines, not 16 KB, for every object.
+    slots_.assign(std::bit_ceil(size_t(std::max(4 * count_, 16))), Slot{});
     commonPrefix_.clear();
     plainSearch_ = false;
     for (int i = 0; i < count_; ++i) {

@@ -158,8 +158,6 @@ void XmlData::follow(QByteArrayView line) {
 XmlData::End XmlData::readLines(bool everyObject, bool keep) {
     opening_ = "<" + platform::toAnsi(objectName()) + ">";
     depth_ = 1;
-    if (keep && vars_.size() < size_t(datasource::kMaxVariables))
-        vars_.resize(size_t(datasource::kMaxVariables));
     while (lines_ < datasource::kMaxVariables) {
         if (everyObject && xmlreader::XmlAtEnd())
             return End::NoEndTag;
@@ -173,6 +171,8 @@ XmlData::End XmlData::readLines(bool everyObject, bool keep) {
         if (xmlreader::XmlObjectEnd())
             return End::EndTag;
         if (keep) {
+            if (size_t(count_) == vars_.size()) // the slots are kept from object to object
+                vars_.emplace_back();
             const TagAndValue tv =
                 takeTagAndValue(line.first(std::min(line.size(), qsizetype(kDataLineLength))));
             refill(vars_[count_].tag, tv.tag);

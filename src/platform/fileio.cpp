@@ -307,18 +307,22 @@ Result<QByteArray> ReadWholeFile(const QString& name) {
         return S_ISDIR(info.st_mode) ? failed(EISDIR, "read") : failed(EINVAL, kNotAFile);
     if ((info.st_mode & S_IRUSR) == 0)
         return failed(EACCES, "open");
-    QByteArray bytes;
-    bytes.reserve(qsizetype(info.st_size));
-    char block[64 * 1024];
+    // Straight into the bytes, with room for one byte more than the size said, so that the read
+    // that finds the end needs no growth; a file that grew meanwhile is read to its new end.
+    QByteArray bytes(qsizetype(info.st_size) + 1, Qt::Uninitialized);
+    qsizetype size = 0;
     for (;;) {
-        const ssize_t n = ReadSome(fd, block, sizeof block);
+        if (size == bytes.size())
+            bytes.resize(size + std::max<qsizetype>(size, 64 * 1024));
+        const ssize_t n = ReadSome(fd, bytes.data() + size, bytes.size() - size);
         if (n == 0)
             break;
         if (n < 0)
             return failed(errno, "read");
-        bytes.append(block, n);
+        size += n;
     }
     sys().close(fd);
+    bytes.truncate(size);
     return bytes;
 }
 

@@ -60,9 +60,10 @@ struct HandleAccess {
         h.newFile_ = platform::NewFile();
         // A handle opened again and again, as for every result of a run, keeps its buffer; one
         // grown for a long line gives the memory back.
-        if (h.buffer_.size() != kTextBufferSize)
+        if (h.buffer_.size() > kTextBufferSize)
             h.buffer_ = QByteArray();
         h.start_ = h.end_ = h.scanned_ = 0;
+        h.bufferFilled_ = false;
         h.endOfData_ = false;
         h.readError_ = 0;
         h.lastErrno_ = 0;
@@ -146,9 +147,15 @@ struct HandleAccess {
             h.fd_ = *opened;
         }
         h.mode_ = mode;
-        if (h.buffer_.size() != kTextBufferSize) // exactly its size: no room to grow into
-            h.buffer_ = QByteArray(kTextBufferSize, Qt::Uninitialized);
+        if (h.buffer_.isEmpty())
+            h.buffer_ = QByteArray(kFirstTextBufferSize, Qt::Uninitialized);
         return IoOk;
+    }
+
+    // The first buffer gives way to the full one once a file needs more.
+    static void toFullSize(TextFileHandle& h) {
+        if (h.buffer_.size() < kTextBufferSize)
+            h.buffer_.resize(kTextBufferSize);
     }
 
     static int flush(TextFileHandle& h) {
@@ -162,6 +169,8 @@ struct HandleAccess {
         if (h.mode_ != Mode::Writing)
             return IoFileNotOpenForOutput;
         const qsizetype needed = text.size() + 2;
+        if (h.end_ + needed > h.buffer_.size())
+            toFullSize(h);
         if (h.end_ + needed > h.buffer_.size()) {
             if (int r = flush(h))
                 return r;
@@ -221,12 +230,15 @@ struct HandleAccess {
             h.end_ -= h.start_;
             h.start_ = 0;
         }
+        if (h.bufferFilled_ || h.end_ == h.buffer_.size())
+            toFullSize(h);
         if (h.end_ == h.buffer_.size())
             h.buffer_.resize(h.buffer_.size() * 2);
         // A block at most, however much room a long line made: what is read beyond a line's end
         // stays under a block, so that handing the line over (takeLine) copies little.
         const qsizetype room = std::min(h.buffer_.size() - h.end_, kTextBufferSize);
         ssize_t n = platform::ReadSome(h.fd_, h.buffer_.data() + h.end_, room);
+        h.bufferFilled_ = n == room;
         if (n < 0) {
             h.lastErrno_ = errno;
             h.readError_ = ioResult(h, {h.lastErrno_, "read", h.name_});
@@ -325,6 +337,8 @@ struct HandleAccess {
     // Appends a line and CR LF to the output buffer; a line longer than the buffer goes out
     // directly.
     static int putLine(TextFileHandle& h, const char* data, qsizetype size) {
+        if (h.end_ + size + 2 > h.buffer_.size())
+            toFullSize(h);
         if (h.end_ + size + 2 > h.buffer_.size()) {
             if (int r = flush(h))
                 return r;

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <functional>
 
 // Text files that report failures at once in Norwegian words.
@@ -40,6 +41,10 @@ inline constexpr qsizetype kTextBufferSize = SAMFLYT_TEXT_BUFFER_SIZE;
 #else
 inline constexpr qsizetype kTextBufferSize = 1024 * 1024;
 #endif
+// A file starts with a smaller buffer, which a letter's template and data fit in, and moves to
+// the full size once that fills: a small run then takes no megabyte from the system and gives it
+// back for each file it opens.
+inline constexpr qsizetype kFirstTextBufferSize = std::min<qsizetype>(64 * 1024, kTextBufferSize);
 
 // One text file, owned by the caller and used only through the operations below. The content is
 // 8-bit text; lines are written with CR LF; reading stops at the physical end or at Ctrl-Z.
@@ -64,14 +69,15 @@ private:
     QString name_;
     Mode mode_ = Mode::Closed;
     int fd_ = -1;
-    QByteArray buffer_;      // read-ahead or pending output; its size is the capacity
-    qsizetype start_ = 0;    // reading: first unread byte
-    qsizetype end_ = 0;      // end of the valid bytes
-    qsizetype scanned_ = 0;  // reading: bytes after start_ already known to hold no LF
-    bool endOfData_ = false; // reading: no more bytes will come (end of file or Ctrl-Z)
-    int readError_ = 0;      // reading: error met while filling, returned by the next read
-    int lastErrno_ = 0;      // the errno behind the last failure
-    int writeErrno_ = 0;     // writing: the first write that failed; the new version is dropped
+    QByteArray buffer_;         // read-ahead or pending output; its size is the capacity
+    bool bufferFilled_ = false; // reading: the last read filled all the room there was
+    qsizetype start_ = 0;       // reading: first unread byte
+    qsizetype end_ = 0;         // end of the valid bytes
+    qsizetype scanned_ = 0;     // reading: bytes after start_ already known to hold no LF
+    bool endOfData_ = false;    // reading: no more bytes will come (end of file or Ctrl-Z)
+    int readError_ = 0;         // reading: error met while filling, returned by the next read
+    int lastErrno_ = 0;         // the errno behind the last failure
+    int writeErrno_ = 0;        // writing: the first write that failed; the new version is dropped
     platform::FileIdentity identity_;
 
     platform::NewFile newFile_; // a created file's new version, put in place by the close

@@ -153,6 +153,23 @@ TEST(TokenIndex, AgreesWithTheLiteralMergeOnTablesAsDataFilesMakeThem) {
     }
 }
 
+// The index's table grows with the number of different tokens: every count up to a full table,
+// so that each size is met nearly empty and as full as it gets, with every token in the line.
+TEST(TokenIndex, AgreesWithTheLiteralMergeForEveryNumberOfTokens) {
+    QRandomGenerator r(1999);
+    for (int count = 1; count <= merge::kMaxVariables; ++count) {
+        Table t;
+        for (int i = 0; i < count; ++i) {
+            t.tokens.push_back("[o.f" + QByteArray::number(i) + "]");
+            t.values.push_back(r.bounded(4) == 0 ? pick(r, t.tokens) : QByteArray::number(-i));
+        }
+        QByteArray line = "[o.f" + QByteArray::number(count) + "] ";
+        for (int i = count - 1; i >= 0; --i)
+            line += t.tokens[size_t(i)] + (r.bounded(2) ? "[" : " ");
+        ASSERT_EQ(indexedOutcome(line, t), literalOutcome(line, t)) << count << " tokens";
+    }
+}
+
 TEST(TokenIndex, HandlesAFullTableOfLongTokens) {
     Table t;
     for (int i = 0; i < merge::kMaxVariables; ++i) {

@@ -47,9 +47,9 @@ const std::vector<OpenOp>& openOps() {
     return ops;
 }
 
-// Lines that end at, across and just past the edge of the read and write buffers, and a smaller
-// power of two for good measure. Far larger than any of them: kHuge.
-constexpr qsizetype kBufferSizes[] = {64 * 1024, textfiles::kTextBufferSize};
+// Lines that end at, across and just past the edge of the read and write buffers: the first one
+// a file gets and the full one it moves to. Far larger than any of them: kHuge.
+constexpr qsizetype kBufferSizes[] = {textfiles::kFirstTextBufferSize, textfiles::kTextBufferSize};
 constexpr qsizetype kHuge = 8 * 1024 * 1024;
 
 // Builds a QByteArray that may hold NUL bytes.
@@ -193,6 +193,57 @@ TEST_F(TextFile, WritesEveryLineWithCrLfAcrossTheBuffer) {
     }
     EXPECT_TRUE(env.messages.isEmpty());
     EXPECT_EQ(textfiles::ErrorCount(), 0);
+}
+
+// A small file costs one read and one write of the first buffer's size; a long one, copied as
+// the merge copies its template, moves to full blocks at once rather than staying in small ones.
+TEST_F(TextFile, ASmallFileTakesTheFirstBufferAndALongOneFullBlocks) {
+    struct Calls {
+        std::vector<size_t> reads, writes;
+    };
+    const auto count = [](Calls& calls, platform::FileCalls real) {
+        platform::FileCalls c = real;
+        c.read = [&calls, real](int fd, void* buffer, size_t n) {
+            if (fd > 2)
+                calls.reads.push_back(n);
+            return real.read(fd, buffer, n);
+        };
+        c.write = [&calls, real](int fd, const void* buffer, size_t n) {
+            if (fd > 2)
+                calls.writes.push_back(n);
+            return real.write(fd, buffer, n);
+        };
+        return c;
+    };
+    const QByteArray line(90, 'x');
+    for (const qsizetype lines : {qsizetype(10), 3 * textfiles::kTextBufferSize / 92}) {
+        SCOPED_TRACE(lines);
+        put(u"inn.txt"_s, QByteArray(line + "\r\n").repeated(lines));
+        TextFileHandle in, out;
+        ASSERT_EQ(textfiles::OpenTextForRead(in, u"inn.txt"_s), 0);
+        ASSERT_EQ(textfiles::CreateTextFile(out, u"ut.txt"_s), 0);
+        Calls calls;
+        {
+            auto counting =
+                platform::FileSystem().replace(count(calls, platform::FileSystem().get()));
+            const textfiles::CopyResult copied = textfiles::CopyLines(
+                in, out, textfiles::kEveryLine, [](QByteArrayView l, qint64) { return l; });
+            EXPECT_EQ(copied.read, 0);
+            EXPECT_EQ(copied.write, 0);
+            EXPECT_EQ(textfiles::CloseTextFile(out), 0);
+        }
+        EXPECT_EQ(textfiles::CloseTextFile(in), 0);
+        const qsizetype bytes = lines * 92;
+        if (bytes < textfiles::kFirstTextBufferSize) {
+            EXPECT_EQ(calls.reads, std::vector<size_t>(2, size_t(textfiles::kFirstTextBufferSize)));
+            EXPECT_EQ(calls.writes, std::vector<size_t>{size_t(bytes)});
+        } else {
+            // The first small block, then full ones, and the read that finds the end.
+            EXPECT_LE(calls.reads.size(), size_t(2 + bytes / textfiles::kTextBufferSize + 1));
+            EXPECT_LE(calls.writes.size(), size_t(1 + bytes / textfiles::kTextBufferSize + 1));
+        }
+        EXPECT_EQ(disk(u"ut.txt"_s).size(), bytes);
+    }
 }
 
 TEST_F(TextFile, WritesUnicodeTextInWindows1252) {
