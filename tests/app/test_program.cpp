@@ -107,6 +107,20 @@ protected:
         ::waitpid(child, &status, 0);
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, QString::fromUtf8(text)};
     }
+    // The program and its core library copied where every user may run them: the build tree
+    // may lie in a folder only its owner can enter, such as root's home. Empty when it cannot be
+    // made.
+    QString programForEveryUser() {
+        env.mkdir(u"alle"_s);
+        const QString program = env.path(u"alle/samflyt"_s);
+        const QString library =
+            env.path(u"alle/"_s + QFileInfo(QStringLiteral(SAMFLYT_CORE_LIBRARY)).fileName());
+        const bool made = QFile::copy(QStringLiteral(SAMFLYT_BINARY), program) &&
+                          QFile::copy(QStringLiteral(SAMFLYT_CORE_LIBRARY), library);
+        for (const QString& path : {env.path(u"alle"_s), program, library})
+            ::chmod(QFile::encodeName(path).constData(), 0755);
+        return made ? program : QString();
+    }
     // The program copied into a folder of its own, with the core library beside it as in the
     // build tree: the module beside it is the one it looks for. Empty when it cannot be made.
     QString copyOfProgram() {
@@ -978,8 +992,9 @@ int rounds(int usual) {
 }
 
 // Starts the program headless in folder, its output thrown away; its process id.
-pid_t spawn(const QStringList& args, const QString& appData, const QString& folder) {
-    QList<QByteArray> bytes = {SAMFLYT_BINARY};
+pid_t spawn(const QStringList& args, const QString& appData, const QString& folder,
+            const QString& program = QStringLiteral(SAMFLYT_BINARY)) {
+    QList<QByteArray> bytes = {QFile::encodeName(program)};
     for (const QString& arg : args)
         bytes.append(QFile::encodeName(arg));
     std::vector<char*> argv;
@@ -1124,11 +1139,13 @@ TEST_F(Program, SettingsAndLogInFoldersTheUserCannotWriteAreSaved) {
         chmod(file, 0666);
     for (const QString& folder : {QFileInfo(ini).path(), QFileInfo(log).path()})
         chmod(folder, 0555);
+    const QString program = programForEveryUser();
+    ASSERT_FALSE(program.isEmpty());
     const pid_t child = ::fork();
     if (child == 0) {
         if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
             ::_exit(126);
-        ::_exit(waitFor(spawn(kMerge, env.appData(), env.work())));
+        ::_exit(waitFor(spawn(kMerge, env.appData(), env.work(), program)));
     }
     const int status = waitFor(child);
     for (const QString& folder : {QFileInfo(ini).path(), QFileInfo(log).path()})

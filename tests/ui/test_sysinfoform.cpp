@@ -29,6 +29,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -76,10 +77,15 @@ protected:
     }
 
     // The control's own tab in front, where the user would click on the control.
+    // On its tab, and scrolled into sight where a large font makes the tab's content scroll.
     static void bringForward(TSysInfoForm& form, QWidget* control) {
         for (QWidget* w = control; w; w = w->parentWidget()) {
             if (form.PageControl1->indexOf(w) >= 0)
                 form.PageControl1->setCurrentWidget(w);
+        }
+        for (QWidget* w = control; w; w = w->parentWidget()) {
+            if (auto* scroller = qobject_cast<QScrollArea*>(w))
+                scroller->ensureWidgetVisible(control);
         }
         ASSERT_TRUE(control->isVisible());
         ASSERT_FALSE(control->rect().isEmpty());
@@ -348,7 +354,9 @@ TEST_F(SysInfoForm, LongPathsWrapAndArePrintedWhole) {
     for (ui::ClickLabel* path : paths) {
         SCOPED_TRACE(paths.indexOf(path));
         EXPECT_GE(path->height(), path->heightForWidth(path->width()));
-        EXPECT_GE(path->heightForWidth(path->width()), 2 * path->fontMetrics().height());
+        // Two lines at least; a font may set its lines closer than their height.
+        const QFontMetrics metrics = path->fontMetrics();
+        EXPECT_GE(path->heightForWidth(path->width()), metrics.height() + metrics.lineSpacing());
     }
 }
 
