@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Writes the data-source fixtures with the programs people use: the workbook with openpyxl, then
 LibreOffice Calc (headless, Norwegian locale) turns it into a spreadsheet and delimited text of
-every kind the readers take. Run from this folder; needs python3-openpyxl and
+every kind the readers take. Run from this folder; needs python3-openpyxl, python3-odf and
 libreoffice-calc-nogui."""
 import csv
 import datetime
@@ -14,7 +14,7 @@ import sys
 import zipfile
 
 import openpyxl
-from odf.opendocument import OpenDocumentSpreadsheet
+from odf.opendocument import OpenDocumentSpreadsheet, OpenDocumentText
 from odf.table import CoveredTableCell, Table, TableCell, TableRow
 from odf.text import P
 from openpyxl.styles import Alignment
@@ -120,9 +120,17 @@ def bomb_xlsx(path):
             sheet.write(b"</t></is></c></row></sheetData></worksheet>")
 
 
+def letter_odt(path):
+    """A text document, the letter itself, given where the data should be: a ZIP, but no sheet."""
+    doc = OpenDocumentText()
+    doc.text.addElement(P(text="Hei [kunder.navn], takk for sist."))
+    doc.save(path)
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     repeated_ods(os.path.join(OUT, "gjentatt.ods"))
+    letter_odt(os.path.join(OUT, "brev.odt"))
     bomb_xlsx(os.path.join(OUT, "bombe.xlsx"))
     work = tempfile.mkdtemp()
     if "--uten-calc" not in sys.argv:

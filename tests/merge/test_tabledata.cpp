@@ -18,6 +18,11 @@ namespace {
 
 const QString kFixtures = QStringLiteral(SAMFLYT_SOURCE_DIR "/tests/datasource/fixtures/");
 
+QByteArray fixture(const QString& name) {
+    QFile f(kFixtures + name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(mangler)");
+}
+
 struct Host : merge::MergeHost {
     QStringList closedWith;
     void closeMainForm(const QString& reason) override { closedWith.append(reason); }
@@ -157,6 +162,8 @@ TEST_F(TableData, AFileThatCannotBeReadWritesNothing) {
          {},
          "gamle Excel-formatet"},
         {"kuttet.xlsx", QByteArray("PK\x03\x04", 4) + "avkuttet", {}, "avkuttet ZIP-fil"},
+        // The letter itself given as the data: a ZIP, never read as text.
+        {"brev.odt", fixture(u"brev.odt"_s), {}, "er en ZIP-fil, men ikke et regneark"},
         {"tom.csv", "\n\n", {}, "overskrift"},
         {"sitat.csv", "navn;by\n\"Ola;Bergen\n", {}, "anf\xC3\xB8rselstegn"},
         {"data.csv", "navn;by\nOla;Bergen\n", {{}, {}, u"ab"_s}, "--skilletegn"},
