@@ -168,22 +168,7 @@ struct HandleAccess {
     static int writeLine(TextFileHandle& h, QByteArrayView text) {
         if (h.mode_ != Mode::Writing)
             return IoFileNotOpenForOutput;
-        const qsizetype needed = text.size() + 2;
-        if (h.end_ + needed > h.buffer_.size())
-            toFullSize(h);
-        if (h.end_ + needed > h.buffer_.size()) {
-            if (int r = flush(h))
-                return r;
-        }
-        if (needed > h.buffer_.size())
-            return writeThrough(h, text.data(), text.size());
-        char* dst = h.buffer_.data() + h.end_;
-        if (!text.isEmpty()) // an empty view may carry no address at all
-            std::memcpy(dst, text.data(), size_t(text.size()));
-        dst[text.size()] = '\r';
-        dst[text.size() + 1] = '\n';
-        h.end_ += needed;
-        return IoOk;
+        return putLine(h, text.data(), text.size());
     }
 
     // *why gets the errno behind a failure, *kept whether a created file was left as it was.
@@ -337,13 +322,14 @@ struct HandleAccess {
     // Appends a line and CR LF to the output buffer; a line longer than the buffer goes out
     // directly.
     static int putLine(TextFileHandle& h, const char* data, qsizetype size) {
-        if (h.end_ + size + 2 > h.buffer_.size())
-            toFullSize(h);
         if (h.end_ + size + 2 > h.buffer_.size()) {
-            if (int r = flush(h))
-                return r;
-            if (size + 2 > h.buffer_.size())
-                return writeThrough(h, data, size);
+            toFullSize(h);
+            if (h.end_ + size + 2 > h.buffer_.size()) {
+                if (int r = flush(h))
+                    return r;
+                if (size + 2 > h.buffer_.size())
+                    return writeThrough(h, data, size);
+            }
         }
         char* dst = h.buffer_.data() + h.end_;
         if (size > 0) // an empty view may carry no address at all

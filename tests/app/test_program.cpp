@@ -107,30 +107,19 @@ protected:
         ::waitpid(child, &status, 0);
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, QString::fromUtf8(text)};
     }
-    // The program and its core library copied where every user may run them: the build tree
-    // may lie in a folder only its owner can enter, such as root's home. Empty when it cannot be
-    // made.
-    QString programForEveryUser() {
-        env.mkdir(u"alle"_s);
-        const QString program = env.path(u"alle/samflyt"_s);
+    // The program and its core library copied into a folder of their own, as in the build tree
+    // (the module beside the program is the one it looks for), where every user may run them: the
+    // build tree may lie in a folder only its owner can enter, such as root's home. Empty when
+    // it cannot be made.
+    QString copyOfProgram(const QString& folder = u"kopi"_s) {
+        env.mkdir(folder);
+        const QString program = env.path(folder + u"/samflyt"_s);
         const QString library =
-            env.path(u"alle/"_s + QFileInfo(QStringLiteral(SAMFLYT_CORE_LIBRARY)).fileName());
+            env.path(folder + u'/' + QFileInfo(QStringLiteral(SAMFLYT_CORE_LIBRARY)).fileName());
         const bool made = QFile::copy(QStringLiteral(SAMFLYT_BINARY), program) &&
                           QFile::copy(QStringLiteral(SAMFLYT_CORE_LIBRARY), library);
-        for (const QString& path : {env.path(u"alle"_s), program, library})
+        for (const QString& path : {env.path(folder), program, library})
             ::chmod(QFile::encodeName(path).constData(), 0755);
-        return made ? program : QString();
-    }
-    // The program copied into a folder of its own, with the core library beside it as in the
-    // build tree: the module beside it is the one it looks for. Empty when it cannot be made.
-    QString copyOfProgram() {
-        env.mkdir(u"kopi"_s);
-        const QString program = env.path(u"kopi/samflyt"_s);
-        const bool made =
-            QFile::copy(QStringLiteral(SAMFLYT_BINARY), program) &&
-            QFile::link(
-                QStringLiteral(SAMFLYT_CORE_LIBRARY),
-                env.path(u"kopi/"_s + QFileInfo(QStringLiteral(SAMFLYT_CORE_LIBRARY)).fileName()));
         return made ? program : QString();
     }
     QByteArray builtModule() {
@@ -1139,7 +1128,7 @@ TEST_F(Program, SettingsAndLogInFoldersTheUserCannotWriteAreSaved) {
         chmod(file, 0666);
     for (const QString& folder : {QFileInfo(ini).path(), QFileInfo(log).path()})
         chmod(folder, 0555);
-    const QString program = programForEveryUser();
+    const QString program = copyOfProgram();
     ASSERT_FALSE(program.isEmpty());
     const pid_t child = ::fork();
     if (child == 0) {

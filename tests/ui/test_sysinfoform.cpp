@@ -76,8 +76,8 @@ protected:
         return form;
     }
 
-    // The control's own tab in front, where the user would click on the control.
-    // On its tab, and scrolled into sight where a large font makes the tab's content scroll.
+    // The control's own tab in front and the control scrolled into sight, where the user would
+    // click on it (a large font makes a tab's content scroll).
     static void bringForward(TSysInfoForm& form, QWidget* control) {
         for (QWidget* w = control; w; w = w->parentWidget()) {
             if (form.PageControl1->indexOf(w) >= 0)
