@@ -2,6 +2,11 @@
 
 #include <QLocale>
 
+#include <cstdio>
+#include <ctime>
+#include <string_view>
+#include <utility>
+
 namespace platform {
 namespace {
 
@@ -20,6 +25,81 @@ QString longTimeFormatWithoutZone() {
     return out.trimmed();
 }
 
+// The regional formats written out here, each as QLocale lays it out (short date, then the long
+// time without its zone): C "d MMM yyyy HH:mm:ss", Bokmål "dd.MM.yyyy HH:mm:ss", Nynorsk
+// "dd.MM.yyyy 'kl'. HH:mm:ss". Setting up QLocale::system() and Qt's local time costs a small
+// merge a twentieth of its run, for a text these few lines give.
+enum class Layout { Qt, C, Bokmaal, Nynorsk };
+
+// A locale as the environment names it ("nb_NO.UTF-8"): the part before the code set says which.
+// A modifier ("@euro") may name a variant, so such a name is left to Qt.
+Layout layoutOf(QByteArrayView name) {
+    if (name.contains('@'))
+        return Layout::Qt;
+    const qsizetype dot = name.indexOf('.');
+    const QByteArrayView locale = dot < 0 ? name : name.first(dot);
+    static constexpr std::pair<std::string_view, Layout> known[] = {
+        {"C", Layout::C},           {"POSIX", Layout::C},      {"nb", Layout::Bokmaal},
+        {"nb_NO", Layout::Bokmaal}, {"no", Layout::Bokmaal},   {"no_NO", Layout::Bokmaal},
+        {"nn", Layout::Nynorsk},    {"nn_NO", Layout::Nynorsk}};
+    for (const auto& [known_name, layout] : known) {
+        if (locale == QByteArrayView(known_name.data(), qsizetype(known_name.size())))
+            return layout;
+    }
+    return Layout::Qt;
+}
+
+// The system locale takes the time's format from LC_ALL, else LC_TIME, else LANG, else "C", and
+// its digits the same way from LC_NUMERIC. Every layout here writes ASCII digits, so the numbers'
+// locale needs only to be one of them too.
+Layout systemLayout() {
+    const QByteArray all = qgetenv("LC_ALL");
+    const QByteArray lang = qgetenv("LANG");
+    const auto category = [&](const char* variable) {
+        if (!all.isEmpty())
+            return all;
+        const QByteArray own = qgetenv(variable);
+        if (!own.isEmpty())
+            return own;
+        return lang.isEmpty() ? QByteArray("C") : lang;
+    };
+    const Layout time = layoutOf(category("LC_TIME"));
+    return layoutOf(category("LC_NUMERIC")) == Layout::Qt ? Layout::Qt : time;
+}
+
+struct OwnText {
+    QString text;
+    bool firstSecondOfDay = false;
+};
+
+std::optional<OwnText> ownText(qint64 ms) {
+    // Read once, as the system locale reads the environment once.
+    static const Layout layout = systemLayout();
+    if (layout == Layout::Qt || ms < 0)
+        return std::nullopt;
+    const std::time_t seconds = ms / 1000;
+    std::tm t{};
+    tzset(); // as Qt does before each local time, so that a changed zone is seen
+    if (!localtime_r(&seconds, &t))
+        return std::nullopt;
+    const int year = t.tm_year + 1900;
+    if (year < 1 || year > 9999 || t.tm_sec > 59) // beyond four digits, or a leap second
+        return std::nullopt;
+    static constexpr const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    char text[48];
+    int n = layout == Layout::C
+                ? std::snprintf(text, sizeof text, "%d %s %04d", t.tm_mday, months[t.tm_mon], year)
+                : std::snprintf(text, sizeof text, "%02d.%02d.%04d", t.tm_mday, t.tm_mon + 1, year);
+    const bool firstSecond = t.tm_hour == 0 && t.tm_min == 0 && t.tm_sec == 0;
+    if (!firstSecond || ms % 1000 != 0) {
+        n += std::snprintf(text + n, sizeof text - std::size_t(n),
+                           layout == Layout::Nynorsk ? " kl. %02d:%02d:%02d" : " %02d:%02d:%02d",
+                           t.tm_hour, t.tm_min, t.tm_sec);
+    }
+    return OwnText{QString::fromLatin1(text, n), firstSecond};
+}
+
 } // namespace
 
 Seam<std::function<QDateTime()>>& Clock() {
@@ -33,6 +113,12 @@ QString LocalDateTimeText(const QDateTime& when) {
     if (when.time() == QTime(0, 0))
         return date;
     return date + QLatin1Char(' ') + locale.toString(when.time(), longTimeFormatWithoutZone());
+}
+
+std::optional<QString> OwnLocalDateTimeText(qint64 msecsSinceEpoch) {
+    if (std::optional<OwnText> own = ownText(msecsSinceEpoch))
+        return std::move(own->text);
+    return std::nullopt;
 }
 
 // A log line costs a time, and a merge audit may log a million of them in a second: the text is
@@ -65,6 +151,13 @@ QString NowText() {
     const qint64 ms = QDateTime::currentMSecsSinceEpoch();
     if (last.key >= 0 && last.key == ms / 1000)
         return last.text;
+    if (std::optional<OwnText> own = ownText(ms)) {
+        if (own->firstSecondOfDay)
+            last = {};
+        else
+            last = {ms / 1000, {}, {}, own->text};
+        return own->text;
+    }
     return remember(ms / 1000, QDateTime::fromMSecsSinceEpoch(ms));
 }
 
