@@ -2,7 +2,7 @@
 
 #include <QLocale>
 
-#include <cstdio>
+#include <algorithm>
 #include <ctime>
 #include <string_view>
 #include <utility>
@@ -85,19 +85,40 @@ std::optional<OwnText> ownText(qint64 ms) {
     const int year = t.tm_year + 1900;
     if (year < 1 || year > 9999 || t.tm_sec > 59) // beyond four digits, or a leap second
         return std::nullopt;
-    static constexpr const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    char text[48];
-    int n = layout == Layout::C
-                ? std::snprintf(text, sizeof text, "%d %s %04d", t.tm_mday, months[t.tm_mon], year)
-                : std::snprintf(text, sizeof text, "%02d.%02d.%04d", t.tm_mday, t.tm_mon + 1, year);
+    static constexpr std::string_view months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    char text[32];
+    char* end = text;
+    const auto put = [&end](std::string_view part) {
+        end = std::copy(part.begin(), part.end(), end);
+    };
+    const auto digits = [&end](int value, int width) {
+        for (int i = width - 1; i >= 0; --i, value /= 10)
+            end[i] = char('0' + value % 10);
+        end += width;
+    };
+    if (layout == Layout::C) {
+        digits(t.tm_mday, t.tm_mday < 10 ? 1 : 2);
+        put(" ");
+        put(months[t.tm_mon]);
+        put(" ");
+    } else {
+        digits(t.tm_mday, 2);
+        put(".");
+        digits(t.tm_mon + 1, 2);
+        put(".");
+    }
+    digits(year, 4);
     const bool firstSecond = t.tm_hour == 0 && t.tm_min == 0 && t.tm_sec == 0;
     if (!firstSecond || ms % 1000 != 0) {
-        n += std::snprintf(text + n, sizeof text - std::size_t(n),
-                           layout == Layout::Nynorsk ? " kl. %02d:%02d:%02d" : " %02d:%02d:%02d",
-                           t.tm_hour, t.tm_min, t.tm_sec);
+        put(layout == Layout::Nynorsk ? " kl. " : " ");
+        digits(t.tm_hour, 2);
+        put(":");
+        digits(t.tm_min, 2);
+        put(":");
+        digits(t.tm_sec, 2);
     }
-    return OwnText{QString::fromLatin1(text, n), firstSecond};
+    return OwnText{QString::fromLatin1(text, end - text), firstSecond};
 }
 
 } // namespace
