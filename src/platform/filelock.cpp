@@ -5,8 +5,6 @@
 #include "platform/newfile.h"
 #include "platform/trust.h"
 
-#include <QFileInfo>
-
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
@@ -61,7 +59,7 @@ Result<int> openLockFile(const QString& folder) {
 } // namespace
 
 FolderLock::FolderLock(const QString& file, LockKind kind, std::chrono::milliseconds wait)
-    : folder_(QFileInfo(file).path()) {
+    : folder_(FolderPart(file)) {
     const Result<int> opened = openLockFile(folder_);
     if (!opened) {
         failure_ = FailureText(opened.failure());

@@ -181,6 +181,17 @@ QByteArray AbsoluteNameBytes(const QString& name) {
     return EncodeName(CurrentFolder()) + '/' + path;
 }
 
+QString FolderPart(const QString& name) {
+    const qsizetype slash = name.lastIndexOf(u'/');
+    if (slash < 0)
+        return name.isEmpty() ? QString() : QStringLiteral(".");
+    return slash == 0 ? QStringLiteral("/") : name.left(slash);
+}
+
+QString LastPart(const QString& name) {
+    return name.sliced(name.lastIndexOf(u'/') + 1);
+}
+
 QString AbsolutePath(const QString& name) {
     if (name.startsWith(u'/'))
         return QDir::cleanPath(name);

@@ -25,6 +25,12 @@ QString CurrentFolder();
 // not followed).
 QString AbsolutePath(const QString& name);
 
+// The folder part of a file name and its last part, as QFileInfo's path() and fileName() give
+// them ("/a/b" and "c" of "/a/b/c"; "/" of "/c"; "." of "c"; nothing of ""), from the text alone:
+// QFileInfo sets up Qt's file engine, which a small run would otherwise pay for with 85 µs.
+QString FolderPart(const QString& name);
+QString LastPart(const QString& name);
+
 // name as bytes, made absolute against the current folder and otherwise as it is: ".." stays for
 // the kernel to resolve after the links before it.
 QByteArray AbsoluteNameBytes(const QString& name);

@@ -12,7 +12,6 @@
 #include "settings/store.h"
 #include "textfiles/programlog.h"
 
-#include <QFileInfo>
 #include <QSet>
 
 #include <limits>
@@ -93,7 +92,7 @@ void locateSettingsFile() {
         static_cast<void>(platform::MakeFolderTree(folder));
     }
     st().settingsFileName = platform::AbsolutePath(folder + kSharedName);
-    st().settingsFolder = platform::WithSeparator(QFileInfo(st().settingsFileName).path());
+    st().settingsFolder = platform::WithSeparator(platform::FolderPart(st().settingsFileName));
     st().untrusted = platform::WriteRefusal(st().settingsFileName);
 }
 

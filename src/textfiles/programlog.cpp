@@ -8,11 +8,10 @@
 #include "platform/fileio.h"
 #include "platform/filelock.h"
 #include "platform/messages.h"
+#include "platform/names.h"
 #include "platform/platform.h"
 #include "platform/trust.h"
 #include "platform/visibletext.h"
-
-#include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
@@ -92,7 +91,7 @@ void ClearLog() {
 }
 
 QString GetLogFileName() {
-    QString fileName = QFileInfo(platform::ProgramFilePath()).fileName();
+    QString fileName = platform::LastPart(platform::ProgramFilePath());
     const qsizetype dot = fileName.lastIndexOf(u'.');
     if (dot >= 0)
         fileName.truncate(dot);

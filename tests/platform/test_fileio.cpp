@@ -98,6 +98,19 @@ TEST(FileNames, EveryByteSurvivesTheWayIntoTextAndBack) {
     EXPECT_EQ(platform::EncodeName(u"blå"_s), QByteArray("bl\xC3\xA5"));
 }
 
+// The folder and last parts of a name are taken from the text as QFileInfo takes them.
+TEST(FileNames, FolderAndLastPartAreQFileInfosPathAndFileName) {
+    const QString names[] = {
+        u"/a/b/c"_s,  u"/c"_s,     u"c"_s,       u"a/b"_s,    u"/"_s,
+        u""_s,        u"a/"_s,     u"/a//b"_s,   u"//x"_s,    u"./x"_s,
+        u"../x/.."_s, u"/a/b/."_s, u"rel/\\x"_s, u"/blå/ø"_s, platform::DecodeName("/bl\xE5/\xFF")};
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(platform::FolderPart(name).toStdString(), QFileInfo(name).path().toStdString());
+        EXPECT_EQ(platform::LastPart(name).toStdString(), QFileInfo(name).fileName().toStdString());
+    }
+}
+
 TEST_F(FileIo, OnlyPlainFilesAreReadWhole) {
     env.mkdir(u"filer/mappe"_s);
     ASSERT_EQ(::mkfifo(QFile::encodeName(folder() + u"/fifo"_s).constData(), 0644), 0);
