@@ -42,10 +42,12 @@ def main():
         run(b, devnull)
     times_a, times_b = [], []
     for i in range(runs):
-        first, second = (a, b) if i % 2 == 0 else (b, a)
-        t1, t2 = run(first, devnull), run(second, devnull)
-        times_a.append(t1 if i % 2 == 0 else t2)
-        times_b.append(t2 if i % 2 == 0 else t1)
+        if i % 2 == 0:
+            times_a.append(run(a, devnull))
+            times_b.append(run(b, devnull))
+        else:
+            times_b.append(run(b, devnull))
+            times_a.append(run(a, devnull))
     ratios = [x / y for x, y in zip(times_a, times_b)]
     with open(out, "w") as f:
         json.dump({name_a: statistics.median(times_a), name_b: statistics.median(times_b),
